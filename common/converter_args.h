@@ -1,0 +1,31 @@
+// The seven-argument vector a converter is started with, or the
+// reader-started mode when the mail reader starts it without one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dov {
+
+struct converter_args {
+  std::string program_path;       // argument 0
+  std::string source;             // argument 1 (kept whole, never cut)
+  char node = '1';                // first character of argument 2
+  std::uint16_t sort_order = 0;   // argument 3 (read by no converter here)
+  std::uint16_t append = 0;       // argument 4
+  std::uint16_t read = 0;         // argument 5
+  std::uint16_t screen_attribute = 0x07;  // argument 6
+  std::uint16_t message_limit = 65535;    // argument 7
+  bool started_by_reader = false;
+};
+
+// Which arguments a converter takes from the vector.
+enum class converter_kind { qwk2kyr, kyr2rep };
+
+// Reads the vector. With any count other than seven and "$$Active.Kyr" (an
+// ordinary file) in the current directory: reader mode with the built-in
+// values (screen attribute 0x07 for Qwk2Kyr, 0x0B for Kyr2Rep). Otherwise
+// fatal error 21 with the program path. Sets run() from the result.
+converter_args read_converter_args(int argc, const char* const* argv, converter_kind kind);
+
+}  // namespace dov

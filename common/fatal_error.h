@@ -1,0 +1,30 @@
+// The one way a program of the package stops when it cannot go on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dov {
+
+constexpr int error_code_count = 27;  // codes 0..26
+
+// The message table, as stored (code 22 is a format with one %u).
+const char* error_message(int code);
+
+// Closes the open files, blanks the screen to screen_attribute (unless
+// started by the reader), shows the numbered error box, waits 54 ticks when
+// started by the reader, leaves the cursor at row rows-3 and ends the
+// program with status `code` (0 for code 22; codes outside 0..26 as 26).
+// Without a terminal and without DOV_VIDEO the three lines also go to
+// standard error.
+[[noreturn]] void fatal_error(int code, std::string_view detail);
+
+// The three texts of the box for a code and detail ("" where a line stays
+// blank because it is too long or the code has none).
+struct error_box_texts {
+  std::string first, second, third;
+};
+error_box_texts error_box_lines(int code, std::string_view detail, std::uint16_t message_limit);
+
+}  // namespace dov

@@ -1,0 +1,60 @@
+// The text-window layer the converters and the front end draw with.
+//
+// Windows are opened and closed in nested order; the last one opened is
+// the active one. Positions inside a window are interior positions (row 0,
+// column 0 is the first cell inside the border).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dov::win {
+
+enum class border_style {
+  none,
+  double_top,   // double horizontal, single vertical: D5 CD B8 B3 D4 BE
+  single        // single lines: DA C4 BF B3 C0 D9
+};
+
+// Opens a window over rows top..bottom, columns left..right (the border
+// included), saving what lies under it, and clears the interior to
+// `attr`. Returns false when it cannot (no room, bad geometry).
+bool open(int top, int left, int bottom, int right, border_style style, std::uint8_t border_attr,
+          std::uint8_t attr);
+// Closes the active window, restoring the screen under it.
+void close();
+// Forgets the active window without restoring: what it shows stays.
+void release();
+// Number of open windows.
+int depth();
+
+// Interior size of the active window.
+int rows();
+int columns();
+
+void clear();                                                   // interior to its attribute
+void recolour(std::uint8_t border_attr, std::uint8_t attr);     // characters kept, border redrawn
+void title(std::string_view text);                               // centred in the top border, border attribute
+// Text at an interior position, cut at the border.
+void put_text(int row, int col, std::string_view text, std::uint8_t attr);
+void put_char(int row, int col, std::uint8_t ch, std::uint8_t attr);
+// Centred on an interior row: starts at column columns/2 - length/2
+// (integer division); not shown at all when longer than the interior.
+void centre(int row, std::string_view text, std::uint8_t attr);
+// The window's cursor; text written there wraps at the right edge and
+// scrolls the interior up below the last row. '\n' moves to column 0 of
+// the next row.
+void set_cursor(int row, int col);
+int cursor_row();
+int cursor_col();
+void write(std::string_view text, std::uint8_t attr);
+void write_char(std::uint8_t ch, std::uint8_t attr);
+void scroll_up();
+
+// Whole-screen helpers.
+void blank_screen(std::uint8_t attr);  // every cell a blank, cursor to 0,0
+void put_text_at(int row, int col, std::string_view text, std::uint8_t attr);  // cut at column 79
+void hide_cursor();
+void show_cursor();  // the normal underline shape
+
+}  // namespace dov::win

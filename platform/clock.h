@@ -1,0 +1,17 @@
+// The PC clock: 18.2 ticks a second (DOV_TICK_MS overrides the length).
+#pragma once
+
+#include <cstdint>
+
+namespace dov::clock {
+
+// Milliseconds of one tick: 1000/18.2, or DOV_TICK_MS.
+double tick_ms();
+// Ticks since the program started.
+std::uint32_t ticks();
+// Flushes the screen and waits n ticks (at once when a tick is 0 ms).
+void wait_ticks(unsigned n);
+// Seconds since local midnight.
+long time_of_day();
+
+}  // namespace dov::clock

@@ -1,0 +1,86 @@
+// DOS file services on a POSIX file system.
+//
+// Names are found without regard to letter case (the last component of a
+// path only: the exact name first, else the first entry in byte order that
+// equals it when case is ignored). The separator is '/'.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dov::files {
+
+// How a file about to be created is named.
+enum class name_case {
+  package,  // a name the package spells itself: stored in upper case
+  as_given  // a name the user typed: kept as typed
+};
+
+// The path of an existing entry matching `path` (last component case
+// ignored), or `path` unchanged when none exists.
+std::string resolve(const std::string& path);
+// Regular file (or a link to one) whose name does not begin with '.'.
+bool is_ordinary_file(const std::string& path);
+bool is_directory(const std::string& path);
+bool exists(const std::string& path);
+
+// Opens for reading in binary ("rb"), name found case-insensitively.
+std::FILE* open_read(const std::string& path);
+// Creates or truncates ("wb"). An existing entry of that name under other
+// letter case is replaced; a package name is stored in upper case.
+std::FILE* create(const std::string& path, name_case nc);
+// Appends ("ab"), creating the file under the rules of `create` when it
+// does not exist.
+std::FILE* open_append(const std::string& path, name_case nc);
+// Reads and writes an existing file ("r+b").
+std::FILE* open_update(const std::string& path);
+// The path `create` would write to (other-case twin removed first when
+// `remove_twin`).
+std::string creation_path(const std::string& path, name_case nc, bool remove_twin);
+
+// Size in bytes, or -1 when the file cannot be found.
+std::int64_t file_size(const std::string& path);
+
+struct dos_time {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+// Last-written date and time (local time).
+std::optional<dos_time> modification_time(const std::string& path);
+
+bool remove(const std::string& path);
+// Replaces an existing target in one atomic step.
+bool rename(const std::string& from, const std::string& to);
+
+// DOS wildcard match, case ignored: name and pattern split at their last
+// '.'; in each part '?' matches one character or nothing at the part's
+// end, '*' the rest of the part.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// Find first / find next: the ordinary files of the pattern's directory
+// whose names match, as full paths (directory part of the pattern + name
+// as it lies on disk), in byte order of the names.
+std::vector<std::string> find_files(const std::string& pattern);
+
+struct dir_entry {
+  std::string name;
+  bool directory = false;
+};
+// Every entry of a directory except "." and "..", in byte order; empty
+// and false when it cannot be read.
+bool list_directory(const std::string& dir, std::vector<dir_entry>& out);
+
+// Free bytes for unprivileged users on the file system of the current
+// directory (f_bavail * f_frsize); -1 when unknown.
+std::int64_t free_space();
+
+// Current directory, absolute, without a trailing '/' (except "/").
+std::string current_directory();
+
+// Directory part of a path, with its trailing '/' ("" when none).
+std::string directory_part(std::string_view path);
+
+}  // namespace dov::files

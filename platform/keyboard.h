@@ -1,0 +1,53 @@
+// Keys and mouse events, from the terminal or from a DOV_KEYS script.
+//
+// A key is a positive code page 437 character (Enter 13, Esc 27, Tab 9,
+// Backspace 8, Ctrl-A 1) or a negative PC scan code for an extended key
+// (the `key_*` constants below).
+#pragma once
+
+#include <string>
+
+namespace dov::keyboard {
+
+// Extended keys, as negative PC BIOS scan codes.
+constexpr int key_f1 = -0x3B, key_f2 = -0x3C, key_f3 = -0x3D, key_f4 = -0x3E, key_f5 = -0x3F,
+              key_f6 = -0x40, key_f7 = -0x41, key_f8 = -0x42, key_f9 = -0x43, key_f10 = -0x44,
+              key_f11 = -0x85, key_f12 = -0x86;
+constexpr int key_shift_f1 = -0x54;  // ... Shift-F10 -0x5D
+constexpr int key_ctrl_f1 = -0x5E;   // ... Ctrl-F10 -0x67
+constexpr int key_alt_f1 = -0x68;    // ... Alt-F10 -0x71
+constexpr int key_home = -0x47, key_up = -0x48, key_pgup = -0x49, key_left = -0x4B,
+              key_right = -0x4D, key_end = -0x4F, key_down = -0x50, key_pgdn = -0x51,
+              key_ins = -0x52, key_del = -0x53;
+constexpr int key_ctrl_left = -0x73, key_ctrl_right = -0x74, key_ctrl_end = -0x75,
+              key_ctrl_pgdn = -0x76, key_ctrl_home = -0x77, key_ctrl_pgup = -0x84,
+              key_ctrl_up = -0x8D, key_ctrl_down = -0x91;
+constexpr int key_shift_tab = -0x0F;
+// Alt with a letter gives the letter key's scan code (Alt-A -0x1E ...).
+int alt_letter(char letter);
+
+constexpr int key_enter = 13, key_esc = 27, key_tab = 9, key_backspace = 8;
+
+enum class event_kind { key, mouse };
+
+struct event {
+  event_kind kind = event_kind::key;
+  int key = 0;           // for keys
+  int buttons = 0;       // mouse: buttons held after the event, bit 0 left, bit 1 right
+  int changed = 0;       // mouse: buttons that changed with this event
+  int column = 0;        // mouse: 0-based cell
+  int row = 0;
+};
+
+// Flushes the screen, then waits for the next event. When a DOV_KEYS
+// script is used up, ends the program with status 124 and
+// "key script exhausted" on standard error.
+event next_event();
+// Next key press; mouse events are skipped.
+int read_key();
+// True when an event can be had without waiting.
+bool key_waiting();
+// Mouse reports on or off (always off again at exit).
+void want_mouse(bool on);
+
+}  // namespace dov::keyboard

@@ -1,0 +1,60 @@
+// Video memory of the PC text screen and its display on a terminal.
+//
+// The programs draw only into video memory (through the window layer of
+// common/). This module shows it on the terminal when standard output is
+// one, keeps the DOV_VIDEO file, and hands the screen over to a program
+// started in place or as a child.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dov::screen {
+
+constexpr int columns = 80;
+constexpr int min_rows = 25;
+constexpr int max_rows = 66;
+
+struct cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+};
+
+// Takes the screen over: finds `rows` (DOV_ROWS, else the terminal's
+// height limited to 25..66, else 25), loads the screen handed over by the
+// starting program or from DOV_VIDEO, else a blank screen in 0x07 with the
+// cursor at 0,0. Sets up the terminal when standard output is one and
+// registers the restore for every way out. Call once, first thing.
+void init();
+
+int rows();
+
+// Cells outside the screen read as a blank in 0x07 and ignore writes.
+cell get(int row, int col);
+void put(int row, int col, std::uint8_t ch, std::uint8_t attr);
+
+void set_cursor(int row, int col);
+int cursor_row();
+int cursor_col();
+void show_cursor(bool visible);
+bool cursor_visible();
+
+// Makes what was drawn visible: writes the terminal diff and the DOV_VIDEO
+// file. Called before every wait (keyboard, clock); drawing calls it on
+// its own at most about 30 times a second.
+void flush();
+
+// Last flush, video file saved, terminal restored (colours reset, cursor
+// shown where the program left it, raw mode off). Safe to call twice;
+// runs at exit anyway.
+void finish();
+
+// Before starting another program (in place or as a child): flush, save
+// the video file, put the cells where the other program finds them, and
+// give the terminal back its original mode. `resume()` after a child
+// returns takes the terminal again and reloads the cells the child left.
+void before_exec();
+void resume();
+
+}  // namespace dov::screen
