@@ -104,5 +104,12 @@ TEST_F(ConverterArgs, ReaderModeIgnoresAnyOtherCount) {
   }
 }
 
+TEST_F(ConverterArgs, ReaderMarkerNameIgnoresLetterCase) {
+  test::write_text(dir_ / "$$ACTIVE.KYR", "");
+  const converter_args a = read(converter_kind::kyr2rep, {});
+  EXPECT_TRUE(a.started_by_reader);
+  EXPECT_EQ(a.screen_attribute, 0x0B);
+}
+
 }  // namespace
 }  // namespace dov
