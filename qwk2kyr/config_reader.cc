@@ -66,12 +66,12 @@ std::string parse_echo_log(std::string_view line) {
   while (!name.empty() && is_white(name.back())) name.remove_suffix(1);
   if (name.size() > max_echo_log_name) name = name.substr(0, max_echo_log_name);
   if (name.find_first_of(echo_log_forbidden) != std::string_view::npos) return {};
-  // A zero byte would end the name on DOS; here it would end the path.
-  if (name.find('\0') != std::string_view::npos) return {};
   return std::string(name);
 }
 
 void apply_config_line(std::string_view line, config_values& values) {
+  // The line is a C text in its buffer: a zero byte ends it.
+  line = line.substr(0, line.find('\0'));
   if (starts_with_key(line, key_address)) {
     values.address = parse_address(line.substr(line.find(' ') + 1));
   } else if (starts_with_key(line, key_echo_log)) {

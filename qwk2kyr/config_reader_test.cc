@@ -132,7 +132,7 @@ TEST(ConfigReader, BinaryJunkIsIgnored) {
 
 TEST(ConfigReader, ZeroByteInsideALine) {
   const std::string text("DOV_EchoStat ab\0cd\n", 19);
-  EXPECT_EQ(read(text).echo_log, "");
+  EXPECT_EQ(read(text).echo_log, "ab");
 }
 
 }  // namespace
