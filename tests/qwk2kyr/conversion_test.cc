@@ -47,7 +47,7 @@ const std::string entry_end = "=-=-=-=-=-=-=";
 std::string mailbag_file_header(const std::string& id = "DOVTEST") {
   std::string rule;
   for (int i = 0; i < 40; ++i) rule += "=-";
-  return lines({rule, "=   " + pad("DOV v1.00 - Kalvane Conversion System: Qwk2Kyr by the DOV developers", 72) + "   =",
+  return lines({rule, "=   " + pad("DOV v1.00 - Kalvane Conversion System: Qwk2Kyr by the DOV developers", 71) + "   =",
                 "=   QWK2KYR * " + pad(id, 8) + " * " + pad(description, 50) + "   =", entry_end});
 }
 
