@@ -30,6 +30,10 @@ void init();
 
 int rows();
 
+// True when what is drawn is seen somewhere: standard output is a terminal
+// or DOV_VIDEO names a file. Without either the programs run quietly.
+bool has_output();
+
 // Cells outside the screen read as a blank in 0x07 and ignore writes.
 cell get(int row, int col);
 void put(int row, int col, std::uint8_t ch, std::uint8_t attr);
