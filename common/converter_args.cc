@@ -4,6 +4,7 @@
 #include "common/fatal_error.h"
 #include "common/run_state.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace dov {
 namespace {
@@ -19,7 +20,10 @@ bool reader_is_running() { return files::is_ordinary_file(files::resolve(reader_
 
 converter_args read_converter_args(int argc, const char* const* argv, converter_kind kind) {
   converter_args a;
-  if (argc > 0 && argv != nullptr && argv[0] != nullptr) a.program_path = argv[0];
+  // The own path is the running executable's absolute path, whatever
+  // name the starter gave in argument 0.
+  a.program_path = process::own_path();
+  if (a.program_path.empty() && argc > 0 && argv != nullptr && argv[0] != nullptr) a.program_path = argv[0];
 
   if (argc == vector_size + 1) {
     // The source is kept whole: cutting a long one to the old 79-character

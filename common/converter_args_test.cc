@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "platform/process.h"
 #include "tests/support/e2e.h"
 
 namespace dov {
@@ -63,7 +64,7 @@ TEST_F(ConverterArgs, SevenArguments) {
   for (const auto& c : cases) {
     run() = run_state{};
     const converter_args a = read(c.kind, c.args);
-    EXPECT_EQ(a.program_path, "/opt/dov/qwk2kyr") << c.name;
+    EXPECT_EQ(a.program_path, process::own_path()) << c.name;
     EXPECT_EQ(a.source, c.source) << c.name;
     EXPECT_EQ(a.node, c.node) << c.name;
     EXPECT_EQ(a.sort_order, 0) << c.name;

@@ -184,6 +184,20 @@ TEST_F(Process, ArchiverEquivalents) {
   EXPECT_EQ(r.dos_error, dos_file_not_found);
 }
 
+TEST_F(Process, RealZipRoundTripMatchesMemberCaseInsensitively) {
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  if (search_path("zip").empty() || search_path("unzip").empty()) GTEST_SKIP() << "zip/unzip not installed";
+  write_text(work_ / "MYBBS.MSG", "replies");
+  // The default pack and unpack rows: "PKZip -m" moves the file into the
+  // packet, "PKUnZip -o" brings it back although asked for in other case.
+  ASSERT_EQ(run_child("PKZip", " -m MYBBS.REP MYBBS.MSG").completion, 0);
+  EXPECT_FALSE(files::exists(work_ / "MYBBS.MSG"));
+  ASSERT_EQ(run_child("PKUnZip", " -o MYBBS.REP MyBbs.Msg").completion, 0);
+  EXPECT_EQ(read_text(work_ / "MYBBS.MSG"), "replies");
+  // unzip's own status for a member not in the archive.
+  EXPECT_EQ(run_child("PKUnZip", " -o MYBBS.REP OTHER.MSG").completion, 11);
+}
+
 TEST_F(Process, ExecInPlaceFailures) {
   write_text(work_ / "plain", "not a program");
   write_text(work_ / "junk", "\x7f" "ELF junk");

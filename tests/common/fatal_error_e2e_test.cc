@@ -94,6 +94,7 @@ TEST(WrongArgumentCount, QuietRunReportsOnStandardError) {
   test::run_options o;
   o.cwd = dir.path();
   o.unset_env = {"DOV_VIDEO"};
+  o.argv0 = "qwk2kyr";  // as a shell gives it; the detail is still the whole path
   const test::run_result r = test::run(test::bin("qwk2kyr"), o);
   EXPECT_EQ(r.status, 21);
   EXPECT_EQ(r.err, "Sorry, it seems like something went wrong [21]:\n"
