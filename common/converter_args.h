@@ -8,7 +8,7 @@
 namespace dov {
 
 struct converter_args {
-  std::string program_path;       // argument 0
+  std::string program_path;       // argument 0: the running executable's absolute path
   std::string source;             // argument 1 (kept whole, never cut)
   char node = '1';                // first character of argument 2
   std::uint16_t sort_order = 0;   // argument 3 (read by no converter here)

@@ -9,7 +9,8 @@ namespace dov {
 
 constexpr int error_code_count = 27;  // codes 0..26
 
-// The message table, as stored (code 22 is a format with one %u).
+// The message table, as stored (code 22 is a format with one %u); codes
+// outside 0..26 give the text of 26.
 const char* error_message(int code);
 
 // Closes the open files, blanks the screen to screen_attribute (unless

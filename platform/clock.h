@@ -14,4 +14,10 @@ void wait_ticks(unsigned n);
 // Seconds since local midnight.
 long time_of_day();
 
+// Today's local date.
+struct date {
+  int year = 1980, month = 1, day = 1;
+};
+date today();
+
 }  // namespace dov::clock

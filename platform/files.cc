@@ -1,51 +1,226 @@
-// Placeholder: exact names only. The case-insensitive version replaces it.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace dov::files {
+namespace {
 
-std::string resolve(const std::string& path) { return path; }
-bool is_ordinary_file(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
 }
+
+// The directory to open for a path's directory part ("" is the current one).
+std::string dir_for_open(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
+
+std::string_view last_component(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Names of a directory except "." and "..", sorted in byte order.
+bool read_names(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(dir_for_open(dir).c_str());
+  if (d == nullptr) return false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+bool entry_exists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// '?' matches one character, or nothing once the name's part has ended;
+// '*' matches whatever is left of the part.
+bool part_match(std::string_view pattern, std::string_view name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char p = pattern[i];
+    if (p == '*') return true;
+    if (p == '?') continue;
+    if (i >= name.size() || ascii_lower(p) != ascii_lower(name[i])) return false;
+  }
+  return name.size() <= pattern.size();
+}
+
+void split_at_last_dot(std::string_view s, std::string_view& base, std::string_view& ext) {
+  const std::size_t dot = s.rfind('.');
+  if (dot == std::string_view::npos) {
+    base = s;
+    ext = {};
+  } else {
+    base = s.substr(0, dot);
+    ext = s.substr(dot + 1);
+  }
+}
+
+}  // namespace
+
+std::string resolve(const std::string& path) {
+  const std::string_view name = last_component(path);
+  if (name.empty() || name == "." || name == ".." || entry_exists(path)) return path;
+  const std::string dir = directory_part(path);
+  std::vector<std::string> names;
+  if (!read_names(dir, names)) return path;
+  // Sorted, so the first hit is the first in byte order.
+  for (const std::string& n : names) {
+    if (equal_ignoring_case(n, name)) return dir + n;
+  }
+  return path;
+}
+
+bool is_ordinary_file(const std::string& path) {
+  const std::string found = resolve(path);
+  const std::string_view name = last_component(found);
+  if (name.empty() || name.front() == '.') return false;
+  struct stat st{};
+  return ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool is_directory(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-std::FILE* open_read(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
-std::FILE* create(const std::string& path, name_case) { return std::fopen(path.c_str(), "wb"); }
-std::FILE* open_append(const std::string& path, name_case) { return std::fopen(path.c_str(), "ab"); }
-std::FILE* open_update(const std::string& path) { return std::fopen(path.c_str(), "r+b"); }
-std::string creation_path(const std::string& path, name_case, bool) { return path; }
+
+bool exists(const std::string& path) { return entry_exists(resolve(path)); }
+
+std::FILE* open_read(const std::string& path) { return std::fopen(resolve(path).c_str(), "rb"); }
+
+std::string creation_path(const std::string& path, name_case nc, bool remove_twin) {
+  const std::string dir = directory_part(path);
+  std::string name(last_component(path));
+  if (nc == name_case::package) std::transform(name.begin(), name.end(), name.begin(), ascii_upper);
+  if (name.empty()) return path;
+  if (remove_twin) {
+    std::vector<std::string> names;
+    if (read_names(dir, names)) {
+      for (const std::string& n : names) {
+        if (n == name || !equal_ignoring_case(n, name)) continue;
+        const std::string twin = dir + n;
+        struct stat st{};
+        // A directory of that name is not a file to replace; creating then
+        // fails or makes a second entry, as the file system decides.
+        if (::lstat(twin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(twin.c_str());
+      }
+    }
+  }
+  return dir + name;
+}
+
+std::FILE* create(const std::string& path, name_case nc) {
+  return std::fopen(creation_path(path, nc, true).c_str(), "wb");
+}
+
+std::FILE* open_append(const std::string& path, name_case nc) {
+  const std::string found = resolve(path);
+  if (entry_exists(found)) return std::fopen(found.c_str(), "ab");
+  return std::fopen(creation_path(path, nc, true).c_str(), "ab");
+}
+
+std::FILE* open_update(const std::string& path) { return std::fopen(resolve(path).c_str(), "r+b"); }
+
 std::int64_t file_size(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  return ::stat(resolve(path).c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
-std::optional<dos_time> modification_time(const std::string&) { return std::nullopt; }
-bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-bool rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-bool wildcard_match(std::string_view, std::string_view) { return false; }
-std::vector<std::string> find_files(const std::string&) { return {}; }
-bool list_directory(const std::string&, std::vector<dir_entry>& out) {
+
+std::optional<dos_time> modification_time(const std::string& path) {
+  struct stat st{};
+  if (::stat(resolve(path).c_str(), &st) != 0) return std::nullopt;
+  const std::time_t t = st.st_mtime;
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  dos_time out;
+  out.year = tm.tm_year + 1900;
+  out.month = tm.tm_mon + 1;
+  out.day = tm.tm_mday;
+  out.hour = tm.tm_hour;
+  out.minute = tm.tm_min;
+  out.second = tm.tm_sec;
+  return out;
+}
+
+bool remove(const std::string& path) { return ::unlink(resolve(path).c_str()) == 0; }
+
+bool rename(const std::string& from, const std::string& to) {
+  // An existing target under other letter case is the one replaced, so the
+  // directory keeps one entry of that name.
+  return std::rename(resolve(from).c_str(), resolve(to).c_str()) == 0;
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  std::string_view pattern_base, pattern_ext, name_base, name_ext;
+  split_at_last_dot(pattern, pattern_base, pattern_ext);
+  split_at_last_dot(name, name_base, name_ext);
+  return part_match(pattern_base, name_base) && part_match(pattern_ext, name_ext);
+}
+
+std::vector<std::string> find_files(const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::string dir = directory_part(pattern);
+  const std::string_view mask = last_component(pattern);
+  if (mask.empty()) return found;
+  std::vector<std::string> names;
+  if (!read_names(dir, names)) return found;
+  for (const std::string& n : names) {
+    if (!wildcard_match(mask, n)) continue;
+    const std::string full = dir + n;
+    struct stat st{};
+    if (n.front() != '.' && ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(full);
+  }
+  return found;
+}
+
+bool list_directory(const std::string& dir, std::vector<dir_entry>& out) {
   out.clear();
-  return false;
+  std::vector<std::string> names;
+  if (!read_names(dir, names)) return false;
+  std::string prefix = dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  for (std::string& n : names) {
+    struct stat st{};
+    const bool is_dir = ::stat((prefix + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    out.push_back(dir_entry{std::move(n), is_dir});
+  }
+  return true;
 }
+
 std::int64_t free_space() {
   struct statvfs vfs{};
   if (::statvfs(".", &vfs) != 0) return -1;
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
+
 std::string current_directory() {
-  char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE || buf.size() > (1u << 20)) return std::string();
+    buf.resize(buf.size() * 2);
+  }
 }
+
 std::string directory_part(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));

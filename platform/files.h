@@ -24,6 +24,8 @@ enum class name_case {
 // ignored), or `path` unchanged when none exists.
 std::string resolve(const std::string& path);
 // Regular file (or a link to one) whose name does not begin with '.'.
+// These tests, like every call below, find the last component of the path
+// without regard to case.
 bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);
@@ -39,7 +41,7 @@ std::FILE* open_append(const std::string& path, name_case nc);
 // Reads and writes an existing file ("r+b").
 std::FILE* open_update(const std::string& path);
 // The path `create` would write to (other-case twin removed first when
-// `remove_twin`).
+// `remove_twin`; a directory of that name is never removed).
 std::string creation_path(const std::string& path, name_case nc, bool remove_twin);
 
 // Size in bytes, or -1 when the file cannot be found.
@@ -52,7 +54,8 @@ struct dos_time {
 std::optional<dos_time> modification_time(const std::string& path);
 
 bool remove(const std::string& path);
-// Replaces an existing target in one atomic step.
+// Replaces an existing target in one atomic step. A target that exists
+// under other letter case is the file replaced (it keeps its name on disk).
 bool rename(const std::string& from, const std::string& to);
 
 // DOS wildcard match, case ignored: name and pattern split at their last

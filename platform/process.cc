@@ -1,22 +1,308 @@
-// Placeholder until the process layer lands.
 #include "platform/process.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+
+extern char** environ;
 
 namespace dov::process {
+namespace {
+
+constexpr std::string_view exe_suffix = ".exe";
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// "Qwk2Kyr.Exe" -> "Qwk2Kyr"; other names unchanged. A program asked for
+// with or without ".Exe" is the file named either way.
+std::string_view without_exe(std::string_view name) {
+  if (name.size() > exe_suffix.size() &&
+      equal_ignoring_case(name.substr(name.size() - exe_suffix.size()), exe_suffix)) {
+    return name.substr(0, name.size() - exe_suffix.size());
+  }
+  return name;
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The error number a DOS C library reports for a failed start.
+int dos_error_of(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return dos_file_not_found;
+    case ENOMEM:
+    case EAGAIN:
+      return dos_no_memory;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return dos_access_denied;
+    case E2BIG:
+      return dos_arg_list_too_big;
+    case ENOEXEC:
+      return dos_bad_format;
+    default:
+      return dos_invalid_argument;
+  }
+}
+
+std::vector<std::string> split_at_blanks(std::string_view tail) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
+    if (i > start) words.emplace_back(tail.substr(start, i - start));
+  }
+  return words;
+}
+
+std::vector<char*> c_argv(std::vector<std::string>& args) {
+  std::vector<char*> out;
+  for (std::string& a : args) out.push_back(a.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// The Unix program that handles the same archive format as a DOS archiver.
+struct archiver_equivalent {
+  std::string_view dos_name;
+  std::string_view program;
+  std::string_view extra_switch;  // put before the caller's switches; "" when none
+};
+constexpr archiver_equivalent archiver_equivalents[] = {
+    {"PKZip", "zip", ""},
+    // Member names are matched without regard to case, as on DOS.
+    {"PKUnZip", "unzip", "-C"},
+    {"Arj", "arj", ""},
+    {"LHA", "lha", ""},
+    {"Zoo", "zoo", ""},
+};
+
+// The program found in PATH (exact name, as Unix does); "" when none.
+std::string find_in_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::string_view rest(path);
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + std::string(name);
+    if (is_executable_file(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+// Keeps the parent running through a Ctrl-C meant for the child: while a
+// child runs on the terminal, SIGINT and SIGQUIT reach both.
+class child_signals {
+ public:
+  child_signals() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+  }
+  ~child_signals() {
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+  }
+  child_signals(const child_signals&) = delete;
+  child_signals& operator=(const child_signals&) = delete;
+
+ private:
+  struct sigaction old_int_{};
+  struct sigaction old_quit_{};
+};
+
+// Starts `program` with `args` (argv[0] included), waits for it and fills
+// `result`. The screen is handed over and taken back around the run.
+void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result) {
+  std::vector<char*> argv = c_argv(args);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t no_mask;
+  sigemptyset(&no_mask);
+  posix_spawnattr_setsigmask(&attr, &no_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  screen::before_exec();
+  std::fflush(nullptr);
+  {
+    child_signals guard;
+    pid_t pid = 0;
+    const int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    if (err != 0) {
+      result.started = false;
+      result.dos_error = dos_error_of(err);
+      result.tail_too_long = err == E2BIG;
+    } else {
+      int status = 0;
+      pid_t waited;
+      do {
+        waited = ::waitpid(pid, &status, 0);
+      } while (waited < 0 && errno == EINTR);
+      result.started = true;
+      if (waited < 0) {
+        result.completion = kind_other_signal << 8;
+      } else if (WIFEXITED(status)) {
+        result.completion = WEXITSTATUS(status) & 0xFF;
+      } else if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        result.completion = ((sig == SIGINT ? kind_interrupted : kind_other_signal) << 8) | (sig & 0xFF);
+      }
+    }
+  }
+  posix_spawnattr_destroy(&attr);
+  screen::resume();
+}
+
+}  // namespace
 
 std::string own_path() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
-std::string find_program(const std::string&) { return {}; }
-std::string search_path(const std::string&) { return {}; }
-int exec_in_place(const std::string&, const std::vector<std::string>&) { return dos_file_not_found; }
-child_result run_child(const std::string&, const std::string&) { return {}; }
-int run_command_line(const std::string&) { return 1; }
-int run_shell(const std::string&) { return 1; }
+
+std::string find_program(const std::string& dos_path) {
+  const std::string dir = files::directory_part(dos_path);
+  const std::string_view name = std::string_view(dos_path).substr(dir.size());
+  if (name.empty()) return {};
+  const std::string_view stem = without_exe(name);
+  std::vector<files::dir_entry> entries;
+  if (!files::list_directory(dir.empty() ? std::string(".") : dir, entries)) return {};
+  // An exact spelling wins; otherwise the first in byte order.
+  std::string first_match;
+  for (const files::dir_entry& e : entries) {
+    if (e.directory) continue;
+    const bool exact = e.name == name || e.name == stem;
+    if (!exact && !equal_ignoring_case(without_exe(e.name), stem)) continue;
+    const std::string candidate = dir + e.name;
+    if (!is_executable_file(candidate)) continue;
+    if (exact) return candidate;
+    if (first_match.empty()) first_match = candidate;
+  }
+  return first_match;
+}
+
+std::string search_path(const std::string& dos_name) {
+  if (dos_name.empty()) return {};
+  if (dos_name.find('/') != std::string::npos) return find_program(dos_name);
+  std::string found = find_program("./" + dos_name);
+  if (!found.empty()) return found;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::string_view rest(path);
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    found = find_program(dir + "/" + dos_name);
+    if (!found.empty()) return found;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+int exec_in_place(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> all{path};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv = c_argv(all);
+  screen::before_exec();
+  std::fflush(nullptr);
+  ::execve(path.c_str(), argv.data(), environ);
+  const int err = errno;
+  screen::resume();
+  return dos_error_of(err);
+}
+
+child_result run_child(const std::string& dos_name, const std::string& tail) {
+  child_result result;
+  if (tail.size() > max_tail) {
+    result.tail_too_long = true;
+    result.dos_error = dos_arg_list_too_big;
+    return result;
+  }
+  std::vector<std::string> args = split_at_blanks(tail);
+  std::string program = search_path(dos_name);
+  std::string arg0 = dos_name;
+  if (program.empty()) {
+    std::string_view base(dos_name);
+    if (const std::size_t slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+    const std::string_view stem = without_exe(base);
+    for (const archiver_equivalent& eq : archiver_equivalents) {
+      if (!equal_ignoring_case(stem, eq.dos_name)) continue;
+      program = find_in_path(eq.program);
+      arg0 = eq.program;
+      if (!eq.extra_switch.empty()) args.insert(args.begin(), std::string(eq.extra_switch));
+      break;
+    }
+  }
+  if (program.empty()) {
+    result.dos_error = dos_file_not_found;
+    return result;
+  }
+  args.insert(args.begin(), arg0);
+  spawn_and_wait(program, std::move(args), result);
+  return result;
+}
+
+int run_shell(const std::string& command) {
+  std::string shell;
+  for (const char* var : {"COMSPEC", "SHELL"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') {
+      shell = v;
+      break;
+    }
+  }
+  if (shell.empty()) shell = "/bin/sh";
+  std::vector<std::string> args{shell};
+  if (!command.empty()) {
+    args.emplace_back("-c");
+    args.push_back(command);
+  }
+  child_result result;
+  spawn_and_wait(shell, std::move(args), result);
+  if (!result.started) return -1;
+  return result.completion;
+}
 
 }  // namespace dov::process

@@ -1,14 +1,30 @@
 // DOS program services: own path, load in place, child programs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace dov::process {
 
-// DOS error numbers reported for a failed start.
+// Error numbers reported for a failed start, as the DOS C library numbers
+// them.
 constexpr int dos_file_not_found = 2;
+constexpr int dos_access_denied = 5;
 constexpr int dos_no_memory = 8;
+constexpr int dos_invalid_argument = 19;  // any other failure
+constexpr int dos_arg_list_too_big = 20;
+constexpr int dos_bad_format = 21;        // not a loadable program
+
+// The longest command tail DOS hands a child, and the longest command line
+// the command interpreter takes in its tail.
+constexpr std::size_t max_tail = 127;
+constexpr std::size_t max_command_line = 123;
+
+// Kind of ending, the high byte of a completion code.
+constexpr int kind_normal = 0;
+constexpr int kind_interrupted = 1;  // SIGINT (Ctrl-C)
+constexpr int kind_other_signal = 2;
 
 // Argument 0: the absolute path of the running executable.
 std::string own_path();
@@ -20,8 +36,9 @@ std::string find_program(const std::string& dos_path);
 // directory, then along PATH; "" when there is none.
 std::string search_path(const std::string& dos_name);
 
-// Load in place: execve with the same environment, after handing the
-// screen over. Returns only on failure, with the DOS error number.
+// Load in place: execve of `path` (argument 0) with `args` after it and the
+// same environment, after handing the screen over. Returns only on failure,
+// with the DOS error number, the screen taken back.
 int exec_in_place(const std::string& path, const std::vector<std::string>& args);
 
 // Result of starting a child program.
@@ -30,28 +47,37 @@ struct child_result {
   int dos_error = 0;       // when not started: 2 not found, 8 no memory...
   int completion = 0;      // when started: exit status in the low byte, kind
                            // of ending in the high byte (0 normal, 1 SIGINT,
-                           // 2 other signal)
-  bool tail_too_long = false;
+                           // 2 other signal; then the low byte is the signal)
+  bool tail_too_long = false;  // refused: tail over 127 characters, or the
+                               // system found the arguments too large
 };
 
 // Runs a child program by DOS name (current directory, then PATH, ".Exe"
 // optional, case ignored) with a command tail split at blanks, waits for
-// it and gives its completion code. A tail longer than 127 characters is
-// refused. When no program of that name exists, the usual Unix program for
-// the archiver is used with the same switches (PKZip: zip, PKUnZip:
-// unzip -C, Arj: arj, LHA: lha, Zoo: zoo). The screen is handed over and
-// taken back around the run.
+// it and gives its completion code. Argument 0 is `dos_name`; no shell is
+// involved. A tail longer than 127 characters is refused. When no program
+// of that name exists, the usual Unix program for the archiver is used
+// with the same switches (PKZip: zip, PKUnZip: unzip -C, Arj: arj, LHA:
+// lha, Zoo: zoo; found along PATH, argument 0 its own name). SIGINT and
+// SIGQUIT are ignored by the caller while the child runs, so a Ctrl-C ends
+// only the child. The screen is handed over and taken back around the run.
 child_result run_child(const std::string& dos_name, const std::string& tail);
 
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes
 // its messages ("File not found" when none matched) into the redirect file
-// and gives 0. A line longer than 123 characters or any other command
-// gives a nonzero status.
+// and gives 0. ">> file" appends. The redirect file is created (upper case,
+// other-case twin replaced) before the search and is never deleted by it;
+// without a redirect the messages are dropped (the screen belongs to the
+// caller). Directories and dot-files are never deleted. A line longer than
+// 123 characters, a malformed DEL (no pattern, more than one, no file
+// after '>', '<' or '|') or any other command gives a nonzero status and
+// deletes nothing.
 int run_command_line(const std::string& line);
 
 // Runs the user's interactive shell (COMSPEC, else SHELL, else /bin/sh),
-// or `command` through that shell's -c when not empty. 0 on success.
+// or `command` through that shell's -c when not empty, and waits for it.
+// Gives its completion code (0 on success), -1 when it cannot be started.
 int run_shell(const std::string& command);
 
 }  // namespace dov::process

@@ -12,3 +12,5 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOV_SANITIZE=ON -DDO
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san --output-on-failure -j "$jobs"
+# Every fuzz target for a bounded time (20 s each by default).
+bash tools/run-fuzz.sh "${DOV_FUZZ_SECONDS:-20}"

@@ -1,0 +1,126 @@
+#include "frontend/list_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+
+namespace dov::frontend {
+namespace {
+namespace kb = dov::keyboard;
+
+std::vector<char> menu_first_chars() { return {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B'}; }
+
+struct pick_case {
+  const char* name;
+  std::vector<char> first_chars;
+  int columns, page_rows;
+  std::vector<int> keys;
+  int bar, top_row;
+  list_outcome outcome;
+};
+
+TEST(pick_keys, table_of_key_rules) {
+  const std::vector<char> menu = menu_first_chars();
+  const pick_case cases[] = {
+      {"7 moves without choosing", menu, 1, 6, {'7'}, 7, 2, list_outcome::open},
+      {"then Enter chooses", menu, 1, 6, {'7', kb::key_enter}, 7, 2, list_outcome::chosen},
+      {"b finds row B", menu, 1, 6, {'b'}, 11, 6, list_outcome::open},
+      {"no entry with that key", menu, 1, 6, {'3', 'x'}, 3, 0, list_outcome::open},
+      {"Down stops at the end", menu, 1, 6, std::vector<int>(20, kb::key_down), 11, 6, list_outcome::open},
+      {"Up stops at the top", menu, 1, 6, {kb::key_down, kb::key_up, kb::key_up}, 0, 0, list_outcome::open},
+      {"Left and Right", menu, 1, 6, {kb::key_left, kb::key_right, kb::key_right}, 2, 0, list_outcome::open},
+      {"PgDn one page", menu, 1, 6, {kb::key_pgdn}, 6, 1, list_outcome::open},
+      {"PgDn stops at the last", menu, 1, 6, {kb::key_pgdn, kb::key_pgdn, kb::key_pgdn}, 11, 6, list_outcome::open},
+      {"PgUp one page", menu, 1, 6, {kb::key_end, kb::key_pgup}, 5, 5, list_outcome::open},
+      {"PgUp stops at the first", menu, 1, 6, {kb::key_down, kb::key_pgup}, 0, 0, list_outcome::open},
+      {"End and Home", menu, 1, 6, {kb::key_end, kb::key_home}, 0, 0, list_outcome::open},
+      {"Esc cancels", menu, 1, 6, {kb::key_down, kb::key_esc}, 1, 0, list_outcome::cancelled},
+      {"all twelve on a tall list", menu, 1, 18, {kb::key_end}, 11, 0, list_outcome::open},
+      {"search goes on from the top", {'a', 'b', 'a', 'c'}, 1, 4, {'a', 'A', 'a'}, 2, 0, list_outcome::open},
+      {"search from the last entry", {'a', 'b', 'a', 'c'}, 1, 4, {kb::key_end, 'c'}, 3, 0, list_outcome::open},
+      {"extended keys never search", {'a', 'H'}, 1, 4, {-'H'}, 0, 0, list_outcome::open},
+      // Three columns, ten entries: rows 0-2 full, row 3 holds entry 9 only.
+      {"Down one row of entries", std::vector<char>(10, 'x'), 3, 2, {kb::key_down}, 3, 0, list_outcome::open},
+      {"Down from row 2 column 2", std::vector<char>(10, 'x'), 3, 2,
+       {kb::key_right, kb::key_right, kb::key_down, kb::key_down, kb::key_down}, 9, 2, list_outcome::open},
+      {"Right stops at the last", std::vector<char>(10, 'x'), 3, 2, std::vector<int>(15, kb::key_right), 9, 2,
+       list_outcome::open},
+      {"PgDn in columns", std::vector<char>(10, 'x'), 3, 2, {kb::key_right, kb::key_pgdn}, 7, 1, list_outcome::open},
+  };
+  for (const pick_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pick_keys keys(c.first_chars, c.columns, c.page_rows);
+    list_outcome outcome = list_outcome::open;
+    for (int key : c.keys) {
+      outcome = keys.press(key);
+      if (outcome != list_outcome::open) break;
+    }
+    EXPECT_EQ(keys.bar(), c.bar);
+    EXPECT_EQ(keys.top_row(), c.top_row);
+    EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
+TEST(pick_keys, empty_list_only_cancels) {
+  pick_keys keys({}, 1, 5);
+  EXPECT_EQ(keys.press(kb::key_enter), list_outcome::open);
+  EXPECT_EQ(keys.press(kb::key_end), list_outcome::open);
+  EXPECT_EQ(keys.press('a'), list_outcome::open);
+  EXPECT_EQ(keys.press(kb::key_esc), list_outcome::cancelled);
+}
+
+TEST(pick_layout, columns_that_fit_spread_evenly) {
+  EXPECT_EQ(pick_columns(43, 41), 1);  // the conversion menu
+  EXPECT_EQ(pick_columns(26, 13), 1);  // the source picker
+  EXPECT_EQ(pick_columns(26, 200), 1);
+  EXPECT_EQ(pick_columns(78, 10), 6);
+  EXPECT_EQ(pick_columns(26, 10), 2);
+  EXPECT_EQ(pick_column_starts(43, 41, 1), (std::vector<int>{1}));
+  EXPECT_EQ(pick_column_starts(78, 10, 6), (std::vector<int>{2, 14, 26, 38, 50, 62}));
+  EXPECT_EQ(pick_column_starts(26, 10, 2), (std::vector<int>{2, 14}));
+  EXPECT_EQ(pick_column_starts(26, 26, 1), (std::vector<int>{0}));
+}
+
+TEST(choice_keys, steps_stop_at_both_ends) {
+  choice_keys keys(35);
+  EXPECT_EQ(keys.press(kb::key_up), list_outcome::open);
+  EXPECT_EQ(keys.shown(), 0);
+  for (int i = 0; i < 40; ++i) keys.press(kb::key_down);
+  EXPECT_EQ(keys.shown(), 34);
+  keys.press(kb::key_home);
+  EXPECT_EQ(keys.shown(), 0);
+  keys.press(kb::key_right);
+  keys.press(kb::key_pgdn);
+  EXPECT_EQ(keys.shown(), 2);
+  keys.press(kb::key_left);
+  keys.press(kb::key_pgup);
+  EXPECT_EQ(keys.shown(), 0);
+  keys.press(kb::key_end);
+  EXPECT_EQ(keys.shown(), 34);
+  EXPECT_EQ(keys.press('x'), list_outcome::open);
+  EXPECT_EQ(keys.press(kb::key_enter), list_outcome::chosen);
+  EXPECT_EQ(keys.shown(), 34);
+  EXPECT_EQ(choice_keys(2).press(kb::key_esc), list_outcome::cancelled);
+}
+
+TEST(menu_keys, wraps_and_takes_hot_keys_at_once) {
+  menu_keys keys({'0', '1', '2', '3', '4'});
+  keys.press(kb::key_up);
+  EXPECT_EQ(keys.bar(), 4);
+  keys.press(kb::key_down);
+  EXPECT_EQ(keys.bar(), 0);
+  keys.press(kb::key_end);
+  EXPECT_EQ(keys.bar(), 4);
+  keys.press(kb::key_home);
+  EXPECT_EQ(keys.bar(), 0);
+  EXPECT_EQ(keys.press('9'), list_outcome::open);
+  EXPECT_EQ(keys.press('3'), list_outcome::chosen);
+  EXPECT_EQ(keys.bar(), 3);
+  menu_keys letters({'a', 'B'});
+  EXPECT_EQ(letters.press('b'), list_outcome::chosen);
+  EXPECT_EQ(letters.bar(), 1);
+  EXPECT_EQ(menu_keys({'0'}).press(kb::key_esc), list_outcome::cancelled);
+}
+
+}  // namespace
+}  // namespace dov::frontend

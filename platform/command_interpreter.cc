@@ -1,0 +1,122 @@
+// The built-in command interpreter: the DEL lines the converters hand to
+// COMSPEC on DOS, carried out without a shell.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace dov::process {
+namespace {
+
+constexpr int status_ok = 0;
+constexpr int status_bad_command = 1;
+constexpr char file_not_found_text[] = "File not found\r\n";
+constexpr char access_denied_text[] = "Access denied\r\n";
+
+struct del_command {
+  std::string pattern;
+  std::string redirect;  // "" when the messages are not redirected
+  bool append = false;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_word(char c) { return is_blank(c) || c == '>' || c == '<' || c == '|'; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view take_word(std::string_view line, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < line.size() && !ends_word(line[i])) ++i;
+  return line.substr(start, i - start);
+}
+
+// "DEL pattern [> file]" in any spacing ("DEL x>y", "del x > y") and with
+// the redirection anywhere after the command word, as DOS allows.
+std::optional<del_command> parse_del(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  if (!equal_ignoring_case(take_word(line, i), "DEL")) return std::nullopt;
+  del_command cmd;
+  std::vector<std::string_view> words;
+  bool redirected = false;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (is_blank(c)) {
+      ++i;
+    } else if (c == '>') {
+      if (redirected) return std::nullopt;
+      redirected = true;
+      ++i;
+      if (i < line.size() && line[i] == '>') {
+        cmd.append = true;
+        ++i;
+      }
+      while (i < line.size() && is_blank(line[i])) ++i;
+      cmd.redirect = std::string(take_word(line, i));
+      if (cmd.redirect.empty()) return std::nullopt;
+    } else if (c == '<' || c == '|') {
+      return std::nullopt;
+    } else {
+      words.push_back(take_word(line, i));
+    }
+  }
+  if (words.size() != 1) return std::nullopt;
+  cmd.pattern = std::string(words.front());
+  return cmd;
+}
+
+}  // namespace
+
+int run_command_line(const std::string& line) {
+  if (line.size() > max_command_line) return status_bad_command;
+  const std::optional<del_command> cmd = parse_del(line);
+  if (!cmd) return status_bad_command;
+
+  // As on DOS the output file exists before the search runs; unlike DOS it
+  // is kept out of the search, so the messages it holds survive.
+  std::FILE* out = nullptr;
+  struct stat out_stat{};
+  if (!cmd->redirect.empty()) {
+    out = cmd->append ? files::open_append(cmd->redirect, files::name_case::package)
+                      : files::create(cmd->redirect, files::name_case::package);
+    if (out == nullptr) return status_bad_command;
+    ::fstat(::fileno(out), &out_stat);
+  }
+
+  bool deleted_any = false;
+  bool denied = false;
+  for (const std::string& path : files::find_files(cmd->pattern)) {
+    struct stat st{};
+    if (out != nullptr && ::stat(path.c_str(), &st) == 0 && st.st_dev == out_stat.st_dev &&
+        st.st_ino == out_stat.st_ino) {
+      continue;
+    }
+    if (files::remove(path)) {
+      deleted_any = true;
+    } else {
+      denied = true;
+    }
+  }
+
+  if (out != nullptr) {
+    if (denied) std::fputs(access_denied_text, out);
+    if (!deleted_any && !denied) std::fputs(file_not_found_text, out);
+    std::fclose(out);
+  }
+  return status_ok;
+}
+
+}  // namespace dov::process
