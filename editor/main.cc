@@ -1,5 +1,6 @@
 // Kwil: the reply editor.
 #include <cstdio>
+#include <string>
 
 #include "platform/screen.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     std::fputs("\n\r\"KWIL\" Requires a filename to edit on the command-line\n\r", stdout);
     return 1;
   }
+  const std::string file_name = argv[1];  // further arguments are ignored
   dov::screen::init();
-  return 0;
+  return file_name.empty() ? 1 : 0;
 }
