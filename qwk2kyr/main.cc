@@ -1,9 +1,32 @@
 // Qwk2Kyr: an unpacked QWK packet becomes a Kyr mailbag.
+//
+// One straight run: start-up, the packet read and converted in a set
+// order, the closing screen. Every failure ends the run in fatal_error.
 #include "common/converter_args.h"
+#include "common/fatal_error.h"
+#include "common/window.h"
+#include "platform/process.h"
 #include "platform/screen.h"
+#include "qwk2kyr/config_reader.h"
+#include "qwk2kyr/disk_check.h"
+#include "qwk2kyr/progress_screen.h"
+#include "qwk2kyr/run_settings.h"
+#include "qwk2kyr/startup.h"
 
 int main(int argc, char** argv) {
+  using namespace dov::qwk;  // the steps of this program
   dov::screen::init();
-  dov::read_converter_args(argc, argv, dov::converter_kind::qwk2kyr);
+  dov::win::hide_cursor();
+  const dov::converter_args args = dov::read_converter_args(argc, argv, dov::converter_kind::qwk2kyr);
+  run_settings settings = make_run_settings(args, dov::process::own_path());
+  open_progress_screen(settings);
+  show_status("Checking remaining/needed disk space...");
+  check_disk_space(settings);
+  show_field_labels();
+  show_status("Reading KYR Configuration file...      ");
+  const config_values config = read_configuration(settings);
+  show_status("Reading QWK Control file...      ");
+  show_closing_screen(settings.started_by_reader, settings.screen_attribute, 0, 0);
+  (void)config;
   return 0;
 }

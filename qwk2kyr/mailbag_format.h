@@ -1,0 +1,82 @@
+// The texts and records of the mailbag: the file header and entries of
+// Bat%cMail.Kyr, the 12-byte records of Mail%cIdx.Kyr, the lines of
+// Summary%c.Kyr and of the echo log. Lines are given without line ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "qwk2kyr/packet_reader.h"
+
+namespace dov::qwk {
+
+constexpr const char* mailbag_pattern = "Bat%cMail.Kyr";
+constexpr const char* index_pattern = "Mail%cIdx.Kyr";
+constexpr const char* summary_pattern = "Summary%c.Kyr";
+constexpr std::string_view entry_end = "=-=-=-=-=-=-=";
+constexpr std::string_view bulletin_rule = "---";
+constexpr std::string_view summary_heading = "Messages that you selected to read";
+constexpr std::string_view line_end = "\r\n";
+// Shown in place of a month number outside 1..12.
+constexpr const char* unknown_month = "???";
+
+// Index record, little-endian:
+//   0 2 message number   2 2 area   4 2 flags   6 2 reference
+//   8 4 byte offset of the entry's first line in the mailbag (signed)
+namespace index_record_layout {
+constexpr std::size_t size = 12;
+constexpr std::uint16_t to_user = 0x0001;
+constexpr std::uint16_t already_read = 0x4000;
+}  // namespace index_record_layout
+
+struct index_record {
+  std::uint16_t number = 0;
+  std::uint16_t area = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t reference = 0;
+  std::int32_t offset = 0;
+};
+std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r);
+
+// "%-W.Ws": the text up to a zero byte, cut or blank-padded to `width`.
+std::string fixed(std::string_view text, std::size_t width);
+// "%.Ns": the text up to a zero byte, cut to at most `n`.
+std::string at_most(std::string_view text, std::size_t n);
+// Every 0x1A, 0x0D and 0x0A made '*'.
+std::string starred(std::string text);
+
+const char* month_name(unsigned month);
+// "DD Mon YY  HH:MM:00" from the header's date and time fields.
+std::string message_date_text(const message_header& h);
+// The same from a file's last-written date and time.
+std::string bulletin_date_text(const files::dos_time& t);
+
+std::array<std::string, 4> file_header_lines(std::string_view board_id, std::string_view description);
+// The banner line of the file header (79 characters).
+std::string banner_line();
+
+// The area a message goes to: the low byte of its conference number when
+// that area has a name and is not above the highest area, else 0.
+unsigned message_area(std::uint8_t conference, const control_data& control);
+// The addressee field, as a 25-character text, equals the user name when
+// letters are compared without regard to case.
+bool addressed_to_user(std::string_view to, std::string_view user_name);
+
+// Lines 1 to 4 of a message entry.
+std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area);
+// Lines 1 to 4 of a bulletin entry.
+std::array<std::string, 4> bulletin_entry_lines(std::string_view user_name, unsigned counter, std::string_view sysop,
+                                                std::string_view date_text, std::string_view file_name,
+                                                std::string_view area0_name);
+// " \xFE DOV 1.00 \xFE " and the board description.
+std::string bulletin_trailer(std::string_view description);
+
+std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
+                         std::string_view subject);
+std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,
+                      std::string_view from, std::string_view subject);
+
+}  // namespace dov::qwk

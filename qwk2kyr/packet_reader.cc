@@ -1,0 +1,213 @@
+#include "qwk2kyr/packet_reader.h"
+
+#include "common/decimal.h"
+#include "platform/files.h"
+
+namespace dov::qwk {
+namespace {
+
+constexpr const char* description_separator = " * ";
+
+// A text as the C string it is in the buffer: it ends at a zero byte.
+std::string c_text(std::string text) {
+  const std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+std::string first(std::string text, std::size_t n) {
+  if (text.size() > n) text.resize(n);
+  return text;
+}
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The second comma-separated field, empty fields skipped.
+std::string second_field(std::string_view line) {
+  int field = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ',') ++i;
+    if (i >= line.size()) break;
+    const std::size_t end = std::min(line.find(',', i), line.size());
+    if (++field == 2) return std::string(line.substr(i, end - i));
+    i = end;
+  }
+  return {};
+}
+
+std::string plain_or_empty(std::string name) { return plain_file_name(name) ? name : std::string(); }
+
+class control_parser {
+ public:
+  explicit control_parser(byte_source& source) : reader_(source) {}
+
+  control_result run() {
+    control_data& d = result_.data;
+    std::string line;
+    if (!next(line)) return result_;
+    d.board_name = first(line, max_board_field);
+    d.description = d.board_name;
+    done();
+
+    if (!next(line)) return result_;
+    d.board_city = first(line, max_board_field);
+    if (!d.board_city.empty()) d.description += description_separator + d.board_city;
+    done();
+
+    if (!next(line)) return result_;
+    const std::string phone = first(line, max_board_field);
+    if (!phone.empty()) d.description += description_separator + phone;
+    done();
+
+    if (!next(line)) return result_;
+    d.sysop = first(line, max_board_field);
+    d.sysop = d.sysop.substr(0, d.sysop.find(','));
+    done();
+
+    if (!next(line)) return result_;
+    d.board_id = first(second_field(line), max_board_id);
+    d.description = first(d.description, max_description);
+    done();
+
+    if (!next(line)) return result_;  // when the packet was made: not used
+    done();
+
+    if (!next(line, 14)) return result_;
+    d.user_shown = first(line, user_name_length);
+    d.user_shown.resize(user_name_length, ' ');
+    d.user_name = upper_ascii(d.user_shown);
+    done();
+
+    if (!next(line)) return result_;
+    d.menu_file = plain_or_empty(line);
+    done();
+
+    if (!next(line) || !next(line)) return result_;  // two numbers not used
+    if (!next(line)) return result_;
+    const std::uint32_t pairs = std::uint32_t{read_decimal(line)} + 1;
+
+    d.areas.fill(std::string());
+    d.areas[0] = default_area_0;
+    for (std::uint32_t i = 0; i < pairs; ++i) {
+      if (!next(line)) return result_;
+      const std::uint16_t number = read_decimal(line);
+      if (!next(line)) return result_;
+      if (number < area_count) d.areas[number] = first(line, max_area_name);
+    }
+    d.highest_area = 0;
+    for (std::size_t a = 0; a < area_count; ++a)
+      if (!d.areas[a].empty()) d.highest_area = static_cast<unsigned>(a);
+
+    if (!next(line)) return result_;
+    d.welcome_file = first(plain_or_empty(line), max_packet_file_name);
+    if (!next(line)) return result_;
+    d.news_file = first(plain_or_empty(line), max_packet_file_name);
+    if (!next(line)) return result_;
+    d.goodbye_file = plain_or_empty(line);
+    return result_;
+  }
+
+ private:
+  // The next line with its line end removed; false (and the error set)
+  // when the end of the file was met while reading it.
+  bool next(std::string& line, int error = 2) {
+    const text_piece piece = reader_.next();
+    if (piece.at_end) {
+      result_.error = error;
+      return false;
+    }
+    line = c_text(without_line_end(piece.text));
+    return true;
+  }
+  void done() { ++result_.lines_done; }
+
+  text_reader reader_;
+  control_result result_;
+};
+
+}  // namespace
+
+bool plain_file_name(std::string_view name) { return name.find_first_of(":\\/") == std::string_view::npos; }
+
+control_result parse_control(byte_source& source) {
+  control_parser parser(source);
+  return parser.run();
+}
+
+message_header parse_header(const block& b) {
+  const auto field = [&b](std::size_t offset, std::size_t length) {
+    return std::string_view(reinterpret_cast<const char*>(b.data()) + offset, length);
+  };
+  message_header h;
+  h.status = static_cast<char>(b[header::status]);
+  h.number = read_decimal(field(header::number, header::number_length));
+  h.date = field(header::date, header::date_length);
+  h.time = field(header::time, header::time_length);
+  h.to = field(header::to, header::name_length);
+  h.from = field(header::from, header::name_length);
+  h.subject = field(header::subject, header::name_length);
+  h.reference = read_decimal(field(header::reference, header::reference_length));
+  h.block_count = read_decimal(field(header::blocks, header::blocks_length));
+  h.conference = b[header::conference];
+  return h;
+}
+
+bool messages_file::open(const std::string& path) {
+  close();
+  f_ = files::open_read(path);
+  if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  return f_ != nullptr;
+}
+
+bool messages_file::read_block(block& b) {
+  return f_ && std::fread(b.data(), 1, b.size(), f_) == b.size();
+}
+
+void messages_file::close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+}  // namespace dov::qwk
+
+#include "common/fatal_error.h"
+#include "qwk2kyr/progress_screen.h"
+#include "qwk2kyr/run_settings.h"
+
+namespace dov::qwk {
+namespace {
+
+void delete_plain_file(const std::string& name) {
+  if (name.empty()) return;
+  const std::string path = files::resolve(name);
+  if (files::is_ordinary_file(path)) files::remove(path);
+}
+
+}  // namespace
+
+control_data read_control_file(const run_settings& s) {
+  const std::string wanted = packet_file(s, control_name);
+  const std::string path = files::resolve(wanted);
+  std::FILE* f = files::is_directory(path) ? nullptr : files::open_read(path);
+  if (!f) fatal_error(1, wanted);
+  file_source source(f);
+  control_result r = parse_control(source);
+  std::fclose(f);
+
+  const control_data& d = r.data;
+  if (r.lines_done >= 1 && !d.board_name.empty()) show_box_text(1, value_column, d.board_name, board_attr);
+  if (r.lines_done >= 2 && !d.board_city.empty()) show_box_text(2, value_column, d.board_city, board_attr);
+  if (r.lines_done >= control_user_line) show_box_text(0, value_column, d.user_shown, user_attr);
+  if (r.lines_done >= control_menu_line) delete_plain_file(d.menu_file);
+  if (r.error != 0) fatal_error(r.error, wanted);
+  delete_plain_file(d.goodbye_file);
+  files::remove(path);
+  return r.data;
+}
+
+}  // namespace dov::qwk

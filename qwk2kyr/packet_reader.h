@@ -1,0 +1,118 @@
+// Reading an unpacked QWK packet: CONTROL.DAT (board, user, conferences)
+// and the 128-byte blocks of MESSAGES.DAT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qwk2kyr/text_reader.h"
+
+namespace dov::qwk {
+
+constexpr const char* control_name = "Control.Dat";
+
+constexpr std::size_t area_count = 256;
+constexpr std::size_t max_area_name = 30;
+constexpr std::size_t max_board_field = 25;  // board name, city, phone, sysop
+constexpr std::size_t max_description = 50;
+constexpr std::size_t max_board_id = 8;
+constexpr std::size_t user_name_length = 25;
+constexpr std::size_t max_packet_file_name = 12;  // welcome and news
+constexpr const char* default_area_0 = "Local";
+
+// What CONTROL.DAT tells.
+struct control_data {
+  std::string board_name;   // at most 25 characters
+  std::string board_city;   // at most 25 characters
+  std::string description;  // name * city * phone, at most 50 characters
+  std::string sysop;        // at most 25 characters
+  std::string board_id;     // at most 8 characters
+  std::string user_shown;   // the user's name as written, exactly 25 characters
+  std::string user_name;    // the same with a to z upper-cased
+  std::array<std::string, area_count> areas;
+  unsigned highest_area = 0;
+  std::string menu_file;     // plain names only, "" = none
+  std::string welcome_file;  // at most 12 characters
+  std::string news_file;     // at most 12 characters
+  std::string goodbye_file;
+};
+
+// Line numbers of the fixed part of CONTROL.DAT.
+constexpr int control_user_line = 7;
+constexpr int control_menu_line = 8;
+
+struct control_result {
+  int error = 0;        // 0, 2 (the file ends too soon) or 14 (no user name line)
+  int lines_done = 0;   // table lines handled before the end (1..8 count)
+  control_data data;    // what was read up to there
+};
+
+// Reads CONTROL.DAT to its goodbye line. Nothing is shown or deleted
+// here; the caller does that with the result.
+control_result parse_control(byte_source& source);
+
+// A name that holds no drive or directory part (':', '\', '/'), so it can
+// only name a file in the directory where it is looked for.
+bool plain_file_name(std::string_view name);
+
+// ---- MESSAGES.DAT -------------------------------------------------------
+
+constexpr std::size_t block_size = 128;
+using block = std::array<std::uint8_t, block_size>;
+
+// Fields of the message header block (offset, length).
+namespace header {
+constexpr std::size_t status = 0;
+constexpr std::size_t number = 1, number_length = 7;
+constexpr std::size_t date = 8, date_length = 8;  // MM-DD-YY
+constexpr std::size_t time = 16, time_length = 5; // HH:MM
+constexpr std::size_t to = 21, from = 46, subject = 71, name_length = 25;
+constexpr std::size_t reference = 108, reference_length = 8;
+constexpr std::size_t blocks = 116, blocks_length = 6;
+constexpr std::size_t conference = 123;  // 16 bits little-endian; the low byte is used
+}  // namespace header
+
+struct message_header {
+  char status = ' ';
+  std::uint16_t number = 0;
+  std::string_view date, time, to, from, subject;  // raw fields of the block
+  std::uint16_t reference = 0;
+  std::uint16_t block_count = 0;  // the header block included
+  std::uint8_t conference = 0;    // low byte of the conference number
+};
+
+// The fields of a header block; the views point into `b`.
+message_header parse_header(const block& b);
+
+// MESSAGES.DAT read block by block.
+class messages_file {
+ public:
+  messages_file() = default;
+  ~messages_file() { close(); }
+  messages_file(const messages_file&) = delete;
+  messages_file& operator=(const messages_file&) = delete;
+
+  bool open(const std::string& path);
+  // One whole block; false when fewer than 128 bytes are left.
+  bool read_block(block& b);
+  void close();
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+}  // namespace dov::qwk
+
+namespace dov::qwk {
+struct run_settings;
+
+// The step: reads CONTROL.DAT from the packet directory, shows the board
+// and the user in the progress box, deletes the menu and goodbye files
+// (plain names, current directory) and CONTROL.DAT itself. Fatal error 1
+// when it cannot be opened, 2 or 14 when it ends too soon.
+control_data read_control_file(const run_settings& s);
+}  // namespace dov::qwk

@@ -1,0 +1,43 @@
+#include "qwk2kyr/run_settings.h"
+
+#include "platform/files.h"
+
+namespace dov::qwk {
+
+char usable_node(char node) {
+  const auto c = static_cast<unsigned char>(node);
+  if (c <= ' ' || c == '/' || c == 0x7F) return '1';
+  return node;
+}
+
+run_settings make_run_settings(const converter_args& args, const std::string& own_path) {
+  run_settings s;
+  s.program_path = args.program_path;
+  s.started_by_reader = args.started_by_reader;
+  s.program_dir = files::directory_part(own_path.empty() ? args.program_path : own_path);
+  if (!args.started_by_reader) {
+    s.source_path = args.source;
+    s.node = usable_node(args.node);
+    s.append = args.append == 1;
+    s.mark_read = args.read == 1;
+    s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
+    s.message_limit = args.message_limit;
+  }
+  s.packet_dir = files::directory_part(s.source_path);
+  return s;
+}
+
+std::string node_name(const char* pattern, char node) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == 'c') {
+      out.push_back(node);
+      ++p;
+    } else {
+      out.push_back(*p);
+    }
+  }
+  return out;
+}
+
+}  // namespace dov::qwk

@@ -1,0 +1,47 @@
+// The run settings of one conversion, taken from the argument vector (or
+// the reader's built-in values) and completed by the configuration.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/converter_args.h"
+
+namespace dov::qwk {
+
+// "1.00": shown on the screen, in the mailbag header and bulletin trailer.
+constexpr const char* program_version = "1.00";
+// Its first, third and fourth characters: written into the user file and
+// the default bag identifier.
+constexpr const char* version_code = "100";
+constexpr std::uint16_t no_message_limit = 65535;
+
+struct run_settings {
+  std::string program_path;  // argument 0
+  std::string source_path;   // argument 1, kept whole
+  char node = '1';
+  bool append = false;     // the append argument was 1
+  bool mark_read = false;  // the read argument was 1
+  std::uint8_t screen_attribute = 0x07;
+  std::uint16_t message_limit = no_message_limit;
+  bool started_by_reader = false;
+  std::string program_dir;  // with its trailing '/', "" when none
+  std::string packet_dir;   // "" for the current directory
+};
+
+// Settings from the arguments; `own_path` is the running program's path,
+// whose directory is the program directory.
+run_settings make_run_settings(const converter_args& args, const std::string& own_path);
+
+// A node character that cannot stand in a file name here ('/', a control
+// character, a blank) is replaced by the default '1'.
+char usable_node(char node);
+
+// Packet files: the packet directory followed by the name.
+inline std::string packet_file(const run_settings& s, const char* name) { return s.packet_dir + name; }
+
+// A package file name with the node character in place of its '%c'
+// ("User%c.Kyr" with node B gives "UserB.Kyr").
+std::string node_name(const char* pattern, char node);
+
+}  // namespace dov::qwk
