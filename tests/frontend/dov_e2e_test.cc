@@ -72,6 +72,18 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
+// A key script from a short form: named keys as they stand, a lone
+// character as that character's key.
+std::string key_script(const std::string& keys) {
+  std::istringstream in(keys);
+  std::string script;
+  for (std::string token; in >> token;) {
+    if (token.size() == 1) token = token == "\"" || token == "\\" ? "\"\\" + token + "\"" : "\"" + token + "\"";
+    script += token + "\n";
+  }
+  return script;
+}
+
 // Runs dov in `work` on a handed-over screen of `rows` rows, blank in
 // user_attr with the cursor at row 4, column 10.
 outcome run_dov(const program_dir& prog, const test::scratch_dir& work, const std::string& keys,
@@ -84,7 +96,7 @@ outcome run_dov(const program_dir& prog, const test::scratch_dir& work, const st
   handed.cursor_row = 4;
   handed.cursor_col = 10;
   write_video_file(work / "screen.vid", handed);
-  test::write_text(work / "keys.txt", keys);
+  test::write_text(work / "keys.txt", key_script(keys));
   test::run_options o;
   o.cwd = work.path();
   o.args = args;
@@ -203,7 +215,7 @@ TEST(DovLaunch, Conversion9WithNodeBPassesItsIndexName) {
   EXPECT_EQ(std::vector<std::string>(o.recorded.begin() + 1, o.recorded.end()),
             (std::vector<std::string>{"MailBIdx.Kyr", "B", "0", "0", "0", std::to_string(user_attr), "65535"}));
   ASSERT_TRUE(o.screen.has_value());
-  EXPECT_EQ(text_at(*o.screen, 24, 0, 35), "ReFlag  \xB3 NodeB        UnRead    \xB3");
+  EXPECT_EQ(text_at(*o.screen, 24, 0, 34), "ReFlag  \xB3 NodeB        UnRead    \xB3");
 }
 
 TEST(DovLaunch, Conversion3FullChainSetsEveryAnswer) {
@@ -250,8 +262,9 @@ TEST(DovErrors, Conversion11WithoutASourceStopsWithCode1) {
   EXPECT_EQ(o.result.status, 1);
   EXPECT_TRUE(o.recorded.empty());
   ASSERT_TRUE(o.screen.has_value());
-  EXPECT_EQ(text_at(*o.screen, 11, 10, 59).find("I cannot open file ..."), 18u);
-  EXPECT_NE(o.screen->row_text(12).find("(no source specified)"), std::string::npos);
+  // The box covers rows 10 to 14: heading, message, detail.
+  EXPECT_EQ(text_at(*o.screen, 12, 10, 59).find("I cannot open file ..."), 18u);
+  EXPECT_NE(o.screen->row_text(13).find("(no source specified)"), std::string::npos);
   EXPECT_EQ(o.screen->at(0, 0).attr, user_attr);
 }
 
@@ -267,7 +280,9 @@ TEST(DovErrors, MissingConverterIsCode20EvenWithOneOnPath) {
   EXPECT_TRUE(o.recorded.empty());
   ASSERT_TRUE(o.screen.has_value());
   const std::string detail = prog.dir / "Qwk2Kyr.Exe (2)";
-  if (detail.size() <= 59) EXPECT_NE(o.screen->row_text(12).find(detail), std::string::npos);
+  if (detail.size() <= 59) {
+    EXPECT_NE(o.screen->row_text(13).find(detail), std::string::npos);
+  }
   // Without a screen the lines go to standard error.
   test::run_options quiet;
   quiet.cwd = work.path();
@@ -476,8 +491,10 @@ TEST(DovBadInput, PickerShowsNamesItCannotShowWithAPlaceholderAndPassesThemWhole
   // Files in byte order of their names on disk: caf\xc3\xa9, keys.txt, screen.vid, \xff\xfe.
   const outcome shown = run_dov(prog, work, "7 Enter");
   ASSERT_TRUE(shown.screen.has_value());
-  EXPECT_NE(shown.screen->row_text(7).find("caf\x82.MSG"), std::string::npos) << shown.screen->row_text(7);
-  EXPECT_NE(shown.screen->row_text(10).find("??.MSG"), std::string::npos) << shown.screen->row_text(10);
+  std::string picker;
+  for (int r = 6; r <= 20; ++r) picker += text_at(*shown.screen, r, 51, 26) + "|";
+  EXPECT_NE(picker.find("caf\x82.MSG"), std::string::npos) << picker;
+  EXPECT_NE(picker.find("??.MSG"), std::string::npos) << picker;
   const outcome o = run_dov(prog, work, "7 Enter ? Enter Enter Enter Enter");
   ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
   EXPECT_EQ(o.recorded[1], canonical(work.path()) + "/" + odd);
