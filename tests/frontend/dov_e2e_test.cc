@@ -303,6 +303,25 @@ TEST(DovErrors, SourceSwitchLongerThan80IsCode5) {
   EXPECT_EQ(ok.recorded[1], std::string(78, 'x'));
 }
 
+TEST(DovErrors, PathsLongerThanASourceMayBeAreCode5) {
+  program_dir prog;
+  test::scratch_dir work;
+  const std::string deep(70, 'd');
+  fs::create_directory(work / deep);
+  test::write_text(work / (deep + "/MESSAGES.DAT"), "m");
+  // The picker starts in the deep directory; the chosen path has 90 and more characters.
+  const outcome chosen = run_dov(prog, work, "3 Enter M Enter Enter Enter Enter", {"/s" + deep});
+  EXPECT_EQ(chosen.result.status, 5) << chosen.result.err;
+  EXPECT_TRUE(chosen.recorded.empty());
+  // A current directory that long cannot stand for conversion 1's source.
+  test::run_options o;
+  o.cwd = work / deep;
+  o.args = {"/c1"};
+  o.env["DOV_RECORD"] = work / "record.txt";
+  EXPECT_EQ(test::run(prog.dov, o).status, 5);
+  EXPECT_FALSE(test::file_exists(work / "record.txt"));
+}
+
 // The screen the converter takes over: title box, backdrop, status row.
 TEST(DovScreen, StatusRowOfEveryConversion) {
   struct status_case {

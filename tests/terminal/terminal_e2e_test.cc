@@ -117,6 +117,31 @@ TEST(ScreenHandoff, CellsSurviveExecAndComeBackFromAChild) {
   EXPECT_EQ(d.screen->row_text(10).substr(30, frame_text.size()), frame_text);
 }
 
+TEST(ShowScreen, PrintsGlyphsPlainOrInColour) {
+  scratch_dir dir;
+  const drawn d = run_draw("", {{"DOV_ROWS", "30"}}, dir);
+  ASSERT_TRUE(d.screen);
+  run_options o;
+  o.args = {dir / "screen"};
+  const run_result plain = run(bin("showscreen"), o);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(capture_row(plain.out, 10).substr(30, frame_glyphs.size()), frame_glyphs);
+  EXPECT_EQ(capture_row(plain.out, 1), "rows=30" + std::string(73, ' '));
+  EXPECT_EQ(capture_row(plain.out, 30), "");  // 30 lines, then the end
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+
+  write_text(dir / "junk", "DOVVIDEO and then too little");
+  o.args = {dir / "junk"};
+  EXPECT_EQ(run(bin("showscreen"), o).status, 1);
+
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t(bin("showscreen") + " " + dir / "screen", tmux_options{.rows = 32});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_exit());
+  const std::string coloured = t.capture(true);
+  EXPECT_NE(coloured.find("\x1b[93m\x1b[44m\u2554"), std::string::npos) << coloured;
+}
+
 // A shell in tmux whose prompt is "$ ".
 tmux_options shell_at(int rows) {
   tmux_options o;
