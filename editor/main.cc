@@ -1,7 +1,15 @@
 // Kwil: the reply editor.
+#include <cstdio>
+#include <string>
+
 #include "platform/screen.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("\n\r\"KWIL\" Requires a filename to edit on the command-line\n\r", stdout);
+    return 1;
+  }
+  const std::string file_name = argv[1];  // further arguments are ignored
   dov::screen::init();
-  return 0;
+  return file_name.empty() ? 1 : 0;
 }

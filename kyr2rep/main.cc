@@ -1,9 +1,27 @@
 // Kyr2Rep: the reader's replies become a QWK reply packet.
-#include "common/converter_args.h"
-#include "platform/screen.h"
+#include <cstdlib>
+
+#include "kyr2rep/packing.h"
+#include "kyr2rep/progress_box.h"
+#include "kyr2rep/reply_file.h"
+#include "kyr2rep/reply_input.h"
+#include "kyr2rep/start_up.h"
 
 int main(int argc, char** argv) {
-  dov::screen::init();
-  dov::read_converter_args(argc, argv, dov::converter_kind::kyr2rep);
-  return 0;
+  using namespace dov::kyr2rep;
+  run_settings s = start_up(argc, argv);
+  paint_screen(s);
+  check_disk_space(s);
+  read_user_file(s);
+  read_mailbag_header(s);
+  read_configuration(s);
+  const std::string trailer = read_trailer(s);
+  const std::vector<reply_record> records = read_reply_headers(s);
+  check_archivers(s);
+  const bool reopened = reopen_packet(s);
+  const reply_file_result written = write_reply_file(s, records, trailer);
+  delete_reply_files(s, written.packed_texts);
+  pack_reply_file(s);
+  show_closing(s, written.reply_count, reopened);
+  return EXIT_SUCCESS;
 }

@@ -1,3 +1,6 @@
+// The PC timer. With DOV_TICK_MS=0 time stands still for the program:
+// waits return at once and the tick count moves only by what the program
+// waits or asks, so loops that wait for a tick still end.
 #include "platform/clock.h"
 
 #include <chrono>
@@ -9,24 +12,29 @@
 
 namespace dov::clock {
 namespace {
+
+constexpr double pc_tick_ms = 1000.0 / 18.2;
+
 const auto start_time = std::chrono::steady_clock::now();
-}
+std::uint32_t still_ticks = 0;  // the count while a tick lasts 0 ms
+
+}  // namespace
 
 double tick_ms() {
   static const double ms = [] {
-    if (const char* v = std::getenv("DOV_TICK_MS")) {
+    if (const char* v = std::getenv("DOV_TICK_MS"); v && *v) {
       char* end = nullptr;
-      double d = std::strtod(v, &end);
-      if (end != v && d >= 0) return d;
+      const double d = std::strtod(v, &end);
+      if (*end == '\0' && d >= 0 && d <= 60000) return d;
     }
-    return 1000.0 / 18.2;
+    return pc_tick_ms;
   }();
   return ms;
 }
 
 std::uint32_t ticks() {
   const double ms = tick_ms();
-  if (ms <= 0) return 0;
+  if (ms <= 0) return still_ticks++;
   const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_time);
   return static_cast<std::uint32_t>(elapsed.count() / ms);
 }
@@ -34,11 +42,15 @@ std::uint32_t ticks() {
 void wait_ticks(unsigned n) {
   screen::flush();
   const double ms = tick_ms() * n;
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+  if (ms <= 0) {
+    still_ticks += n;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
 long time_of_day() {
-  std::time_t now = std::time(nullptr);
+  const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;

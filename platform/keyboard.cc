@@ -1,28 +1,144 @@
-// Placeholder until the key decoder and DOV_KEYS scripts land.
+// Keys from a DOV_KEYS script, else from standard input (the terminal in
+// raw mode, or whatever stands in for it).
 #include "platform/keyboard.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/key_decoder.h"
+#include "platform/key_script.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace dov::keyboard {
+namespace {
+
+// Exit status when the keys run out, so a scripted test never hangs.
+constexpr int keys_exhausted_status = 124;
+// Exit status for a script that cannot be used.
+constexpr int bad_script_status = 2;
+
+using steady = std::chrono::steady_clock;
+
+struct state {
+  bool loaded = false;
+  bool scripted = false;
+  std::vector<event> script;
+  std::size_t next = 0;
+  key_decoder decoder;
+  std::string pending;              // bytes read, not yet decoded
+  steady::time_point pending_since;  // when the first of them came
+  bool input_ended = false;
+};
+
+state& the() {
+  static state s;
+  return s;
+}
+
+[[noreturn]] void stop(int status, const std::string& message) {
+  screen::finish();
+  std::fputs(message.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::exit(status);
+}
+
+state& ready() {
+  state& s = the();
+  if (s.loaded) return s;
+  s.loaded = true;
+  const char* path = std::getenv("DOV_KEYS");
+  if (!path || !*path) return s;
+  s.scripted = true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) stop(bad_script_status, std::string("DOV_KEYS: cannot read ") + path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  script_parse parsed = parse_key_script(text);
+  if (!parsed.error.empty())
+    stop(bad_script_status,
+         std::string("DOV_KEYS: ") + path + " line " + std::to_string(parsed.error_line) + ": " + parsed.error);
+  s.script = std::move(parsed.events);
+  return s;
+}
+
+void read_more(state& s, int timeout_ms) {
+  const bool was_empty = s.pending.empty();
+  if (!terminal::read_in(s.pending, timeout_ms)) s.input_ended = true;
+  if (was_empty && !s.pending.empty()) s.pending_since = steady::now();
+}
+
+// The next event among the bytes read so far, if there is one yet.
+std::optional<event> take_pending(state& s) {
+  while (!s.pending.empty()) {
+    const bool waited = s.input_ended || steady::now() - s.pending_since >= std::chrono::milliseconds(escape_wait_ms);
+    const decoded d = s.decoder.decode(s.pending, waited);
+    if (d.what == decoded::result::incomplete) return std::nullopt;
+    s.pending.erase(0, d.used);
+    if (!s.pending.empty()) s.pending_since = steady::now();
+    if (d.what == decoded::result::event) return d.ev;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int alt_letter(char letter) {
   static const char row[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
   const char lower = static_cast<char>(letter | 0x20);
+  if (lower < 'a' || lower > 'z') return 0;
   for (int i = 0; i < static_cast<int>(sizeof row); ++i)
     if (row[i] == lower) return -(0x10 + i);
   return 0;
 }
 
 event next_event() {
-  screen::finish();
-  std::fputs("key script exhausted\n", stderr);
-  std::exit(124);
+  screen::flush();
+  state& s = ready();
+  if (s.scripted) {
+    if (s.next >= s.script.size()) stop(keys_exhausted_status, "key script exhausted");
+    return s.script[s.next++];
+  }
+  for (;;) {
+    if (auto e = take_pending(s)) return *e;
+    if (s.input_ended) stop(keys_exhausted_status, "keyboard input ended");
+    // Part of a sequence waits only a moment for its rest.
+    read_more(s, s.pending.empty() ? -1 : escape_wait_ms);
+    screen::flush();  // a resize may have asked for a new paint
+  }
 }
-int read_key() { return next_event().key; }
-bool key_waiting() { return false; }
-void want_mouse(bool) {}
+
+int read_key() {
+  for (;;) {
+    const event e = next_event();
+    if (e.kind == event_kind::key) return e.key;
+  }
+}
+
+bool key_waiting() {
+  screen::flush();
+  state& s = ready();
+  if (s.scripted) return s.next < s.script.size();
+  if (s.input_ended) return !s.pending.empty();
+  read_more(s, 0);
+  if (s.pending.empty()) return false;
+  const bool waited = s.input_ended || steady::now() - s.pending_since >= std::chrono::milliseconds(escape_wait_ms);
+  key_decoder probe = s.decoder;  // looking must not change the mouse state
+  std::string_view rest = s.pending;
+  while (!rest.empty()) {
+    const decoded d = probe.decode(rest, waited);
+    if (d.what == decoded::result::incomplete) return false;
+    if (d.what == decoded::result::event) return true;
+    rest.remove_prefix(d.used);
+  }
+  return false;
+}
+
+void want_mouse(bool on) { screen::set_mouse_reports(on); }
 
 }  // namespace dov::keyboard

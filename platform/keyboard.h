@@ -16,6 +16,11 @@ constexpr int key_f1 = -0x3B, key_f2 = -0x3C, key_f3 = -0x3D, key_f4 = -0x3E, ke
 constexpr int key_shift_f1 = -0x54;  // ... Shift-F10 -0x5D
 constexpr int key_ctrl_f1 = -0x5E;   // ... Ctrl-F10 -0x67
 constexpr int key_alt_f1 = -0x68;    // ... Alt-F10 -0x71
+// Function keys 1..10 by number: key_fn(3) is F3, key_alt_fn(10) Alt-F10.
+constexpr int key_fn(int n) { return key_f1 - (n - 1); }
+constexpr int key_shift_fn(int n) { return key_shift_f1 - (n - 1); }
+constexpr int key_ctrl_fn(int n) { return key_ctrl_f1 - (n - 1); }
+constexpr int key_alt_fn(int n) { return key_alt_f1 - (n - 1); }
 constexpr int key_home = -0x47, key_up = -0x48, key_pgup = -0x49, key_left = -0x4B,
               key_right = -0x4D, key_end = -0x4F, key_down = -0x50, key_pgdn = -0x51,
               key_ins = -0x52, key_del = -0x53;
@@ -23,10 +28,18 @@ constexpr int key_ctrl_left = -0x73, key_ctrl_right = -0x74, key_ctrl_end = -0x7
               key_ctrl_pgdn = -0x76, key_ctrl_home = -0x77, key_ctrl_pgup = -0x84,
               key_ctrl_up = -0x8D, key_ctrl_down = -0x91;
 constexpr int key_shift_tab = -0x0F;
+constexpr int key_shift_f11 = -0x87, key_shift_f12 = -0x88, key_ctrl_f11 = -0x89, key_ctrl_f12 = -0x8A,
+              key_alt_f11 = -0x8B, key_alt_f12 = -0x8C;
+constexpr int key_ctrl_ins = -0x92, key_ctrl_del = -0x93, key_ctrl_tab = -0x94;
+constexpr int key_alt_home = -0x97, key_alt_up = -0x98, key_alt_pgup = -0x99, key_alt_left = -0x9B,
+              key_alt_right = -0x9D, key_alt_end = -0x9F, key_alt_down = -0xA0, key_alt_pgdn = -0xA1,
+              key_alt_ins = -0xA2, key_alt_del = -0xA3, key_alt_tab = -0xA5;
+constexpr int key_alt_esc = -0x01, key_alt_backspace = -0x0E, key_alt_enter = -0x1C;
 // Alt with a letter gives the letter key's scan code (Alt-A -0x1E ...).
 int alt_letter(char letter);
 
 constexpr int key_enter = 13, key_esc = 27, key_tab = 9, key_backspace = 8;
+constexpr int key_ctrl_enter = 10, key_ctrl_backspace = 0x7F;
 
 enum class event_kind { key, mouse };
 

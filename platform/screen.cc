@@ -1,19 +1,71 @@
-// Video memory only for now; terminal output and handoff come next.
+// Video memory, its display on the terminal, the DOV_VIDEO file and the
+// screen handoff to programs started in place or as children.
+//
+// Handoff: before another program starts, the cells go into a memfd left
+// open across exec, its number in DOV_SCREEN_FD:
+//   offset 0   8 bytes  "DOVHAND1"
+//          8   4 bytes  process id of the writer, little-endian
+//         12   2 bytes  terminal rows, little-endian
+//         14   2 bytes  terminal columns, little-endian
+//         16   1 byte   1 when the terminal shows exactly these cells
+//         17   3 bytes  zero
+//         20   a DOV_VIDEO file image
+// A program started in place (same process id) trusts the terminal to show
+// them and only draws what it changes; a child draws everything and writes
+// its last screen back for its starter.
 #include "platform/screen.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/terminal.h"
+#include "platform/terminal_writer.h"
 #include "platform/video_file.h"
 
 namespace dov::screen {
 namespace {
 
+constexpr const char* handoff_variable = "DOV_SCREEN_FD";
+constexpr char handoff_magic[8] = {'D', 'O', 'V', 'H', 'A', 'N', 'D', '1'};
+constexpr std::size_t handoff_header_size = 20;
+
+// While drawing without waiting, the terminal is brought up to date at
+// most this often; the clock is read every few puts only.
+constexpr auto draw_interval = std::chrono::milliseconds(33);
+constexpr int puts_between_clock_reads = 64;
+
+using steady = std::chrono::steady_clock;
+
+struct handoff {
+  std::uint32_t pid = 0;
+  terminal::size term;
+  bool shown = false;
+  video_image image;
+};
+
 struct state {
   video_image image;
   bool started = false;
   bool finished = false;
+  bool tty = false;                  // video memory is shown on standard output
+  bool raw = false;                  // we put standard input in raw mode
+  terminal::size term;
+  std::optional<video_image> shown;  // what the terminal shows; empty: unknown
   std::string video_path;
+  std::vector<std::uint8_t> saved;   // the video file as last written
+  int handoff_fd = -1;
+  bool mouse = false;
+  int puts = 0;
+  steady::time_point last_flush;
 };
 
 state& the() {
@@ -21,18 +73,137 @@ state& the() {
   return s;
 }
 
-int rows_from_environment() {
-  if (const char* v = std::getenv("DOV_ROWS")) {
-    char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && n >= min_rows && n <= max_rows) return static_cast<int>(n);
-  }
+state& ready() {
+  state& s = the();
+  if (!s.started) init();
+  return s;
+}
+
+video_image blank_image(int rows) {
+  video_image image;
+  image.rows = rows;
+  image.columns = columns;
+  image.cells.assign(static_cast<std::size_t>(rows * columns), cell{});
+  return image;
+}
+
+// `from` laid over `into`, keeping into's size.
+void take_cells(video_image& into, const video_image& from) {
+  for (int r = 0; r < into.rows && r < from.rows; ++r)
+    for (int c = 0; c < into.columns && c < from.columns; ++c)
+      into.cells[static_cast<std::size_t>(r * into.columns + c)] = from.at(r, c);
+  into.cursor_row = std::clamp(from.cursor_row, 0, into.rows - 1);
+  into.cursor_col = std::clamp(from.cursor_col, 0, into.columns - 1);
+  into.cursor_visible = from.cursor_visible;
+}
+
+std::optional<int> number_from(const char* v, long low, long high) {
+  if (!v || !*v) return std::nullopt;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  if (*end != '\0' || n < low || n > high) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+int choose_rows(const state& s) {
+  if (const auto n = number_from(std::getenv("DOV_ROWS"), min_rows, max_rows)) return *n;
+  if (s.tty && s.term.rows > 0) return std::clamp(s.term.rows, min_rows, max_rows);
   return min_rows;
 }
 
-void save_video() {
-  state& s = the();
-  if (!s.video_path.empty()) write_video_file(s.video_path, s.image);
+void put_u16(std::vector<std::uint8_t>& out, int v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+int get_u16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+std::optional<handoff> read_handoff(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  if (size < handoff_header_size || size > handoff_header_size + video_header_size + 255 * 255 * 2)
+    return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  if (::pread(fd, bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  if (std::memcmp(bytes.data(), handoff_magic, sizeof handoff_magic) != 0) return std::nullopt;
+  handoff h;
+  h.pid = static_cast<std::uint32_t>(bytes[8] | (bytes[9] << 8) | (bytes[10] << 16)) |
+          (static_cast<std::uint32_t>(bytes[11]) << 24);
+  h.term = {get_u16(&bytes[12]), get_u16(&bytes[14])};
+  h.shown = bytes[16] == 1;
+  auto image = decode_video(std::vector<std::uint8_t>(bytes.begin() + handoff_header_size, bytes.end()));
+  if (!image) return std::nullopt;
+  h.image = std::move(*image);
+  return h;
+}
+
+void write_handoff(state& s) {
+  if (s.handoff_fd < 0) {
+    s.handoff_fd = ::memfd_create("dov-screen", MFD_CLOEXEC);
+    if (s.handoff_fd < 0) return;
+  }
+  std::vector<std::uint8_t> bytes(handoff_magic, handoff_magic + sizeof handoff_magic);
+  const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(pid >> (8 * i)));
+  put_u16(bytes, s.term.rows);
+  put_u16(bytes, s.term.cols);
+  const bool shown = s.tty && s.shown && s.shown->cells.size() == s.image.cells.size() &&
+                     std::equal(s.shown->cells.begin(), s.shown->cells.end(), s.image.cells.begin(),
+                                [](const cell& a, const cell& b) { return a.ch == b.ch && a.attr == b.attr; });
+  bytes.push_back(shown ? 1 : 0);
+  bytes.insert(bytes.end(), 3, 0);
+  const std::vector<std::uint8_t> video = encode_video(s.image);
+  bytes.insert(bytes.end(), video.begin(), video.end());
+  if (::ftruncate(s.handoff_fd, 0) != 0) return;
+  if (::pwrite(s.handoff_fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return;
+}
+
+// The other program must find the memfd open, and its number.
+void pass_handoff(state& s) {
+  if (s.handoff_fd < 0) return;
+  const int flags = ::fcntl(s.handoff_fd, F_GETFD);
+  if (flags >= 0) ::fcntl(s.handoff_fd, F_SETFD, flags & ~FD_CLOEXEC);
+  ::setenv(handoff_variable, std::to_string(s.handoff_fd).c_str(), 1);
+}
+
+void save_video(state& s) {
+  if (s.video_path.empty()) return;
+  std::vector<std::uint8_t> bytes = encode_video(s.image);
+  if (bytes == s.saved) return;
+  if (write_video_file(s.video_path, s.image)) s.saved = std::move(bytes);
+}
+
+// What a signal handler writes on the way out. CAN first ends any sequence
+// the signal cut in half.
+void set_signal_exit_bytes(const state& s) {
+  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols));
+}
+
+bool same_cursor(const video_image& a, const video_image& b) {
+  return a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col && a.cursor_visible == b.cursor_visible;
+}
+
+void draw(state& s) {
+  if (terminal::take_resized()) {
+    const terminal::size now = terminal::output_size();
+    if (now.rows > 0 && now.cols > 0) s.term = now;
+    s.shown.reset();
+  }
+  const std::string bytes = terminal::render(s.shown ? &*s.shown : nullptr, s.image, s.term.rows, s.term.cols);
+  if (bytes.empty()) return;
+  terminal::write_out(bytes);
+  const bool cursor_moved = !s.shown || !same_cursor(*s.shown, s.image);
+  s.shown = s.image;
+  if (cursor_moved) set_signal_exit_bytes(s);
+}
+
+// Raw even when keys come from a script: nothing typed is echoed over the screen.
+void take_keyboard(state& s) {
+  if (terminal::input_is_terminal()) {
+    terminal::enter_raw_mode();
+    s.raw = true;
+  }
 }
 
 }  // namespace
@@ -41,61 +212,119 @@ void init() {
   state& s = the();
   if (s.started) return;
   s.started = true;
-  s.image.rows = rows_from_environment();
-  s.image.columns = columns;
-  s.image.cells.assign(static_cast<std::size_t>(s.image.rows * columns), cell{});
-  s.image.cursor_row = 0;
-  s.image.cursor_col = 0;
-  s.image.cursor_visible = true;
-  if (const char* v = std::getenv("DOV_VIDEO")) {
-    s.video_path = v;
-    if (auto loaded = read_video_file(s.video_path)) {
-      // Keep our row count; copy what overlaps.
-      for (int r = 0; r < s.image.rows && r < loaded->rows; ++r)
-        for (int c = 0; c < columns && c < loaded->columns; ++c)
-          s.image.cells[static_cast<std::size_t>(r * columns + c)] = loaded->at(r, c);
-      s.image.cursor_row = loaded->cursor_row < s.image.rows ? loaded->cursor_row : 0;
-      s.image.cursor_col = loaded->cursor_col < columns ? loaded->cursor_col : 0;
-      s.image.cursor_visible = loaded->cursor_visible;
+  s.tty = terminal::output_is_terminal();
+  if (s.tty) {
+    s.term = terminal::output_size();
+    if (s.term.rows <= 0 || s.term.cols <= 0) s.term = {min_rows, columns};
+  }
+  s.image = blank_image(choose_rows(s));
+
+  if (const auto fd = number_from(std::getenv(handoff_variable), 0, 1 << 20)) {
+    if (auto h = read_handoff(*fd)) {
+      s.handoff_fd = *fd;
+      ::fcntl(*fd, F_SETFD, FD_CLOEXEC);  // open again only for our own next program
+      take_cells(s.image, h->image);
+      const bool same_terminal = h->term.rows == s.term.rows && h->term.cols == s.term.cols;
+      if (s.tty && h->shown && h->pid == static_cast<std::uint32_t>(::getpid()) && same_terminal &&
+          h->image.rows == s.image.rows && h->image.columns == columns)
+        s.shown = s.image;
     }
   }
+  if (const char* v = std::getenv("DOV_VIDEO"); v && *v) {
+    s.video_path = v;
+    if (s.handoff_fd < 0) {
+      if (auto loaded = read_video_file(s.video_path)) take_cells(s.image, *loaded);
+    }
+  }
+  take_keyboard(s);
+  if (s.tty || s.raw) {
+    terminal::install_signal_handlers();
+    if (s.tty) set_signal_exit_bytes(s);
+  }
+  s.last_flush = steady::now();
   std::atexit(finish);
 }
 
-int rows() { return the().image.rows; }
+void reset(int rows) {
+  state& s = ready();
+  s.image = blank_image(std::clamp(rows, min_rows, max_rows));
+}
+
+int rows() { return ready().image.rows; }
 
 cell get(int row, int col) {
-  const state& s = the();
+  const state& s = ready();
   if (row < 0 || row >= s.image.rows || col < 0 || col >= columns) return cell{};
   return s.image.at(row, col);
 }
 
 void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-  state& s = the();
+  state& s = ready();
   if (row < 0 || row >= s.image.rows || col < 0 || col >= columns) return;
   s.image.cells[static_cast<std::size_t>(row * columns + col)] = cell{ch, attr};
+  if (++s.puts < puts_between_clock_reads) return;
+  s.puts = 0;
+  if ((s.tty || !s.video_path.empty()) && steady::now() - s.last_flush >= draw_interval) flush();
 }
 
 void set_cursor(int row, int col) {
-  state& s = the();
+  state& s = ready();
   s.image.cursor_row = row;
   s.image.cursor_col = col;
 }
-int cursor_row() { return the().image.cursor_row; }
-int cursor_col() { return the().image.cursor_col; }
-void show_cursor(bool visible) { the().image.cursor_visible = visible; }
-bool cursor_visible() { return the().image.cursor_visible; }
+int cursor_row() { return ready().image.cursor_row; }
+int cursor_col() { return ready().image.cursor_col; }
+void show_cursor(bool visible) { ready().image.cursor_visible = visible; }
+bool cursor_visible() { return ready().image.cursor_visible; }
 
-void flush() { save_video(); }
+void flush() {
+  state& s = the();
+  if (!s.started || s.finished) return;  // nothing drawn yet: nothing to show
+  s.puts = 0;
+  s.last_flush = steady::now();
+  if (s.tty) draw(s);
+  save_video(s);
+}
 
 void finish() {
   state& s = the();
   if (!s.started || s.finished) return;
+  flush();
   s.finished = true;
-  save_video();
+  // A child leaves its last screen for the program that started it.
+  if (s.handoff_fd >= 0) write_handoff(s);
+  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  terminal::restore_mode();
 }
 
-void before_exec() { save_video(); }
-void resume() {}
+void before_exec() {
+  state& s = ready();
+  flush();
+  write_handoff(s);
+  pass_handoff(s);
+  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  // Restored before the exec, or the next program takes raw mode for the original.
+  terminal::restore_mode();
+}
+
+void resume() {
+  state& s = ready();
+  if (s.handoff_fd >= 0) {
+    if (auto h = read_handoff(s.handoff_fd); h && h->pid != static_cast<std::uint32_t>(::getpid()))
+      take_cells(s.image, h->image);
+    ::fcntl(s.handoff_fd, F_SETFD, FD_CLOEXEC);
+  }
+  s.shown.reset();  // the other program may have written anything there
+  if (s.raw) terminal::enter_raw_mode();
+  if (s.tty && s.mouse) terminal::write_out(terminal::mouse_mode(true));
+  flush();
+}
+
+void set_mouse_reports(bool on) {
+  state& s = ready();
+  if (s.mouse == on || s.finished) return;
+  s.mouse = on;
+  if (s.tty) terminal::write_out(terminal::mouse_mode(on));
+}
 
 }  // namespace dov::screen

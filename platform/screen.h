@@ -27,6 +27,9 @@ struct cell {
 // cursor at 0,0. Sets up the terminal when standard output is one and
 // registers the restore for every way out. Call once, first thing.
 void init();
+// Blank video memory of `rows` rows (25..66), cursor at 0,0 and shown.
+// For tests of what draws; the terminal and the files stay as they are.
+void reset(int rows);
 
 int rows();
 
@@ -60,5 +63,9 @@ void finish();
 // returns takes the terminal again and reloads the cells the child left.
 void before_exec();
 void resume();
+
+// Mouse reports on the terminal on or off (keyboard::want_mouse); always
+// off at exit and while another program runs.
+void set_mouse_reports(bool on);
 
 }  // namespace dov::screen

@@ -1,6 +1,13 @@
-// showscreen FILE: prints a saved DOV_VIDEO screen as 80-column text.
-#include <cstdio>
+// showscreen FILE: prints a saved DOV_VIDEO screen as 80-column text, the
+// code page 437 bytes as their glyphs in UTF-8; in the screen's colours
+// when standard output is a terminal.
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_writer.h"
 #include "platform/video_file.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +20,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "showscreen: %s is not a screen file\n", argv[1]);
     return 1;
   }
-  for (int r = 0; r < image->rows; ++r) std::printf("%s\n", image->row_text(r).c_str());
+  const bool colour = ::isatty(STDOUT_FILENO) == 1;
+  std::string out;
+  for (int r = 0; r < image->rows; ++r) {
+    int attr = -1;
+    for (int c = 0; c < image->columns; ++c) {
+      const dov::screen::cell cell = image->at(r, c);
+      if (colour && cell.attr != attr) {
+        out += dov::terminal::sgr_of(cell.attr);
+        attr = cell.attr;
+      }
+      out += dov::cp437::glyph_utf8(cell.ch);
+    }
+    if (colour) out += "\x1b[0m";  // SGR 0 before the line ends
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

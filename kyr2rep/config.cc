@@ -1,0 +1,93 @@
+#include "kyr2rep/config.h"
+
+#include <cstdio>
+
+#include "kyr2rep/dos_text.h"
+#include "kyr2rep/file_bytes.h"
+
+namespace dov::kyr2rep {
+
+namespace {
+
+bool contains(std::string_view line, std::string_view name) { return line.find(name) != std::string_view::npos; }
+
+// "Pak" where it is not just the tail of "PKPak".
+bool contains_plain_pak(std::string_view line) {
+  for (std::size_t at = line.find("Pak"); at != std::string_view::npos; at = line.find("Pak", at + 1)) {
+    if (at < 2 || line.substr(at - 2, 2) != "PK") return true;
+  }
+  return false;
+}
+
+bool starts_with_nocase(std::string_view line, std::string_view key) {
+  if (line.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    char a = line[i], b = key[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void apply_packer_line(archiver_row& row, std::string_view line) {
+  if (contains(line, "ARJ")) {
+    row = {"Arj", "m -e", "Arj", "e -y"};
+  } else if (contains(line, "LHA")) {
+    row = {"LHA", "m /m", "LHA", "e /m"};
+  } else if (contains_plain_pak(line)) {
+    row = {"Pak", "m /wa", "Pak", "e /wa"};
+  } else if (contains(line, "PKArc")) {
+    row.pack_program = "PKArc";
+    row.unpack_program = "PKUnArc";
+  } else if (contains(line, "PKPak")) {
+    const bool junior = contains(line, "PKPakJr");
+    row.pack_program = junior ? "PKPakJr" : "PKPak";
+    row.unpack_program = junior ? "PKUnPakJ" : "PKUnPak";
+    row.unpack_switches = "-r";
+  } else if (contains(line, "Zoo")) {
+    row = {"Zoo", "aMP:", "Zoo", "eO"};
+  }
+}
+
+std::string bundle_path_value(std::string_view line) {
+  constexpr std::size_t key_length = 11;  // "BundlePath "
+  std::string_view value = line.size() > key_length ? line.substr(key_length) : std::string_view();
+  value = trim_white(value);
+  if (value.size() > bundle_path_limit) value = value.substr(0, bundle_path_limit);
+  // '/' is the directory separator here, so only these make a path unusable.
+  if (value.find_first_of(" *+,;>?|") != std::string_view::npos) return {};
+  std::string path(value);
+  if (!path.empty() && path.back() != ':' && path.back() != '/') path.push_back('/');
+  return path;
+}
+
+void apply_config_text(kyr_config& config, std::string_view bytes) {
+  const std::string text = dos_text(bytes);
+  piece_reader lines(text);
+  while (const auto line = lines.next(config_line_limit)) {
+    if (starts_with_nocase(*line, "BundlePath ")) {
+      config.bundle_path = bundle_path_value(*line);
+    } else if (starts_with_nocase(*line, "Packer ")) {
+      apply_packer_line(config.archiver, *line);
+    } else if (starts_with_nocase(*line, "DOV_Qwk72")) {
+      config.wrap_width = wrap_width_qwk72;
+    } else if (starts_with_nocase(*line, "DOV_QwkLow")) {
+      config.names_proper = true;
+    } else if (starts_with_nocase(*line, "DOV_QwkUp")) {
+      config.names_upper = true;
+    }
+  }
+}
+
+kyr_config load_config(const std::string& program_directory) {
+  kyr_config config;
+  auto bytes = read_whole_file(config_file_name);
+  if (!bytes) bytes = read_whole_file(program_directory + config_file_name);
+  if (bytes) apply_config_text(config, *bytes);
+  return config;
+}
+
+}  // namespace dov::kyr2rep

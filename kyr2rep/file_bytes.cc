@@ -1,0 +1,32 @@
+#include "kyr2rep/file_bytes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace dov::kyr2rep {
+
+file_read read_file_bytes(const std::string& path, std::size_t limit) {
+  file_read result;
+  std::FILE* f = files::open_read(path);
+  if (!f) return result;
+  char buffer[65536];
+  while (result.bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - result.bytes.size());
+    const std::size_t n = std::fread(buffer, 1, want, f);
+    result.bytes.append(buffer, n);
+    if (n < want) break;
+  }
+  result.status = std::ferror(f) ? read_status::cannot_read : read_status::ok;
+  std::fclose(f);
+  return result;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  file_read r = read_file_bytes(path);
+  if (r.status != read_status::ok) return std::nullopt;
+  return std::move(r.bytes);
+}
+
+}  // namespace dov::kyr2rep

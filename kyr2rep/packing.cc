@@ -1,0 +1,128 @@
+#include "kyr2rep/packing.h"
+
+#include <algorithm>
+
+#include "common/fatal_error.h"
+#include "kyr2rep/progress_box.h"
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/run_archiver.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace dov::kyr2rep {
+
+namespace {
+
+constexpr int error_cannot_write = 3;
+constexpr int error_child_failed = 20;
+constexpr const char* interpreter_output_name = "No.Msg";
+
+bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
+
+std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
+
+bool same_name_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+           return up(x) == up(y);
+         });
+}
+
+// A file moved out of the way of the "??.Msg" deletion and back.
+struct held_file {
+  std::string path;
+  std::string held_path;
+};
+
+// A name beside `path` that "??.Msg" does not match and that is free.
+std::string hold_name(const std::string& path) {
+  for (int i = 0;; ++i) {
+    const std::string candidate = path + ".HELD" + (i == 0 ? std::string() : std::to_string(i));
+    if (!files::exists(candidate)) return candidate;
+  }
+}
+
+// Every file the deletion must spare: the message file when its name has the
+// reply texts' form (a board of one or two characters), and every "??.Msg"
+// file of the mail directory that is not a packed reply text.
+std::vector<std::string> files_to_spare(const run_settings& s, const std::vector<std::string>& packed_texts) {
+  std::vector<std::string> spare;
+  const std::string message_file = files::resolve(message_file_name(s));
+  if (files::exists(message_file) && files::wildcard_match("??.Msg", last_component(message_file))) {
+    spare.push_back(message_file);
+  }
+  for (const std::string& found : files::find_files(reply_text_pattern(s))) {
+    if (std::find(packed_texts.begin(), packed_texts.end(), found) != packed_texts.end()) continue;
+    if (same_name_nocase(last_component(found), interpreter_output_name)) continue;
+    if (std::find(spare.begin(), spare.end(), found) != spare.end()) continue;
+    spare.push_back(found);
+  }
+  return spare;
+}
+
+void restore(const std::vector<held_file>& held) {
+  for (const held_file& h : held) {
+    if (!files::rename(h.held_path, h.path)) fatal_error(error_cannot_write, h.held_path);
+  }
+}
+
+}  // namespace
+
+void check_archivers(const run_settings& s) {
+  const archiver_row& row = s.config.archiver;
+  const std::string* missing = nullptr;
+  if (packet_exists(s) && !archiver_available(row.unpack_program)) missing = &row.unpack_program;
+  if (!missing && !archiver_available(row.pack_program)) missing = &row.pack_program;
+  if (missing) {
+    process::child_result not_found;
+    not_found.dos_error = process::dos_file_not_found;
+    fatal_error(error_child_failed, child_failure_text(*missing, not_found));
+  }
+}
+
+bool reopen_packet(const run_settings& s) {
+  if (!packet_exists(s)) return false;
+  show_status("Reopening outgoing reply-bag...");
+  run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
+               name_on_disk(message_file_name(s)), s.screen_attribute);
+  return true;
+}
+
+std::string delete_command_line(const run_settings& s) {
+  return "DEL " + s.mail_directory + "??.Msg > " + s.mail_directory + interpreter_output_name;
+}
+
+void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts) {
+  show_status("Deleting KYR Response files...");
+  const std::string command = delete_command_line(s);
+
+  std::vector<held_file> held;
+  for (const std::string& path : files_to_spare(s, packed_texts)) {
+    // The message file may have been listed twice under two spellings of
+    // the same directory; it is gone from here once moved.
+    if (!files::exists(path)) continue;
+    const held_file h{path, hold_name(path)};
+    if (!files::rename(h.path, h.held_path)) {
+      restore(held);
+      fatal_error(error_child_failed, command);
+    }
+    held.push_back(h);
+  }
+
+  const std::string response = files::resolve(s.mail_directory + response_file_name);
+  if (!files::remove(response)) {
+    restore(held);
+    fatal_error(error_child_failed, s.mail_directory + response_file_name);
+  }
+  const int status = process::run_command_line(command);
+  restore(held);
+  if (status != 0) fatal_error(error_child_failed, command);
+}
+
+void pack_reply_file(const run_settings& s) {
+  show_status("Packing reply messages...     ");
+  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, name_on_disk(packet_path(s)),
+               name_on_disk(message_file_name(s)), s.screen_attribute);
+}
+
+}  // namespace dov::kyr2rep

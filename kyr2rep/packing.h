@@ -1,0 +1,35 @@
+// Around the reply message file: reopening an earlier packet, deleting the
+// reader's reply files and packing the message file into the packet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kyr2rep/run_settings.h"
+
+namespace dov::kyr2rep {
+
+// Before anything is written or deleted: error 20 ("'%s' was not found.")
+// when the pack program, or the unpack program while a packet exists,
+// cannot be found, so a missing archiver never leaves the replies half
+// way between the reader's files and the packet.
+void check_archivers(const run_settings& s);
+
+// Unpacks an existing packet so the new replies are added to its message
+// file. True when a packet existed (the replies are then "added").
+bool reopen_packet(const run_settings& s);
+
+// The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"
+// with the mail directory in both places.
+std::string delete_command_line(const run_settings& s);
+
+// Deletes "Response.Kyr" (error 20 with its path when it cannot) and the
+// reply texts through the command interpreter (error 20 with the command
+// line when it fails). The message file and every "??.Msg" file that is
+// not a packed reply text are kept out of the deletion.
+void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts);
+
+// Has the pack program move the message file into the packet.
+void pack_reply_file(const run_settings& s);
+
+}  // namespace dov::kyr2rep

@@ -1,0 +1,70 @@
+#include "kyr2rep/reply_fixture.h"
+
+#include <cstdio>
+
+#include "kyr2rep/mailbag_reader.h"
+#include "kyr2rep/reply_reader.h"
+
+namespace dov::kyr2rep::fixture {
+
+namespace {
+
+void put_word(std::string& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::string& text) {
+  for (std::size_t i = 0; i < size && i < text.size(); ++i) bytes[at + i] = text[i];
+}
+
+}  // namespace
+
+std::string user_file(const user_spec& user) {
+  std::string bytes(user_record_size, '\0');
+  std::string name = user.name.substr(0, user_name_size);
+  name.resize(user_name_size, ' ');
+  put_text(bytes, user_name_offset, user_name_size, name);
+  put_text(bytes, 27, 4, "A100");
+  put_word(bytes, 33, 30027);
+  put_word(bytes, user_zone_offset, user.zone);
+  put_word(bytes, user_net_offset, user.net);
+  put_word(bytes, user_node_offset, user.node);
+  put_word(bytes, user_point_offset, user.point);
+  return bytes;
+}
+
+std::string mailbag_file(const std::string& board_id, const std::string& description) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "=-";
+  text += "\r\n";
+  std::string banner = "=   DOV v1.00 test mailbag";
+  banner.resize(75, ' ');
+  text += banner + "   =\r\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "=   QWK2KYR * %-8.8s * %-50.50s   =", board_id.c_str(), description.c_str());
+  text += line;
+  text += "\r\n=-=-=-=-=-=-=\r\n";
+  text += "First entry of the mailbag\r\n";
+  return text;
+}
+
+std::string response_record(const reply_spec& reply) {
+  std::string bytes(reply_record_size, '\0');
+  put_word(bytes, reply_number_offset, reply.number);
+  put_word(bytes, reply_reference_offset, reply.reference);
+  put_word(bytes, reply_conference_offset, reply.conference);
+  put_word(bytes, reply_flags_offset, reply.flags);
+  put_text(bytes, reply_addressee_offset, reply_addressee_size, reply.to);
+  put_text(bytes, reply_subject_offset, reply_subject_size, reply.subject);
+  put_text(bytes, reply_day_offset, 20, reply.date);
+  return bytes;
+}
+
+std::string response_file(const std::vector<reply_spec>& replies) {
+  std::string bytes;
+  for (const reply_spec& r : replies) bytes += response_record(r);
+  return bytes;
+}
+
+}  // namespace dov::kyr2rep::fixture

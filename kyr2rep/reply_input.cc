@@ -1,0 +1,35 @@
+#include "kyr2rep/reply_input.h"
+
+#include "common/fatal_error.h"
+#include "kyr2rep/file_bytes.h"
+#include "kyr2rep/progress_box.h"
+
+namespace dov::kyr2rep {
+
+namespace {
+constexpr int error_cannot_open = 1;
+constexpr int error_cannot_read = 2;
+constexpr std::size_t origin_read_limit = 1 << 16;
+}  // namespace
+
+std::string read_trailer(const run_settings& s) {
+  show_status("Reading Your Origin Line...      ");
+  const file_read file = read_file_bytes(s.mail_directory + origin_file_name, origin_read_limit);
+  const std::optional<std::string> origin =
+      file.status == read_status::cannot_open ? std::nullopt : std::optional<std::string>(file.bytes);
+  const sender_address address{s.user.zone, s.user.net, s.user.node, s.user.point};
+  return build_trailer(origin_text(origin), address, s.board.board_id, version_text);
+}
+
+std::vector<reply_record> read_reply_headers(const run_settings& s) {
+  show_status("Reading Message Headers... ");
+  const std::string path = s.mail_directory + response_file_name;
+  const file_read file = read_file_bytes(path);
+  if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
+  if (file.status == read_status::cannot_read || file.bytes.size() < reply_record_size) {
+    fatal_error(error_cannot_read, path);
+  }
+  return parse_responses(file.bytes);
+}
+
+}  // namespace dov::kyr2rep

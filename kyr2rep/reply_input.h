@@ -1,0 +1,19 @@
+// Reading the reader's reply files for one run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/run_settings.h"
+
+namespace dov::kyr2rep {
+
+// The closing lines from the mail directory's "Origin.Kyr".
+std::string read_trailer(const run_settings& s);
+
+// Every record of the mail directory's "Response.Kyr": error 1 when it
+// cannot be opened, 2 when it holds no whole record or cannot be read.
+std::vector<reply_record> read_reply_headers(const run_settings& s);
+
+}  // namespace dov::kyr2rep

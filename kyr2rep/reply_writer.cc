@@ -1,0 +1,172 @@
+#include "kyr2rep/reply_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kyr2rep/dos_text.h"
+
+namespace dov::kyr2rep {
+
+namespace {
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Writes `text` padded with blanks or cut to `size` bytes at `at`.
+void put_field(qwk_block& block, std::size_t at, std::size_t size, std::string_view text) {
+  for (std::size_t i = 0; i < size; ++i) {
+    block[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
+  }
+}
+
+}  // namespace
+
+qwk_block padded_block(std::string_view text) {
+  qwk_block block;
+  put_field(block, 0, qwk_block_size, text);
+  return block;
+}
+
+qwk_block first_block(std::string_view board_id) { return padded_block(board_id.substr(0, qwk_block_size)); }
+
+std::string apply_name_case(std::string_view name, name_options options) {
+  std::string out(name);
+  if (options.upper) {
+    for (char& c : out) c = to_upper(c);
+  }
+  if (options.proper) {
+    constexpr std::string_view word_starts = " -_,./";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const bool starts_word = i == 0 || word_starts.find(out[i - 1]) != std::string_view::npos;
+      out[i] = starts_word ? to_upper(out[i]) : to_lower(out[i]);
+    }
+  }
+  return out;
+}
+
+int month_number(const char (&letters)[3]) {
+  static constexpr const char* months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int m = 0; m < 12; ++m) {
+    if (to_upper(letters[0]) == months[m][0] && to_upper(letters[1]) == months[m][1] &&
+        to_upper(letters[2]) == months[m][2]) {
+      return m + 1;
+    }
+  }
+  return 1;
+}
+
+qwk_block header_block(const reply_record& record, std::string_view sender, name_options options,
+                       unsigned block_count) {
+  qwk_block block;
+  block.fill(' ');
+  block[hdr_status] = (record.flags & reply_flag_private) ? '*' : ' ';
+
+  char number[16];
+  std::snprintf(number, sizeof number, "%-7u", static_cast<unsigned>(record.conference));
+  put_field(block, hdr_number, hdr_number_size, number);
+
+  char month[8];
+  std::snprintf(month, sizeof month, "%2d", month_number(record.month));
+  std::string date_text = month;
+  date_text += '-';
+  date_text.append(record.day, 2);
+  date_text += '-';
+  date_text.append(record.year, 2);
+  // "%2d" writes months 1 to 9 with a blank, and a day may carry one.
+  if (date_text[0] == ' ') date_text[0] = '0';
+  if (date_text[3] == ' ') date_text[3] = '0';
+  put_field(block, hdr_date, hdr_date_size, date_text);
+
+  put_field(block, hdr_time, hdr_time_size, std::string_view(record.time, hdr_time_size));
+
+  std::string to = record.addressee.substr(0, hdr_name_size);
+  to.resize(hdr_name_size, ' ');
+  put_field(block, hdr_to, hdr_name_size, apply_name_case(to, options));
+  put_field(block, hdr_from, hdr_name_size, sender);
+  put_field(block, hdr_subject, hdr_name_size, record.subject);
+  put_field(block, hdr_password, hdr_password_size, "");
+
+  char reference[16];
+  std::snprintf(reference, sizeof reference, "%-8u", static_cast<unsigned>(record.reference));
+  put_field(block, hdr_reference, hdr_reference_size, reference);
+
+  char blocks[16];
+  std::snprintf(blocks, sizeof blocks, "%-6u", block_count);
+  put_field(block, hdr_blocks, hdr_blocks_size, blocks);
+
+  block[hdr_active] = qwk_active_flag;
+  block[hdr_conference] = static_cast<std::uint8_t>(record.conference & 0xFF);
+  put_field(block, hdr_tail, qwk_block_size - hdr_tail, "");
+  return block;
+}
+
+std::vector<qwk_block> pack_body(std::string_view raw, std::uint16_t wrap_width) {
+  const std::string text = dos_text(raw);
+  piece_reader pieces(text);
+  const std::size_t width = wrap_width;
+  std::vector<qwk_block> blocks;
+  std::string pending;
+  pending.reserve(2 * qwk_block_size + body_piece_limit + 2);
+  std::string piece;
+  piece.reserve(body_piece_limit + 1);
+
+  auto cut_block = [&] {
+    if (pending.size() > qwk_block_size) {
+      blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block_size)));
+      pending.erase(0, qwk_block_size);
+    }
+  };
+
+  while (!pieces.at_end() && blocks.size() < body_block_limit) {
+    piece.assign(*pieces.next(body_piece_limit));
+    if (piece.back() == '\n') piece.back() = ' ';
+    std::string_view t = piece;
+    while (t.size() > width) {
+      std::size_t brk = 0;
+      for (std::size_t k = width; k >= 1; --k) {
+        if (t[k] == ' ') {
+          brk = k;
+          break;
+        }
+      }
+      if (brk != 0) {
+        pending.append(t.substr(0, brk));
+        t.remove_prefix(brk + 1);
+      } else {
+        pending.append(t.substr(0, width));
+        t.remove_prefix(width);
+      }
+      pending.push_back(static_cast<char>(qwk_line_end));
+      cut_block();
+      if (blocks.size() == body_block_limit) break;
+    }
+    if (!t.empty()) {
+      pending.append(t);
+      pending.push_back(static_cast<char>(qwk_line_end));
+    }
+    cut_block();
+  }
+  if (!pending.empty()) {
+    blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block_size)));
+  }
+  return blocks;
+}
+
+std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
+                         std::string_view trailer, std::uint16_t wrap_width, name_options options) {
+  const std::vector<qwk_block> body = pack_body(text, wrap_width);
+  const unsigned block_count = static_cast<unsigned>(1 + body.size() + 1);
+  const qwk_block header = header_block(record, sender, options, block_count);
+  const qwk_block closing = padded_block(trailer.substr(0, qwk_block_size));
+
+  std::string out;
+  out.reserve(block_count * qwk_block_size);
+  auto add = [&out](const qwk_block& b) { out.append(reinterpret_cast<const char*>(b.data()), b.size()); };
+  add(header);
+  for (const qwk_block& b : body) add(b);
+  add(closing);
+  return out;
+}
+
+}  // namespace dov::kyr2rep

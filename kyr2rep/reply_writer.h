@@ -1,0 +1,54 @@
+// The reply message file: block 0, and for each reply its header block,
+// its body blocks and the block of closing lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kyr2rep/qwk_block.h"
+#include "kyr2rep/reply_reader.h"
+
+namespace dov::kyr2rep {
+
+constexpr std::size_t body_piece_limit = 2047;   // a 2048-byte line buffer
+constexpr std::size_t body_block_limit = 96;     // blocks made while the text is read
+
+// Block 0 of a new file: the board identifier padded with blanks.
+qwk_block first_block(std::string_view board_id);
+
+struct name_options {
+  bool upper = false;   // DOV_QwkUp: a-z become A-Z
+  bool proper = false;  // DOV_QwkLow: each word's first letter upper, the rest lower
+};
+// The name case rule: first upper case (when set), then proper case (when
+// set): a character that starts the name or follows one of " -_,./" becomes
+// upper case, every other letter lower case.
+std::string apply_name_case(std::string_view name, name_options options);
+
+// 1 to 12 for "Jan" to "Dec" (letter case ignored); 1 for anything else.
+int month_number(const char (&letters)[3]);
+
+// The header block of a reply with `block_count` blocks (header, body
+// blocks and the closing block). `sender` has had the name case rule
+// applied already; the addressee gets it here.
+qwk_block header_block(const reply_record& record, std::string_view sender, name_options options,
+                       unsigned block_count);
+
+// The body blocks of a reply text (the text file's bytes): read in pieces of
+// at most 2047 characters, each line end turned into a blank, lines broken
+// at the last blank at or before `wrap_width` (else cut at it), every line
+// followed by 0xE3, the lines flowing through 128-byte blocks; at most 96
+// blocks while reading plus two from what is then pending; the last one
+// padded with blanks.
+std::vector<qwk_block> pack_body(std::string_view text, std::uint16_t wrap_width);
+
+// A block holding `text` (at most 128 bytes) padded with blanks.
+qwk_block padded_block(std::string_view text);
+
+// Every block of one reply, in order, as bytes: header, body, closing block.
+std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
+                         std::string_view trailer, std::uint16_t wrap_width, name_options options);
+
+}  // namespace dov::kyr2rep

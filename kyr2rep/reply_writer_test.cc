@@ -1,0 +1,203 @@
+#include "kyr2rep/reply_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kyr2rep/reply_fixture.h"
+
+namespace dov::kyr2rep {
+namespace {
+
+const std::string E3 = "\xE3";
+
+std::string rep(std::size_t n, char c) { return std::string(n, c); }
+
+// Letters that never repeat within a line, so a lost or doubled character shows.
+std::string letters(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+  return s;
+}
+
+std::string joined(const std::vector<qwk_block>& blocks) {
+  std::string out;
+  for (const qwk_block& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  return out;
+}
+
+// The stream padded with blanks to whole blocks.
+std::string padded(const std::string& stream) {
+  std::string out = stream;
+  out.resize((stream.size() + qwk_block_size - 1) / qwk_block_size * qwk_block_size, ' ');
+  return out;
+}
+
+struct body_case {
+  const char* name;
+  std::string text;
+  std::uint16_t width;
+  std::string stream;  // the lines as they flow through the blocks, before padding
+};
+
+TEST(PackBody, LinesFlowThroughBlocksAsTheRulesSay) {
+  const std::string a40 = letters(40), b37 = rep(37, 'b');
+  const body_case cases[] = {
+      {"76 characters keep the blank of the line end", rep(76, 'a') + "\r\n", 77, rep(76, 'a') + " " + E3},
+      {"77 characters lose it", rep(77, 'a') + "\r\n", 77, rep(77, 'a') + E3},
+      {"78 characters break at the only blank", a40 + " " + b37 + "\n", 77, a40 + E3 + b37 + " " + E3},
+      {"200 letters are cut at the width, none lost", letters(200) + "\n", 77,
+       letters(200).substr(0, 77) + E3 + letters(200).substr(77, 77) + E3 + letters(200).substr(154) + " " + E3},
+      {"a leading blank is no break", " " + rep(80, 'a') + "\n", 77, " " + rep(76, 'a') + E3 + rep(4, 'a') + " " + E3},
+      {"exactly 128 characters fill one block", rep(62, 'x') + "\n" + rep(62, 'y') + "\n", 77,
+       rep(62, 'x') + " " + E3 + rep(62, 'y') + " " + E3},
+      {"an empty text gives no block", "", 77, ""},
+      {"an empty line is a blank and the line end", "\n\n", 77, " " + E3 + " " + E3},
+      {"a last line without line end has no blank", "abc", 77, "abc" + E3},
+      {"carriage returns dropped, 0x1A ends the text", "ab\r\ncd\x1A" "ef\n", 77, "ab " + E3 + "cd" + E3},
+      {"width 72 breaks at position 72", rep(72, 'a') + " b\n", 72, rep(72, 'a') + E3 + "b " + E3},
+      {"a line of 2100 is read as two pieces", rep(2100, 'a') + "\n", 77,
+       [] {
+         std::string s;
+         for (int i = 0; i < 26; ++i) s += rep(77, 'a') + E3;
+         return s + rep(45, 'a') + E3 + rep(53, 'a') + " " + E3;
+       }()},
+      {"NUL bytes are kept as text", std::string("a\0b\n", 4), 77, std::string("a\0b ", 4) + E3},
+  };
+  for (const body_case& c : cases) {
+    const std::vector<qwk_block> blocks = pack_body(c.text, c.width);
+    EXPECT_EQ(joined(blocks), padded(c.stream)) << c.name;
+  }
+  EXPECT_EQ(pack_body(rep(62, 'x') + "\n" + rep(62, 'y') + "\n", 77).size(), 1u);
+}
+
+TEST(PackBody, StopsReadingAtTheNinetySixthBlockFromTheOuterLoop) {
+  // 64 characters a line: a block is cut whenever a third line is pending,
+  // so the 96th block is made after the 193rd line and what is pending gives
+  // the 97th; later lines are left out.
+  std::string text, stream;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = rep(61, 'a') + std::to_string(i % 10);
+    text += line + "\r\n";
+    if (i < 193) stream += line + " " + E3;
+  }
+  const std::vector<qwk_block> blocks = pack_body(text, 77);
+  ASSERT_EQ(blocks.size(), 97u);
+  EXPECT_EQ(joined(blocks), padded(stream));
+}
+
+TEST(PackBody, NinetySixthBlockInsideALongLineGivesTwoMore) {
+  // Long lines without blanks: the 96th block is made while a line is being
+  // broken; the rest of that piece, unbroken, gives at most two more blocks.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += rep(2000, 'a') + "\n";
+  const std::vector<qwk_block> blocks = pack_body(text, 77);
+  ASSERT_EQ(blocks.size(), 98u);
+  std::string unlimited;
+  for (int i = 0; i < 20; ++i) {
+    for (int j = 0; j < 25; ++j) unlimited += rep(77, 'a') + E3;
+    unlimited += rep(75, 'a') + " " + E3;
+  }
+  const std::string out = joined(blocks);
+  EXPECT_EQ(out.substr(0, 96 * qwk_block_size), unlimited.substr(0, 96 * qwk_block_size));
+  // The two blocks after the limit hold the rest of the line as it was read.
+  EXPECT_EQ(out.substr(97 * qwk_block_size), rep(qwk_block_size, 'a'));
+}
+
+TEST(NameCase, UpperThenProperAsTheFlagsSay) {
+  struct {
+    const char* name;
+    bool upper, proper;
+    const char* expected;
+  } cases[] = {
+      {"mary-ann van dyke", false, true, "Mary-Ann Van Dyke"},
+      {"JOHN O'BRIEN", false, true, "John O'brien"},
+      {"mary smith", true, false, "MARY SMITH"},
+      {"mary_ann,o.k/x y", true, true, "Mary_Ann,O.K/X Y"},
+      {"MiXeD 1st", false, false, "MiXeD 1st"},
+      {"\x81" "ber caf\x82", false, true, "\x81" "ber Caf\x82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(apply_name_case(c.name, {c.upper, c.proper}), c.expected) << c.name;
+  }
+}
+
+TEST(MonthNumber, LettersInAnyCaseElseJanuary) {
+  const struct {
+    const char letters[4];
+    int month;
+  } cases[] = {{"Jan", 1}, {"mar", 3}, {"DEC", 12}, {"Sep", 9}, {"xyz", 1}, {"Ja ", 1}};
+  for (const auto& c : cases) {
+    const char l[3] = {c.letters[0], c.letters[1], c.letters[2]};
+    EXPECT_EQ(month_number(l), c.month) << c.letters;
+  }
+}
+
+reply_record record_of(const fixture::reply_spec& spec) {
+  return parse_reply_record(fixture::response_record(spec));
+}
+
+TEST(HeaderBlock, EveryByteOfAPrivateReply) {
+  fixture::reply_spec spec;
+  spec.number = 7;
+  spec.reference = 0;
+  spec.conference = 300;
+  spec.flags = 0x0003;
+  spec.to = "mary-ann van dyke";
+  spec.subject = "A subject longer than twenty-five characters";
+  spec.date = " 5 Mar 91  14:07:00";
+  const qwk_block block =
+      header_block(record_of(spec), apply_name_case("JOHN O'BRIEN", {false, true}), {false, true}, 2);
+  const std::string expected = std::string("*") +  // private
+                               "300    " +          // conference in the number field
+                               "03-05-91" + "14:07" +
+                               "Mary-Ann Van Dyke        " +
+                               "John O'brien             " +
+                               "A subject longer than twe" +
+                               "            " +     // password
+                               "0       " +         // reference
+                               "2     " +           // header + trailer block
+                               "\xE1" +             // active
+                               "\x2C" +             // 300 - 256
+                               "    ";
+  ASSERT_EQ(expected.size(), qwk_block_size);
+  EXPECT_EQ(std::string(block.begin(), block.end()), expected);
+}
+
+TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
+  fixture::reply_spec spec;
+  spec.conference = 5;
+  spec.reference = 1234;
+  spec.to = "ALL";
+  spec.subject = "Hi";
+  spec.date = "12 Nov 99  23:59:59";
+  const qwk_block block = header_block(record_of(spec), "SAM", {}, 100);
+  const std::string s(block.begin(), block.end());
+  EXPECT_EQ(s.substr(hdr_status, 1), " ");
+  EXPECT_EQ(s.substr(hdr_number, 7), "5      ");
+  EXPECT_EQ(s.substr(hdr_date, 8), "11-12-99");
+  EXPECT_EQ(s.substr(hdr_time, 5), "23:59");
+  EXPECT_EQ(s.substr(hdr_to, 25), "ALL" + rep(22, ' '));
+  EXPECT_EQ(s.substr(hdr_from, 25), "SAM" + rep(22, ' '));
+  EXPECT_EQ(s.substr(hdr_reference, 8), "1234    ");
+  EXPECT_EQ(s.substr(hdr_blocks, 6), "100   ");
+  EXPECT_EQ(static_cast<unsigned char>(s[hdr_conference]), 5);
+  EXPECT_EQ(s.substr(hdr_tail, 4), "    ");
+}
+
+TEST(ReplyBlocks, EmptyTextIsHeaderAndTrailerOnly) {
+  fixture::reply_spec spec;
+  const std::string trailer = E3 + "--- DOV 1.00" + E3;
+  const std::string out = reply_blocks(record_of(spec), "JANE DOE", "", trailer, 77, {});
+  ASSERT_EQ(out.size(), 2 * qwk_block_size);
+  EXPECT_EQ(out.substr(hdr_blocks, 6), "2     ");
+  EXPECT_EQ(out.substr(qwk_block_size), padded(trailer));
+}
+
+TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
+  const qwk_block b = first_block("MYBBS");
+  EXPECT_EQ(std::string(b.begin(), b.end()), "MYBBS" + rep(123, ' '));
+}
+
+}  // namespace
+}  // namespace dov::kyr2rep

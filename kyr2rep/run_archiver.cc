@@ -1,0 +1,80 @@
+#include "kyr2rep/run_archiver.h"
+
+#include <cstdio>
+
+#include "common/fatal_error.h"
+#include "common/window.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace dov::kyr2rep {
+
+namespace {
+
+constexpr int child_failure_code = 20;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The Unix programs the platform layer falls back on for these DOS names.
+std::string unix_equivalent(const std::string& program) {
+  const std::string name = upper(program);
+  if (name == "PKZIP") return "zip";
+  if (name == "PKUNZIP") return "unzip";
+  if (name == "ARJ") return "arj";
+  if (name == "LHA") return "lha";
+  if (name == "ZOO") return "zoo";
+  return {};
+}
+
+}  // namespace
+
+std::string child_failure_text(std::string_view program, const process::child_result& result) {
+  const int n = static_cast<int>(program.size());
+  const char* p = program.data();
+  char text[160];
+  if (result.started) {
+    if (result.completion == 0) return {};
+    std::snprintf(text, sizeof text, "'%.*s' returned an error code of %d.", n, p, result.completion);
+  } else if (result.tail_too_long) {
+    std::snprintf(text, sizeof text, "Command line for '%.*s' > 128, or environment > 32 kB", n, p);
+  } else if (result.dos_error == process::dos_file_not_found) {
+    std::snprintf(text, sizeof text, "'%.*s' was not found.", n, p);
+  } else if (result.dos_error == process::dos_no_memory) {
+    std::snprintf(text, sizeof text, "Not enough memory to execute '%.*s'.", n, p);
+  } else {
+    std::snprintf(text, sizeof text, "Error #%d trying to run '%.*s'", result.dos_error, n, p);
+  }
+  return text;
+}
+
+bool archiver_available(const std::string& program) {
+  if (!process::search_path(program).empty()) return true;
+  const std::string fallback = unix_equivalent(program);
+  return !fallback.empty() && !process::search_path(fallback).empty();
+}
+
+std::string name_on_disk(const std::string& path) {
+  if (files::exists(path)) return files::resolve(path);
+  const std::string dir = files::directory_part(path);
+  return dir + upper(std::string_view(path).substr(dir.size()));
+}
+
+void run_archiver(const std::string& program, const std::string& switches, const std::string& packet,
+                  const std::string& message_file, std::uint8_t screen_attribute) {
+  const int top = screen::rows() / 3 - 4;
+  win::open(top, 0, screen::rows() / 3 + 3, 79, win::border_style::none, screen_attribute, screen_attribute);
+  screen::set_cursor(top, 0);
+  const std::string tail = " " + switches + " " + packet + " " + message_file;
+  const process::child_result result = process::run_child(program, tail);
+  const std::string failure = child_failure_text(program, result);
+  if (!failure.empty()) fatal_error(child_failure_code, failure);
+  win::close();
+}
+
+}  // namespace dov::kyr2rep

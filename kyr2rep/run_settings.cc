@@ -1,0 +1,11 @@
+#include "kyr2rep/run_settings.h"
+
+namespace dov::kyr2rep {
+
+std::string user_file_path(const run_settings& s) { return s.mail_directory + "User" + s.node + ".Kyr"; }
+std::string mailbag_file_path(const run_settings& s) { return s.mail_directory + "Bat" + s.node + "Mail.Kyr"; }
+std::string reply_text_pattern(const run_settings& s) { return s.mail_directory + "??.Msg"; }
+std::string message_file_name(const run_settings& s) { return s.board.board_id + ".Msg"; }
+std::string packet_path(const run_settings& s) { return s.config.bundle_path + s.board.board_id + ".REP"; }
+
+}  // namespace dov::kyr2rep

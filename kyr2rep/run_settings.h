@@ -1,0 +1,32 @@
+// What Kyr2Rep settles at start-up and every later step uses unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kyr2rep/config.h"
+#include "kyr2rep/mailbag_reader.h"
+
+namespace dov::kyr2rep {
+
+constexpr const char* version_text = "1.00";
+
+struct run_settings {
+  bool started_by_reader = false;
+  std::string program_directory;  // "" or ends with '/'
+  std::string mail_directory;     // "" (the current directory) or ends with '/'
+  char node = '1';
+  std::uint8_t screen_attribute = 0x0B;
+  user_record user;
+  board_header board;
+  kyr_config config;
+};
+
+// Names derived from the settings.
+std::string user_file_path(const run_settings& s);     // mail directory + "User%c.Kyr"
+std::string mailbag_file_path(const run_settings& s);  // mail directory + "Bat%cMail.Kyr"
+std::string reply_text_pattern(const run_settings& s); // mail directory + "??.Msg"
+std::string message_file_name(const run_settings& s);  // board identifier + ".Msg", current directory
+std::string packet_path(const run_settings& s);        // bundle path + board identifier + ".REP"
+
+}  // namespace dov::kyr2rep

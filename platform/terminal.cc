@@ -1,0 +1,134 @@
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dov::terminal {
+namespace {
+
+termios original_mode{};
+volatile sig_atomic_t have_original = 0;
+volatile sig_atomic_t raw_now = 0;
+volatile sig_atomic_t resized = 0;
+
+// Read by the signal handler: two buffers, switched once the new one is whole.
+constexpr std::size_t exit_bytes_max = 256;
+char exit_bytes[2][exit_bytes_max];
+volatile sig_atomic_t exit_length[2] = {0, 0};
+volatile sig_atomic_t exit_current = 0;
+
+void on_fatal_signal(int sig) {
+  const int i = exit_current;
+  if (exit_length[i] > 0) {
+    ssize_t ignored = ::write(STDOUT_FILENO, exit_bytes[i], static_cast<std::size_t>(exit_length[i]));
+    (void)ignored;
+  }
+  if (have_original && raw_now) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &original_mode);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void on_resize(int) { resized = 1; }
+
+}  // namespace
+
+bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+size output_size() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_row, ws.ws_col};
+}
+
+bool take_resized() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+void write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;  // the terminal went away; nothing sensible left to do
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void enter_raw_mode() {
+  if (raw_now) return;
+  termios mode{};
+  if (::tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  original_mode = mode;
+  have_original = 1;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  // Ctrl-C still ends the program as Ctrl-Break did; Ctrl-Z and the quit
+  // key come as keys, since suspending would leave the terminal raw.
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode) == 0) raw_now = 1;
+}
+
+void restore_mode() {
+  if (!raw_now) return;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &original_mode);
+  raw_now = 0;
+}
+
+void install_signal_handlers() {
+  struct sigaction sa{};
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old{};
+    // A signal the starter set to be ignored stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction winch{};
+  winch.sa_handler = on_resize;
+  winch.sa_flags = SA_RESTART;  // other reads and writes carry on; poll() still wakes
+  sigemptyset(&winch.sa_mask);
+  ::sigaction(SIGWINCH, &winch, nullptr);
+}
+
+void set_exit_bytes(std::string_view bytes) {
+  const int next = 1 - exit_current;
+  const std::size_t n = bytes.size() < exit_bytes_max ? bytes.size() : exit_bytes_max;
+  std::memcpy(exit_bytes[next], bytes.data(), n);
+  exit_length[next] = static_cast<sig_atomic_t>(n);
+  exit_current = next;
+}
+
+bool read_in(std::string& out, int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&p, 1, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  char buf[256];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  out.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace dov::terminal

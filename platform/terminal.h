@@ -1,0 +1,43 @@
+// The controlling terminal: output, size, raw input mode and its restore on
+// every way out. The only place that talks termios.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dov::terminal {
+
+// Standard output / standard input is a terminal.
+bool output_is_terminal();
+bool input_is_terminal();
+
+struct size {
+  int rows = 0;
+  int cols = 0;
+};
+// The terminal's size (zeros when unknown).
+size output_size();
+// True once after the terminal changed size.
+bool take_resized();
+
+// Writes all of `bytes` to standard output in one write where it can.
+void write_out(std::string_view bytes);
+
+// Raw input on standard input (no echo, no line editing, no flow control,
+// Ctrl-Z and Ctrl-\ as keys, Ctrl-C still interrupting). Saves the mode
+// found first and restores it in restore_mode().
+void enter_raw_mode();
+void restore_mode();
+
+// Bytes written, then the mode restored, when SIGINT, SIGTERM or SIGHUP
+// ends the program; the signal is then raised again. Call set_exit_bytes
+// again whenever they change.
+void install_signal_handlers();
+void set_exit_bytes(std::string_view bytes);
+
+// Reads what standard input has within timeout_ms (-1: wait), appending to
+// `out`. False at end of input or on error; a signal gives true with
+// nothing read.
+bool read_in(std::string& out, int timeout_ms);
+
+}  // namespace dov::terminal

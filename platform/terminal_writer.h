@@ -1,0 +1,30 @@
+// The bytes that make a terminal show video memory: fixed xterm sequences,
+// no terminal library, no alternate screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/video_file.h"
+
+namespace dov::terminal {
+
+// SGR that sets a PC attribute: colours 0-7 with the red and blue bits
+// swapped into ANSI order, bright foreground as 90-97, bit 7 as blink.
+std::string sgr_of(std::uint8_t attr);
+
+// Bytes that turn a terminal of term_rows x term_cols showing `shown` into
+// one showing `wanted`: only the cells that differ, then the cursor. With
+// no `shown` (or one of another size) the terminal is taken to hold
+// anything: it is cleared and every cell written. Cells beyond the
+// terminal are left out; the cursor is kept inside it.
+std::string render(const video_image* shown, const video_image& wanted, int term_rows, int term_cols);
+
+// Switches mouse reports (buttons, drags, SGR 1006 coordinates) on or off.
+std::string mouse_mode(bool on);
+
+// What a program leaves behind: colours reset, mouse reports off, the
+// cursor shown where video memory has it.
+std::string render_exit(const video_image& wanted, int term_rows, int term_cols);
+
+}  // namespace dov::terminal

@@ -1,0 +1,182 @@
+// The writer's bytes fed to libvterm, a terminal emulator in-process: the
+// emulated screen must hold exactly the cells, colours, blink and cursor.
+#include "platform/terminal_writer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace dov::terminal {
+namespace {
+
+class emulator {
+ public:
+  emulator(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &emulator::on_prop;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~emulator() { vterm_free(vt_); }
+  emulator(const emulator&) = delete;
+  emulator& operator=(const emulator&) = delete;
+
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p;
+  }
+  bool cursor_visible() const { return cursor_visible_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  static int on_prop(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<emulator*>(user)->cursor_visible_ = val->boolean;
+    return 1;
+  }
+
+  int rows_, cols_;
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+};
+
+int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+// Every cell of the emulator inside both sizes matches the image.
+void expect_shows(const emulator& term, const video_image& image) {
+  for (int r = 0; r < std::min(term.rows(), image.rows); ++r) {
+    for (int c = 0; c < std::min(term.cols(), image.columns); ++c) {
+      const screen::cell want = image.at(r, c);
+      const VTermScreenCell got = term.cell(r, c);
+      const char32_t glyph = cp437::glyph_codepoints[want.ch];
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      ASSERT_EQ(shown, glyph) << "row " << r << " col " << c;
+      ASSERT_EQ(got.width, 1) << "row " << r << " col " << c;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg)) << "row " << r << " col " << c;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg)) << "row " << r << " col " << c;
+      ASSERT_EQ(got.fg.indexed.idx, ansi(want.attr & 7) + (want.attr & 8)) << "row " << r << " col " << c;
+      ASSERT_EQ(got.bg.indexed.idx, ansi((want.attr >> 4) & 7)) << "row " << r << " col " << c;
+      ASSERT_EQ(got.attrs.blink, (want.attr & 0x80) ? 1u : 0u) << "row " << r << " col " << c;
+    }
+  }
+}
+
+video_image blank(int rows) {
+  video_image image;
+  image.rows = rows;
+  image.cells.assign(static_cast<std::size_t>(rows * 80), screen::cell{});
+  return image;
+}
+
+// Every byte in every attribute somewhere on the screen.
+video_image busy(int rows) {
+  video_image image = blank(rows);
+  for (std::size_t i = 0; i < image.cells.size(); ++i)
+    image.cells[i] = screen::cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 / 3)};
+  image.cursor_row = rows - 3;
+  image.cursor_col = 17;
+  return image;
+}
+
+TEST(TerminalWriter, FullPaintShowsEveryCellColourAndBlink) {
+  for (int rows : {25, 50}) {
+    emulator term(rows, 80);
+    term.feed("junk left by the shell\r\n\x1b[31mmore junk");
+    const video_image image = busy(rows);
+    term.feed(render(nullptr, image, rows, 80));
+    expect_shows(term, image);
+    EXPECT_EQ(term.cursor().row, rows - 3);
+    EXPECT_EQ(term.cursor().col, 17);
+    EXPECT_TRUE(term.cursor_visible());
+  }
+}
+
+TEST(TerminalWriter, DiffWritesOnlyWhatChanged) {
+  emulator term(25, 80);
+  video_image before = busy(25);
+  term.feed(render(nullptr, before, 25, 80));
+
+  video_image after = before;
+  after.cells[0] = {0xC9, 0x1F};
+  after.cells[79] = {0xBB, 0x9E};              // last column: no wrap, no scroll
+  after.cells[24 * 80 + 79] = {'X', 0x4F};     // bottom-right corner
+  after.cells[12 * 80 + 40] = {0x01, 0x87};
+  after.cursor_row = 0;
+  after.cursor_col = 79;
+  after.cursor_visible = false;
+  const std::string diff = render(&before, after, 25, 80);
+  EXPECT_EQ(diff.find("\x1b[2J"), std::string::npos);
+  EXPECT_LT(diff.size(), 120u);
+  term.feed(diff);
+  expect_shows(term, after);
+  EXPECT_EQ(term.cursor().row, 0);
+  EXPECT_EQ(term.cursor().col, 79);
+  EXPECT_FALSE(term.cursor_visible());
+
+  EXPECT_EQ(render(&after, after, 25, 80), "");
+  video_image shown_again = after;
+  shown_again.cursor_visible = true;
+  term.feed(render(&after, shown_again, 25, 80));
+  EXPECT_TRUE(term.cursor_visible());
+}
+
+TEST(TerminalWriter, SmallTerminalShowsTheTopLeftPart) {
+  emulator term(20, 60);
+  video_image image = busy(25);
+  image.cursor_row = 24;
+  image.cursor_col = 79;
+  term.feed(render(nullptr, image, 20, 60));
+  expect_shows(term, image);  // row 0 still at the top: nothing scrolled
+  EXPECT_EQ(term.cursor().row, 19);
+  EXPECT_EQ(term.cursor().col, 59);
+}
+
+TEST(TerminalWriter, ExitResetsColoursAndShowsTheCursor) {
+  emulator term(25, 80);
+  video_image image = blank(25);
+  image.cells[0] = {'A', 0x9C};
+  image.cursor_row = 22;
+  image.cursor_col = 0;
+  image.cursor_visible = false;
+  term.feed(render(nullptr, image, 25, 80));
+  EXPECT_FALSE(term.cursor_visible());
+  term.feed(render_exit(image, 25, 80));
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor().row, 22);
+  EXPECT_EQ(term.cursor().col, 0);
+  term.feed("$ ");  // the shell's prompt comes in the terminal's own colours
+  const VTermScreenCell prompt = term.cell(22, 0);
+  EXPECT_EQ(prompt.chars[0], U'$');
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&prompt.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&prompt.bg));
+  EXPECT_EQ(prompt.attrs.blink, 0u);
+  EXPECT_EQ(term.cell(0, 0).chars[0], U'A');  // the last screen stays
+}
+
+TEST(TerminalWriter, PcColoursBecomeAnsiColours) {
+  struct {
+    std::uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x01, "\x1b[0;34;40m"}, {0x04, "\x1b[0;31;40m"}, {0x1E, "\x1b[0;93;44m"},
+      {0x36, "\x1b[0;33;46m"}, {0x4F, "\x1b[0;97;41m"}, {0x8C, "\x1b[0;5;91;40m"}, {0xF0, "\x1b[0;5;30;47m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sgr_of(c.attr), c.sgr) << int(c.attr);
+}
+
+}  // namespace
+}  // namespace dov::terminal
