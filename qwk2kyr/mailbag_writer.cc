@@ -52,7 +52,7 @@ bool out_file::append(const std::string& name, files::name_case nc) {
 }
 
 void out_file::write(std::string_view bytes) {
-  if (!f_) return;
+  if (!f_ || bytes.empty()) return;
   std::fwrite(bytes.data(), 1, bytes.size(), f_);
   offset_ += static_cast<std::int64_t>(bytes.size());
 }
@@ -77,7 +77,7 @@ void line_store::add(std::string_view text) {
     out_.line(text);
     return;
   }
-  std::memcpy(bytes_.data() + used_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(bytes_.data() + used_, text.data(), text.size());
   used_ += text.size();
   std::memcpy(bytes_.data() + used_, line_end.data(), line_end.size());
   used_ += line_end.size();
