@@ -272,8 +272,8 @@ void show_cursor(bool visible) { ready().image.cursor_visible = visible; }
 bool cursor_visible() { return ready().image.cursor_visible; }
 
 void flush() {
-  state& s = ready();
-  if (s.finished) return;
+  state& s = the();
+  if (!s.started || s.finished) return;  // nothing drawn yet: nothing to show
   s.puts = 0;
   s.last_flush = steady::now();
   if (s.tty) draw(s);
