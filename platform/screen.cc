@@ -174,6 +174,12 @@ void save_video(state& s) {
   if (write_video_file(s.video_path, s.image)) s.saved = std::move(bytes);
 }
 
+// What a signal handler writes on the way out. CAN first ends any sequence
+// the signal cut in half.
+void set_signal_exit_bytes(const state& s) {
+  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols));
+}
+
 bool same_cursor(const video_image& a, const video_image& b) {
   return a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col && a.cursor_visible == b.cursor_visible;
 }
@@ -189,12 +195,12 @@ void draw(state& s) {
   terminal::write_out(bytes);
   const bool cursor_moved = !s.shown || !same_cursor(*s.shown, s.image);
   s.shown = s.image;
-  if (cursor_moved) terminal::set_exit_bytes(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  if (cursor_moved) set_signal_exit_bytes(s);
 }
 
+// Raw even when keys come from a script: nothing typed is echoed over the screen.
 void take_keyboard(state& s) {
-  const char* keys = std::getenv("DOV_KEYS");
-  if ((!keys || !*keys) && terminal::input_is_terminal()) {
+  if (terminal::input_is_terminal()) {
     terminal::enter_raw_mode();
     s.raw = true;
   }
@@ -233,7 +239,7 @@ void init() {
   take_keyboard(s);
   if (s.tty || s.raw) {
     terminal::install_signal_handlers();
-    if (s.tty) terminal::set_exit_bytes(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+    if (s.tty) set_signal_exit_bytes(s);
   }
   s.last_flush = steady::now();
   std::atexit(finish);
