@@ -249,6 +249,10 @@ TEST(DovLaunch, SourceSwitchNamingADirectoryStartsThePickerThere) {
   const outcome o = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sin"});
   ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
   EXPECT_EQ(o.recorded[1], canonical(work / "in") + "/*.Pkt");
+  // Letter case does not matter in the name of the directory.
+  const outcome upper = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sIN"});
+  ASSERT_EQ(upper.recorded.size(), 8u) << upper.result.err;
+  EXPECT_EQ(upper.recorded[1], canonical(work / "in") + "/*.Pkt");
   // A value that names no directory starts it in the current directory.
   const outcome here = run_dov(prog, work, "1 Enter Y Enter Enter Enter Enter", {"/sD:"});
   ASSERT_EQ(here.recorded.size(), 8u) << here.result.err;
