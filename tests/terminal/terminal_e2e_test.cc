@@ -250,5 +250,21 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
 }
 
+TEST(RealTerminal, ScreenComesBackAfterAChild) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t("/bin/sh", shell_at(25));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("$ "));
+  t.send_text("clear; " + draw_cells() + " child");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("back"));
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
+  EXPECT_EQ(capture_row(text, 6).substr(30, 4), "back");
+  EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size()), frame_glyphs);
+  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+}
+
 }  // namespace
 }  // namespace dov::test
