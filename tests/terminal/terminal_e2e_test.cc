@@ -235,10 +235,12 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   tmux_session t("/bin/sh", shell_at(30));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; " + draw_cells() + " exec");
+  t.send_text("clear; " + draw_cells() + " exec hide");
   t.send_keys({"Enter"});
-  const auto screen = t.wait_for("second");
-  ASSERT_TRUE(screen);
+  ASSERT_TRUE(t.wait_for("second"));
+  // The cursor the starter showed before the exec is hidden by the second program.
+  EXPECT_FALSE(t.cursor().visible);
+  t.send_keys({"x"});
   ASSERT_TRUE(t.wait_for("\n$ "));
   const std::string text = t.capture();
   EXPECT_EQ(capture_row(text, 1).substr(0, 7), "rows=30");  // the terminal's height
