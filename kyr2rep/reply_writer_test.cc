@@ -201,3 +201,32 @@ TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
 
 }  // namespace
 }  // namespace dov::kyr2rep
+
+namespace dov::kyr2rep {
+namespace {
+
+TEST(PackBody, HostileTextsStayWithinTheLimit) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one line of 100,000 letters", std::string(100000, 'q') + "\r\n"},
+      {"100,000 blanks", std::string(100000, ' ')},
+      {"100,000 line ends", std::string(100000, '\n')},
+      {"binary", [] {
+         std::string s;
+         for (int i = 0; i < 200000; ++i) s += static_cast<char>((i * 7919) & 0xFF);
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const std::vector<qwk_block> blocks = pack_body(c.text, 77);
+    EXPECT_LE(blocks.size(), 98u) << c.name;
+    EXPECT_GE(blocks.size(), 1u) << c.name;
+  }
+  // Nothing but carriage returns is an empty text.
+  EXPECT_TRUE(pack_body(std::string(100000, '\r'), 77).empty());
+}
+
+}  // namespace
+}  // namespace dov::kyr2rep

@@ -273,6 +273,24 @@ TEST(ReaderMode, MailInTheCurrentDirectoryScreenNotBlanked) {
   EXPECT_EQ(after->at(15, 14).attr, 0x60);  // the closing box over the reader's screen
 }
 
+TEST(BadInput, JunkResponseKyrDeletesNoReplyText) {
+  // Records whose reply numbers name no text: nothing is packed, and the
+  // reply texts that are there stay.
+  reply_setup r;
+  r.bag("MYBBS");
+  test::write_text(r.mail + "1.MSG", "Text\r\n");
+  test::write_text(r.mail + "Response.Kyr", std::string(157 * 3 + 20, '\xEE'));
+  test::write_text(r.mail + "User1.Kyr", std::string(43, '\xFF'));  // junk, but 43 bytes
+  const std::string video = r.scratch / "screen.vid";
+  const test::run_result result = r.run({{"DOV_VIDEO", video}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::read_text(r.mail + "1.MSG"), "Text\r\n");
+  EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"), pad("MYBBS"));
+  const auto screen = read_video_file(video);
+  ASSERT_TRUE(screen);
+  EXPECT_NE(screen->row_text(17).find("0 replies ready to send out."), std::string::npos);
+}
+
 // The mail directory of `length` characters (its trailing '/' included).
 std::string mail_dir_of_length(const test::scratch_dir& scratch, std::size_t length) {
   std::string dir = scratch.path() + "/m";
