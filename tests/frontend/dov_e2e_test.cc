@@ -249,6 +249,10 @@ TEST(DovLaunch, SourceSwitchNamingADirectoryStartsThePickerThere) {
   const outcome o = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sin"});
   ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
   EXPECT_EQ(o.recorded[1], canonical(work / "in") + "/*.Pkt");
+  // Letter case does not matter in the name of the directory.
+  const outcome upper = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sIN"});
+  ASSERT_EQ(upper.recorded.size(), 8u) << upper.result.err;
+  EXPECT_EQ(upper.recorded[1], canonical(work / "in") + "/*.Pkt");
   // A value that names no directory starts it in the current directory.
   const outcome here = run_dov(prog, work, "1 Enter Y Enter Enter Enter Enter", {"/sD:"});
   ASSERT_EQ(here.recorded.size(), 8u) << here.result.err;
@@ -539,14 +543,30 @@ TEST(DovBadInput, UnreadableDirectoryEndsWithCode4) {
   fs::permissions(work / "locked", fs::perms::none);
   std::error_code ec;
   fs::directory_iterator probe(work / "locked", ec);
-  if (!ec) {
-    fs::permissions(work / "locked", fs::perms::owner_all);
-    GTEST_SKIP() << "permissions do not stop this user from reading directories";
+  if (ec) {
+    const outcome o = run_dov(prog, work, "0 Enter l Enter");
+    EXPECT_EQ(o.result.status, 4) << o.result.err;
+    EXPECT_TRUE(o.recorded.empty());
+    return;
   }
-  const outcome o = run_dov(prog, work, "0 Enter l Enter");
-  fs::permissions(work / "locked", fs::perms::owner_all);
-  EXPECT_EQ(o.result.status, 4);
-  EXPECT_TRUE(o.recorded.empty());
+  // Permissions do not stop this user: walk into the directory as nobody.
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (!fs::exists(setpriv)) GTEST_SKIP() << "permissions do not stop this user and setpriv is missing";
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                    fs::perms::others_exec;
+  fs::permissions(prog.dir.path(), open);
+  fs::permissions(work.path(), open);
+  test::write_text(work / "keys.txt", key_script("0 Enter l Enter"));
+  test::run_options o;
+  o.cwd = work.path();
+  o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", prog.dov};
+  o.env["DOV_KEYS"] = work / "keys.txt";
+  const test::run_result r = test::run(setpriv, o);
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_NE(r.err.find("I cannot allocate sufficient memory."), std::string::npos) << r.err;
+  // The directory around it is readable: Esc there quits as usual.
+  test::write_text(work / "keys.txt", key_script("0 Enter Esc"));
+  EXPECT_EQ(test::run(setpriv, o).status, 0);
 }
 
 TEST(DovBadInput, SwitchesOfAnyLengthAndContent) {
