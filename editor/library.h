@@ -40,7 +40,6 @@ constexpr int severity_close = 3;
 // Message numbers the engine, the text file and the configuration report.
 namespace msg {
 constexpr std::uint16_t no_memory = 0x8009;          // size asked
-constexpr std::uint16_t cannot_delete = 0x804D;      // DOS error, name
 constexpr std::uint16_t cannot_create = 0x804F;      // DOS error, name
 constexpr std::uint16_t cannot_read = 0x8050;        // DOS error, name, 0
 constexpr std::uint16_t short_write = 0x8051;        // written, name, asked
