@@ -232,14 +232,44 @@ TEST(MissingReplyText, ThatReplyIsLeftOutAndTheOthersPacked) {
   EXPECT_NE(screen->row_text(17).find("1 replies ready to send out."), std::string::npos);
 }
 
-TEST(DeleteStep, ReplyTextsThatWereNotPackedAreKept) {
+TEST(DeleteStep, OnlyPackedReplyTextsOfTheDosPatternGo) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+  r.replies({{spec(1, "SAM", "S"), "Text\r\n"}, {spec(100, "SAM", "Hundred"), "Reply 100\r\n"}});
   test::write_text(r.mail + "7.MSG", "not listed in Response.Kyr\r\n");
   ASSERT_EQ(r.run().status, 0);
   EXPECT_FALSE(test::file_exists(r.mail + "1.MSG"));
+  // Not packed: kept. Packed but outside "??.Msg": kept as well.
   EXPECT_EQ(test::read_text(r.mail + "7.MSG"), "not listed in Response.Kyr\r\n");
+  EXPECT_TRUE(test::file_exists(r.mail + "100.MSG"));
+  const std::string member = unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG");
+  EXPECT_NE(member.find("Reply 100 " + E3), std::string::npos);
+}
+
+TEST(Configuration, CurrentDirectoryFirstThenTheProgramDirectory) {
+  // A copy of the program in its own directory, with a Config.Kyr there
+  // naming an archiver that exists nowhere.
+  for (const bool in_current : {false, true}) {
+    SCOPED_TRACE(in_current ? "Config.Kyr in the current directory too" : "program directory only");
+    reply_setup r;
+    r.bag("MYBBS");
+    r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+    const std::string prog = r.scratch / "prog";
+    fs::create_directories(prog);
+    fs::copy_file(test::bin("kyr2rep"), prog + "/kyr2rep");
+    test::write_text(prog + "/CONFIG.KYR", "Packer PKArc\r\n");
+    if (in_current) r.config("Packer PKZip\r\n");
+    test::run_options o;
+    o.cwd = r.work;
+    o.args = {r.mail + "*.Msg", "1", "0", "0", "0", "7", "65535"};
+    const test::run_result result = test::run(prog + "/kyr2rep", o);
+    if (in_current) {
+      EXPECT_EQ(result.status, 0) << result.err;
+    } else {
+      EXPECT_EQ(result.status, 20);
+      EXPECT_NE(result.err.find("'PKArc' was not found."), std::string::npos) << result.err;
+    }
+  }
 }
 
 TEST(ReaderMode, MailInTheCurrentDirectoryScreenNotBlanked) {
