@@ -131,6 +131,23 @@ TEST(NewPacket, ZipHoldsTheMessageFileBlockByBlock) {
   EXPECT_TRUE(test::file_exists(r.mail + "Bat1Mail.Kyr"));
 }
 
+TEST(NewPacket, BundlePathNamesTheDirectoryOfThePacket) {
+  reply_setup r;
+  r.bag("MYBBS");
+  const std::string out = r.scratch / "Packets";
+  fs::create_directories(out);
+  r.config("BundlePath " + out + "\r\n");
+  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  ASSERT_EQ(r.run().status, 0);
+  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  ASSERT_EQ(r.run().status, 0);
+  EXPECT_EQ(unzip_member(out + "/MYBBS.REP", "MYBBS.MSG"),
+            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
+                expected_reply("ALL", "Again", "Second run " + E3, 2));
+  EXPECT_FALSE(test::file_exists(r.work + "/MYBBS.REP"));
+  EXPECT_FALSE(test::file_exists(r.work + "/MYBBS.MSG"));
+}
+
 TEST(SecondRun, ReopensThePacketAndAppends) {
   reply_setup r;
   r.bag("MYBBS");
@@ -180,7 +197,7 @@ TEST(MissingArchiver, StopsBeforeAnythingIsWrittenOrDeleted) {
   }
 }
 
-TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesInTheMessageFile) {
+TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesForTheNextRun) {
   reply_setup r;
   r.bag("MYBBS");
   r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
@@ -194,6 +211,18 @@ TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesInTheMessageFile) {
   EXPECT_EQ(test::read_text(r.work + "/MYBBS.MSG"),
             pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1));
   EXPECT_FALSE(test::file_exists(r.mail + "Response.Kyr"));
+
+  // The next run finds the message file left over: its replies stay, no
+  // second block 0 is written, and the packet gets both runs' replies.
+  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  const std::string video = r.scratch / "screen.vid";
+  ASSERT_EQ(r.run({{"DOV_VIDEO", video}}).status, 0);
+  EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
+            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
+                expected_reply("ALL", "Again", "Second run " + E3, 2));
+  const auto screen = read_video_file(video);
+  ASSERT_TRUE(screen);
+  EXPECT_NE(screen->row_text(17).find("1 replies ready to send out."), std::string::npos);
 }
 
 TEST(ArjRow, PacksAndReopensWithTheRealArj) {
