@@ -74,8 +74,9 @@ class library {
  public:
   virtual ~library() = default;
 
-  // The error report: message number, DOS error value, severity, the
-  // message's arguments.
+  // The error report: message number, DOS error value (the DOS number
+  // standing for the failed call's error), severity, the message's
+  // arguments.
   virtual void error_report(std::uint16_t number, int dos_error, int severity,
                             std::vector<message_arg> args) = 0;
   // A message window at a screen cell (row or column -1: placed by the

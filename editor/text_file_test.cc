@@ -215,7 +215,7 @@ TEST(text_file, failed_create_leaves_the_target) {
   EXPECT_EQ(save_text(lib, dir / "missing/REPLY.TXT", "x\n"), -1);
   ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "missing/$T$E$M$P.KYR");
-  EXPECT_NE(lib.calls[0].dos_error, 0);
+  EXPECT_EQ(lib.calls[0].dos_error, 2);  // file not found
 }
 
 TEST(text_file, read_only_directory_keeps_the_old_text) {
@@ -246,6 +246,7 @@ TEST(text_file, failed_rename_keeps_old_and_new_text) {
   ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_rename});
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "$T$E$M$P.KYR");
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(1)), dir / "REPLY.TXT");
+  EXPECT_EQ(lib.calls[0].dos_error, 5);  // access denied
   EXPECT_EQ(read_text(dir / "$T$E$M$P.KYR"), "new\r\n");
   EXPECT_TRUE(files::is_directory(dir / "REPLY.TXT"));
 }
