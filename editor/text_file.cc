@@ -13,10 +13,34 @@ namespace {
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t line_feed = 10;
 
+// The DOS error number that stands for a failed call's errno.
+int dos_error(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;   // file not found
+    case ENOTDIR: return 3;  // path not found
+    case EMFILE:
+    case ENFILE: return 4;   // too many open files
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case EBUSY:
+    case ETXTBSY: return 5;  // access denied
+    case ENOMEM: return 8;   // insufficient memory
+    case EXDEV: return 17;   // not the same device
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return 29;  // write fault
+    default: return 31;      // general failure
+  }
+}
+
 // Closes a file, reporting a failure with the given severity.
 bool close_reported(library& lib, std::FILE* f, const std::string& name, int severity) {
   if (std::fclose(f) == 0) return true;
-  lib.error_report(msg::cannot_close, errno, severity, {name});
+  lib.error_report(msg::cannot_close, dos_error(errno), severity, {name});
   return false;
 }
 
@@ -119,7 +143,7 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
   // when the file grew after its size was taken.
   const std::size_t got = limit > 0 ? std::fread(work.get(), 1, limit - 1, f) : 0;
   if (std::ferror(f)) {
-    lib.error_report(msg::cannot_read, errno, severity_failure, {name, 0L});
+    lib.error_report(msg::cannot_read, dos_error(errno), severity_failure, {name, 0L});
     work.reset();
     close_reported(lib, f, name, severity_close);
     return -1;
@@ -137,7 +161,7 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   const std::string temp = temporary_path(name);
   std::FILE* f = files::create(temp, files::name_case::package);
   if (!f) {
-    lib.error_report(msg::cannot_create, errno, severity_failure, {temp});
+    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {temp});
     return -1;
   }
   text = text.substr(0, text.find('\0'));
@@ -156,7 +180,7 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   const int write_error = errno;
   area.reset();
   if (written < length) {
-    lib.error_report(msg::short_write, write_error, severity_failure,
+    lib.error_report(msg::short_write, dos_error(write_error), severity_failure,
                      {static_cast<long>(written), temp, static_cast<long>(length)});
     close_reported(lib, f, temp, severity_close);
     return -1;
@@ -166,7 +190,7 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   // to letter case) in one step: there is always either the old or the new
   // text on disk.
   if (!files::rename(temp, name)) {
-    lib.error_report(msg::cannot_rename, errno, severity_failure, {temp, name});
+    lib.error_report(msg::cannot_rename, dos_error(errno), severity_failure, {temp, name});
     return -1;
   }
   return 0;

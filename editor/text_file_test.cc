@@ -215,7 +215,7 @@ TEST(text_file, failed_create_leaves_the_target) {
   EXPECT_EQ(save_text(lib, dir / "missing/REPLY.TXT", "x\n"), -1);
   ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "missing/$T$E$M$P.KYR");
-  EXPECT_NE(lib.calls[0].dos_error, 0);
+  EXPECT_EQ(lib.calls[0].dos_error, 2);  // file not found
 }
 
 TEST(text_file, read_only_directory_keeps_the_old_text) {
@@ -223,15 +223,19 @@ TEST(text_file, read_only_directory_keeps_the_old_text) {
   ::mkdir((dir / "ro").c_str(), 0755);
   write_text(dir / "ro/REPLY.TXT", "old\r\n");
   ::chmod((dir / "ro").c_str(), 0555);
-  // Root writes into read-only directories: nothing to show then.
-  const bool writable = ::access((dir / "ro").c_str(), W_OK) == 0;
+  std::string target = dir / "ro/REPLY.TXT";
+  std::string old_text = "old\r\n";
+  // Root writes into directories of any mode; /proc refuses even root.
+  if (::access((dir / "ro").c_str(), W_OK) == 0) {
+    target = "/proc/version";
+    old_text = read_text(target);
+    if (old_text.empty()) GTEST_SKIP() << "no read-only directory to try";
+  }
   recording_library lib;
-  const int r = save_text(lib, dir / "ro/REPLY.TXT", "new\n");
+  EXPECT_EQ(save_text(lib, target, "new\n"), -1);
   ::chmod((dir / "ro").c_str(), 0755);
-  if (writable) GTEST_SKIP() << "running with rights that ignore directory modes";
-  EXPECT_EQ(r, -1);
   EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
-  EXPECT_EQ(read_text(dir / "ro/REPLY.TXT"), "old\r\n");
+  EXPECT_EQ(read_text(target), old_text);
 }
 
 TEST(text_file, failed_rename_keeps_old_and_new_text) {
@@ -242,6 +246,7 @@ TEST(text_file, failed_rename_keeps_old_and_new_text) {
   ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_rename});
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "$T$E$M$P.KYR");
   EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(1)), dir / "REPLY.TXT");
+  EXPECT_EQ(lib.calls[0].dos_error, 5);  // access denied
   EXPECT_EQ(read_text(dir / "$T$E$M$P.KYR"), "new\r\n");
   EXPECT_TRUE(files::is_directory(dir / "REPLY.TXT"));
 }

@@ -226,8 +226,10 @@ void init() {
       take_cells(s.image, h->image);
       const bool same_terminal = h->term.rows == s.term.rows && h->term.cols == s.term.cols;
       if (s.tty && h->shown && h->pid == static_cast<std::uint32_t>(::getpid()) && same_terminal &&
-          h->image.rows == s.image.rows && h->image.columns == columns)
+          h->image.rows == s.image.rows && h->image.columns == columns) {
         s.shown = s.image;
+        s.shown->cursor_visible = true;  // the starter showed it before the exec
+      }
     }
   }
   if (const char* v = std::getenv("DOV_VIDEO"); v && *v) {

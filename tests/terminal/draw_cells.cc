@@ -7,8 +7,11 @@
 //           memory), then loads itself in place with "second"
 //   child   runs itself as a child with "second", then writes "back" on row 6
 //   second  writes "second" on row 5 and ends, without drawing the rest
+//           ("second hide": hides the cursor and waits for a key first)
+// "exec hide" hides the cursor too and passes "hide" on.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "second") {
     text(5, 30, "second", 0x2F);
+    if (argc > 2) {  // "hide": the cursor hidden while waiting for a key
+      screen::show_cursor(false);
+      dov::keyboard::read_key();
+      screen::show_cursor(true);
+    }
     return 0;
   }
   const char* frame = "\xC9\xCD Hello \x01 \xCD\xBB";
@@ -47,7 +55,12 @@ int main(int argc, char** argv) {
     screen::flush();
     std::fputs("\x1b[4;31HMARK", stdout);
     std::fflush(stdout);
-    dov::process::exec_in_place(dov::process::own_path(), {"second"});
+    std::vector<std::string> args = {"second"};
+    if (argc > 2) {
+      screen::show_cursor(false);  // hidden in the cells handed over too
+      args.push_back(argv[2]);
+    }
+    dov::process::exec_in_place(dov::process::own_path(), args);
     return 1;
   } else if (mode == "child") {
     const dov::process::child_result r = dov::process::run_child(dov::process::own_path(), "second");

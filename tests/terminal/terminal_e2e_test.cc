@@ -235,10 +235,12 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   tmux_session t("/bin/sh", shell_at(30));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; " + draw_cells() + " exec");
+  t.send_text("clear; " + draw_cells() + " exec hide");
   t.send_keys({"Enter"});
-  const auto screen = t.wait_for("second");
-  ASSERT_TRUE(screen);
+  ASSERT_TRUE(t.wait_for("second"));
+  // The cursor the starter showed before the exec is hidden by the second program.
+  EXPECT_FALSE(t.cursor().visible);
+  t.send_keys({"x"});
   ASSERT_TRUE(t.wait_for("\n$ "));
   const std::string text = t.capture();
   EXPECT_EQ(capture_row(text, 1).substr(0, 7), "rows=30");  // the terminal's height
@@ -247,6 +249,22 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   EXPECT_EQ(capture_row(text, 3).substr(30, 4), "MARK");
   EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
   EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size() + 4), frame_glyphs + "    ");
+  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+}
+
+TEST(RealTerminal, ScreenComesBackAfterAChild) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t("/bin/sh", shell_at(25));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("$ "));
+  t.send_text("clear; " + draw_cells() + " child");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("back"));
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
+  EXPECT_EQ(capture_row(text, 6).substr(30, 4), "back");
+  EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size()), frame_glyphs);
   EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
 }
 
