@@ -118,6 +118,7 @@ void clear_changes(edit_state& s) {
   s.change_end = no_position;
   s.start_after_gap = false;
   s.end_after_gap = false;
+  s.break_changes = 0;
 }
 
 position line_start_of(const edit_state& s, position offset) {

@@ -71,7 +71,8 @@ struct edit_state {
 // the end of the text to the last byte but one, the cursor at the end of
 // the text, line_start at the buffer start, row = column = 0, no mark, no
 // changes except change_end = the end of the text. False (nothing set up)
-// when the text is longer than size - 1 or size is 0.
+// when the text is longer than size - 1 or size is 0. `work` may be the
+// state's own buffer (std::move(s.work)), to start again on it.
 bool load_work_buffer(edit_state& s, block work, position size, std::string_view text,
                       std::uint16_t last_row);
 
@@ -117,7 +118,7 @@ position change_end_offset(const edit_state& s);
 void set_mark(edit_state& s, position offset);
 void lower_change_start(edit_state& s, position offset);  // when below or unset
 void raise_change_end(edit_state& s, position offset);    // when beyond or unset
-// Forgets both (after a redraw).
+// Forgets both, and break_changes (after a redraw).
 void clear_changes(edit_state& s);
 
 // Display line structure (text offsets).

@@ -40,7 +40,6 @@ constexpr int severity_close = 3;
 // Message numbers the engine, the text file and the configuration report.
 namespace msg {
 constexpr std::uint16_t no_memory = 0x8009;          // size asked
-constexpr std::uint16_t cannot_delete = 0x804D;      // DOS error, name
 constexpr std::uint16_t cannot_create = 0x804F;      // DOS error, name
 constexpr std::uint16_t cannot_read = 0x8050;        // DOS error, name, 0
 constexpr std::uint16_t short_write = 0x8051;        // written, name, asked
@@ -75,8 +74,9 @@ class library {
  public:
   virtual ~library() = default;
 
-  // The error report: message number, DOS error value, severity, the
-  // message's arguments.
+  // The error report: message number, DOS error value (the DOS number
+  // standing for the failed call's error), severity, the message's
+  // arguments.
   virtual void error_report(std::uint16_t number, int dos_error, int severity,
                             std::vector<message_arg> args) = 0;
   // A message window at a screen cell (row or column -1: placed by the

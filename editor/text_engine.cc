@@ -22,6 +22,13 @@ position walk_lines(const edit_state& s, position from, position to, std::int32_
   return ls;
 }
 
+// Start of the display line before the one starting at `start` (> 0):
+// a line that ended without a break was a full one.
+position previous_line_start(const edit_state& s, position start) {
+  if (!is_break(char_at(s, start - 1)) && start >= s.text_width) return start - s.text_width;
+  return line_start_of(s, start - 1);
+}
+
 // Puts the cursor at text offset `target`, moving the gap over the
 // characters passed, with row, column and line_start following the
 // display lines crossed.
@@ -31,8 +38,11 @@ void move_cursor_to(edit_state& s, position target) {
   if (target > cur) {
     s.line_start = walk_lines(s, s.line_start, target, lines);
     s.row += lines;
+  } else if (target >= s.line_start) {
+    // Within the cursor's display line.
   } else if (target < cur) {
-    const position start = line_start_of(s, target);
+    const position previous = previous_line_start(s, s.line_start);
+    const position start = target >= previous ? previous : line_start_of(s, target);
     walk_lines(s, start, cur, lines);
     s.row -= lines;
     s.line_start = start;
@@ -140,7 +150,7 @@ int char_right(edit_state& s) {
 
 int line_up(edit_state& s) {
   if (s.line_start == 0) return -1;
-  const position previous = line_start_of(s, s.line_start - 1);
+  const position previous = previous_line_start(s, s.line_start);
   const position col = std::min<position>(s.wanted_column, last_column(s, previous));
   move_cursor_to(s, previous + col);
   return 0;

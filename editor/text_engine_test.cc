@@ -22,7 +22,6 @@ edit_state make_state(library& lib, const std::string& text, position limit = de
   rewrap(s);
   text_top(s);
   clear_changes(s);
-  s.break_changes = 0;
   return s;
 }
 
@@ -105,6 +104,9 @@ TEST(text_engine, cases) {
       {"inserting in the first line moves words down in that paragraph only", two, nullptr,
        [](edit_state& s, library&) { type(s, "zzzz"); return 0; }, 0, "zzzz" + two,
        "73~ 74~ 55| 11", 0, 4, 0, 205, 0},
+      {"an insert that fits stops at the soft break already in place", two, nullptr,
+       [](edit_state& s, library&) { return insert_char(s, 'z'); }, 0, "z" + two,
+       "75~ 74~ 50| 11", 0, 1, 0, 76, 0},
       {"inserting a hard break splits the line", "one two three",
        [](edit_state& s, library&) { repeat(4, [&] { return char_right(s); }); },
        [](edit_state& s, library&) { return insert_char(s, hard_break); }, 0, "one \ntwo three",
@@ -195,7 +197,6 @@ TEST(text_engine, cases) {
     edit_state s = make_state(lib, c.text, c.text == full ? 11 : default_limit);
     if (c.before) c.before(s, lib);
     clear_changes(s);
-    s.break_changes = 0;
     EXPECT_EQ(c.op(s, lib), c.result);
     EXPECT_EQ(plain_text(s), c.plain);
     if (!c.lines.empty()) {
@@ -290,6 +291,19 @@ TEST(text_engine, mark_and_changes_follow_their_characters_when_the_gap_moves) {
   EXPECT_EQ(change_start_offset(s), 0u);
   EXPECT_EQ(change_end_offset(s), 11u);
   EXPECT_TRUE(s.end_after_gap);
+}
+
+TEST(text_engine, starts_again_on_its_own_work_buffer) {
+  recording_library lib;
+  edit_state s = make_state(lib, "changed text", 20);
+  const std::uint8_t* buffer = s.work.get();
+  ASSERT_TRUE(load_work_buffer(s, std::move(s.work), 20, "original", 5));
+  EXPECT_EQ(s.work.get(), buffer);
+  EXPECT_EQ(raw_text(s), "original");
+  EXPECT_EQ(cursor(s), 8u);
+  EXPECT_EQ(gap_length(s), 11u);
+  EXPECT_EQ(change_end_offset(s), 8u);
+  EXPECT_EQ(s.last_row, 5);
 }
 
 TEST(text_engine, current_state_nests) {
@@ -434,7 +448,6 @@ TEST(text_engine, random_operations_keep_the_invariants) {
           if (s.row < 0) { top += s.row; s.row = 0; }
           if (s.row > s.last_row) { top += s.row - s.last_row; s.row = s.last_row; }
           clear_changes(s);
-          s.break_changes = 0;
           break;
         }
       }

@@ -221,7 +221,7 @@ def welcome():
     t += ESC + b"5;5H" + ESC + b"32m" + b"Sysop:" + ESC + b"5;20H" + ESC + b"1;32m" + b"Sam Sysop" + ESC + b"0m"
     t += ESC + b"6;5H" + ESC + b"32m" + b"Node:" + ESC + b"6;20H" + ESC + b"1;32m" + b"1:234/567" + ESC + b"0m"
     t += ESC + b"s" + ESC + b"8;5H" + b"Calls today: 42" + ESC + b"u"
-    t += ESC + b"2B" + ESC + b"60D" + b"Open day and night, " + ESC + b"5C" + b"all year."
+    t += ESC + b"3B" + ESC + b"60D" + b"Open day and night, " + ESC + b"5C" + b"all year."
     t += CRLF + CRLF
     t += ESC + b"1;31m" + b"Please keep your replies friendly." + ESC + b"0m" + ESC + b"K" + CRLF
     t += DOS_EOF

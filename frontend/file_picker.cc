@@ -64,7 +64,10 @@ std::string picker_title(const std::string& dir, std::string_view mask) {
 std::string picker_start(const std::string& source) {
   const std::string current = files::current_directory();
   if (current.empty()) return "";
-  if (!source.empty() && files::is_directory(source)) return absolute_path(source, current);
+  if (source.empty()) return current;
+  // The directory as it lies on disk, its name found without regard to case.
+  const std::string on_disk = files::resolve(source);
+  if (files::is_directory(on_disk)) return absolute_path(on_disk, current);
   return current;
 }
 

@@ -21,17 +21,6 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-// The Unix programs the platform layer falls back on for these DOS names.
-std::string unix_equivalent(const std::string& program) {
-  const std::string name = upper(program);
-  if (name == "PKZIP") return "zip";
-  if (name == "PKUNZIP") return "unzip";
-  if (name == "ARJ") return "arj";
-  if (name == "LHA") return "lha";
-  if (name == "ZOO") return "zoo";
-  return {};
-}
-
 }  // namespace
 
 std::string child_failure_text(std::string_view program, const process::child_result& result) {
@@ -53,11 +42,7 @@ std::string child_failure_text(std::string_view program, const process::child_re
   return text;
 }
 
-bool archiver_available(const std::string& program) {
-  if (!process::search_path(program).empty()) return true;
-  const std::string fallback = unix_equivalent(program);
-  return !fallback.empty() && !process::search_path(fallback).empty();
-}
+bool archiver_available(const std::string& program) { return !process::find_child(program).empty(); }
 
 std::string name_on_disk(const std::string& path) {
   if (files::exists(path)) return files::resolve(path);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace dov::cp437 {
 namespace {
 
@@ -39,6 +43,26 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
   EXPECT_EQ(byte_of(U'\u20AC'), std::nullopt);  // euro sign
   EXPECT_EQ(byte_of(U'\U0001F600'), std::nullopt);
   EXPECT_EQ(byte_of(0x0A), std::nullopt);  // controls are not glyphs
+}
+
+// The generated table must still match the glyph list it came from (when
+// that list lies beside the checkout).
+TEST(Cp437, TableMatchesTheGlyphList) {
+  const std::filesystem::path tsv = std::filesystem::path(DOV_SOURCE_DIR).parent_path() / "shared/data/cp437.tsv";
+  std::ifstream in(tsv);
+  if (!in) GTEST_SKIP() << tsv << " is not here";
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string byte, codepoint;
+    fields >> byte >> codepoint;
+    const unsigned long b = std::stoul(byte, nullptr, 16);
+    ASSERT_LT(b, 256u) << line;
+    EXPECT_EQ(glyph_codepoints[b], static_cast<char32_t>(std::stoul(codepoint.substr(2), nullptr, 16))) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 256);
 }
 
 }  // namespace

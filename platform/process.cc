@@ -253,6 +253,36 @@ int exec_in_place(const std::string& path, const std::vector<std::string>& args)
   return dos_error_of(err);
 }
 
+namespace {
+
+// What run_child starts for a DOS name: the program's path ("" when none),
+// its argument 0 and a switch put before the caller's ("" when none).
+struct child_program {
+  std::string path;
+  std::string arg0;
+  std::string_view extra_switch;
+};
+
+child_program locate_child(const std::string& dos_name) {
+  child_program child{search_path(dos_name), dos_name, {}};
+  if (!child.path.empty()) return child;
+  std::string_view base(dos_name);
+  if (const std::size_t slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+  const std::string_view stem = without_exe(base);
+  for (const archiver_equivalent& eq : archiver_equivalents) {
+    if (!equal_ignoring_case(stem, eq.dos_name)) continue;
+    child.path = find_in_path(eq.program);
+    child.arg0 = eq.program;
+    child.extra_switch = eq.extra_switch;
+    break;
+  }
+  return child;
+}
+
+}  // namespace
+
+std::string find_child(const std::string& dos_name) { return locate_child(dos_name).path; }
+
 child_result run_child(const std::string& dos_name, const std::string& tail) {
   child_result result;
   if (tail.size() > max_tail) {
@@ -260,27 +290,15 @@ child_result run_child(const std::string& dos_name, const std::string& tail) {
     result.dos_error = dos_arg_list_too_big;
     return result;
   }
-  std::vector<std::string> args = split_at_blanks(tail);
-  std::string program = search_path(dos_name);
-  std::string arg0 = dos_name;
-  if (program.empty()) {
-    std::string_view base(dos_name);
-    if (const std::size_t slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
-    const std::string_view stem = without_exe(base);
-    for (const archiver_equivalent& eq : archiver_equivalents) {
-      if (!equal_ignoring_case(stem, eq.dos_name)) continue;
-      program = find_in_path(eq.program);
-      arg0 = eq.program;
-      if (!eq.extra_switch.empty()) args.insert(args.begin(), std::string(eq.extra_switch));
-      break;
-    }
-  }
-  if (program.empty()) {
+  const child_program child = locate_child(dos_name);
+  if (child.path.empty()) {
     result.dos_error = dos_file_not_found;
     return result;
   }
-  args.insert(args.begin(), arg0);
-  spawn_and_wait(program, std::move(args), result);
+  std::vector<std::string> args = split_at_blanks(tail);
+  if (!child.extra_switch.empty()) args.insert(args.begin(), std::string(child.extra_switch));
+  args.insert(args.begin(), child.arg0);
+  spawn_and_wait(child.path, std::move(args), result);
   return result;
 }
 

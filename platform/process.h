@@ -62,6 +62,10 @@ struct child_result {
 // SIGQUIT are ignored by the caller while the child runs, so a Ctrl-C ends
 // only the child. The screen is handed over and taken back around the run.
 child_result run_child(const std::string& dos_name, const std::string& tail);
+// The program run_child would start for `dos_name` (the DOS name's own
+// program or the Unix equivalent), or "" when there is none, so a caller
+// can learn before it changes anything that the program is missing.
+std::string find_child(const std::string& dos_name);
 
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes

@@ -177,11 +177,17 @@ TEST_F(Process, ArchiverEquivalents) {
   EXPECT_EQ(run_child("PKZip", " x").completion, 0);
   EXPECT_EQ(read_text(work_ / "called"), "dos\n");
 
+  // find_child names what run_child starts.
+  EXPECT_EQ(find_child("PKZip"), "./PKZIP.EXE");
+  EXPECT_EQ(find_child("PKUnZip"), bin_ / "unzip");
+  EXPECT_EQ(find_child("PKArc"), "");
+
   // With neither, the start fails as "not found".
   ::setenv("PATH", "/nonexistent", 1);
   const child_result r = run_child("PKUnZip", " x");
   EXPECT_FALSE(r.started);
   EXPECT_EQ(r.dos_error, dos_file_not_found);
+  EXPECT_EQ(find_child("PKUnZip"), "");
 }
 
 TEST_F(Process, RealZipRoundTripMatchesMemberCaseInsensitively) {

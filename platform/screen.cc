@@ -174,6 +174,12 @@ void save_video(state& s) {
   if (write_video_file(s.video_path, s.image)) s.saved = std::move(bytes);
 }
 
+// What a signal handler writes on the way out. CAN first ends any sequence
+// the signal cut in half.
+void set_signal_exit_bytes(const state& s) {
+  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols));
+}
+
 bool same_cursor(const video_image& a, const video_image& b) {
   return a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col && a.cursor_visible == b.cursor_visible;
 }
@@ -189,12 +195,12 @@ void draw(state& s) {
   terminal::write_out(bytes);
   const bool cursor_moved = !s.shown || !same_cursor(*s.shown, s.image);
   s.shown = s.image;
-  if (cursor_moved) terminal::set_exit_bytes(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  if (cursor_moved) set_signal_exit_bytes(s);
 }
 
+// Raw even when keys come from a script: nothing typed is echoed over the screen.
 void take_keyboard(state& s) {
-  const char* keys = std::getenv("DOV_KEYS");
-  if ((!keys || !*keys) && terminal::input_is_terminal()) {
+  if (terminal::input_is_terminal()) {
     terminal::enter_raw_mode();
     s.raw = true;
   }
@@ -220,8 +226,10 @@ void init() {
       take_cells(s.image, h->image);
       const bool same_terminal = h->term.rows == s.term.rows && h->term.cols == s.term.cols;
       if (s.tty && h->shown && h->pid == static_cast<std::uint32_t>(::getpid()) && same_terminal &&
-          h->image.rows == s.image.rows && h->image.columns == columns)
+          h->image.rows == s.image.rows && h->image.columns == columns) {
         s.shown = s.image;
+        s.shown->cursor_visible = true;  // the starter showed it before the exec
+      }
     }
   }
   if (const char* v = std::getenv("DOV_VIDEO"); v && *v) {
@@ -233,7 +241,7 @@ void init() {
   take_keyboard(s);
   if (s.tty || s.raw) {
     terminal::install_signal_handlers();
-    if (s.tty) terminal::set_exit_bytes(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+    if (s.tty) set_signal_exit_bytes(s);
   }
   s.last_flush = steady::now();
   std::atexit(finish);
@@ -272,8 +280,8 @@ void show_cursor(bool visible) { ready().image.cursor_visible = visible; }
 bool cursor_visible() { return ready().image.cursor_visible; }
 
 void flush() {
-  state& s = ready();
-  if (s.finished) return;
+  state& s = the();
+  if (!s.started || s.finished) return;  // nothing drawn yet: nothing to show
   s.puts = 0;
   s.last_flush = steady::now();
   if (s.tty) draw(s);

@@ -105,6 +105,7 @@ void install_signal_handlers() {
   }
   struct sigaction winch{};
   winch.sa_handler = on_resize;
+  winch.sa_flags = SA_RESTART;  // other reads and writes carry on; poll() still wakes
   sigemptyset(&winch.sa_mask);
   ::sigaction(SIGWINCH, &winch, nullptr);
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,31 +49,56 @@ class body_decoder {
 
   // Feeds the next bytes of the message text (any split: whole blocks,
   // pieces, single bytes), calling sink(std::string_view line) for every
-  // line completed, in order. A line is handed on without its line end;
-  // trailing blanks are already removed where it ended at a line end. It
-  // may hold zero bytes (a writer of zero-terminated texts ends the line
-  // at the first one) and holds at most max_line_length bytes.
+  // line completed, in order; the view is valid during the call only. A
+  // line is handed on without its line end; trailing blanks are already
+  // removed where it ended at a line end. It may hold zero bytes (a writer
+  // of zero-terminated texts ends the line at the first one) and holds at
+  // most max_line_length bytes.
   //
-  // A run of blanks (or of zero bytes) is held back as a count and played
-  // only when a different byte follows, so a run still open when the
-  // message ends (the padding of its last block, however long) never
-  // completes a line. Everywhere else the result is that of playing every
-  // byte in turn.
+  // Blanks and zero bytes that would bring the line to break_length are
+  // held back as a count and played only when a different byte follows,
+  // so a run of them still open when the message ends (the padding of its
+  // last block, however long) never completes a line. Everywhere else the
+  // result is that of playing every byte in turn.
   template <class Sink>
   void feed(std::span<const std::uint8_t> bytes, Sink&& sink) {
-    for (std::uint8_t c : bytes) {
-      if (c == run_byte_ && run_length_ != 0) {
-        ++run_length_;
-        continue;
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    while (p != end) {
+      if (run_length_ == 0 && column_ < break_length) {
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const std::size_t reach = break_length - column_;  // characters + the line end
+        const std::size_t n = left < reach ? left : reach;
+        std::size_t length = n;
+        if (const void* at = std::memchr(p, qwk_line_end, n))
+          length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p);
+        if (const void* at = std::memchr(p, line_feed, length))
+          length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p);
+        if (length < n) {
+          // The line ends before it can grow to break_length: no break
+          // point matters and no blank needs holding back.
+          const char* text = reinterpret_cast<const char*>(p);
+          p += length + 1;
+          if (column_ != 0) {
+            std::memcpy(line_.data() + column_, text, length);
+            text = line_.data();
+            length += column_;
+          }
+          while (length > 0 && text[length - 1] == ' ') --length;
+          column_ = 0;
+          break_column_ = 0;
+          sink(std::string_view(text, length));
+          continue;
+        }
+        // No line end in reach: store what keeps the line below
+        // break_length; the byte that would reach it is played below.
+        const std::size_t safe = break_length - 1 - column_;
+        const std::size_t m = n < safe ? n : safe;
+        store(p, m);
+        p += m;
+        if (p == end) break;
       }
-      for (; run_length_ != 0; --run_length_)
-        if (put(run_byte_)) sink(completed_line());
-      if (c == ' ' || c == '\0') {
-        run_byte_ = c;
-        run_length_ = 1;
-        continue;
-      }
-      if (put(c)) sink(completed_line());
+      play(*p++, sink);
     }
   }
 
@@ -81,6 +107,36 @@ class body_decoder {
   std::string_view pending_line() const { return {line_.data(), column_}; }
 
  private:
+  // Stores bytes that are neither line ends nor able to bring the line to
+  // break_length, recording break points as put() does.
+  void store(const std::uint8_t* p, std::size_t n) {
+    for (const std::uint8_t* const stop = p + n; p != stop; ++p) {
+      line_[column_] = static_cast<char>(*p);
+      if (*p == ' ' && column_ < last_break_column && break_column_ + 1 < column_)
+        break_column_ = column_;
+      ++column_;
+    }
+  }
+
+  // Plays one byte, holding back runs of blanks and of zero bytes.
+  template <class Sink>
+  void play(std::uint8_t c, Sink& sink) {
+    if (run_length_ != 0) {
+      if (c == run_byte_) {
+        ++run_length_;
+        return;
+      }
+      for (; run_length_ != 0; --run_length_)
+        if (put(run_byte_)) sink(completed_line());
+    }
+    if (c == ' ' || c == '\0') {
+      run_byte_ = c;
+      run_length_ = 1;
+    } else if (put(c)) {
+      sink(completed_line());
+    }
+  }
+
   // Plays one byte. Returns true when it completed a line, readable
   // through completed_line() until the next call.
   bool put(std::uint8_t c);

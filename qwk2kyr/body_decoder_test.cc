@@ -114,44 +114,88 @@ TEST(body_decoder, start_message_drops_the_line_being_built) {
   EXPECT_EQ(lines, std::vector<std::string>{"next"});
 }
 
-// Random text of words, long runs, blanks, line feeds and 0xE3: decoding it
-// whole, block by block or byte by byte gives the same lines; no line
-// outgrows 79 characters; and every character other than a blank reaches
-// the output in order.
-TEST(body_decoder, streams_and_loses_nothing_but_blanks) {
-  std::mt19937 random(12345);
+// Every byte played in turn, as the steps of the decoder read: the
+// reference for text that ends with a line end.
+std::vector<std::string> reference_decode(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t break_column = 0;
+  for (char c : text) {
+    if (c == E[0] || c == '\n') {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+      break_column = 0;
+      continue;
+    }
+    const std::size_t column = line.size();
+    line += c;
+    if (c == ' ' && column < 79 && break_column + 1 < column) break_column = column;
+    const bool origin = line.compare(0, 11, " * Origin: ") == 0;
+    if (line.size() > 79 && (!origin || line.size() > 80)) {
+      const std::size_t cut = origin ? 80 : (break_column ? break_column : 78);
+      lines.push_back(line.substr(0, cut));
+      line.erase(0, cut + (line[cut] == ' ' ? 1 : 0));
+      break_column = line.size();
+    }
+  }
+  return lines;
+}
+
+// Random text of words, long runs, blanks, zero bytes, origin lines, line
+// feeds and 0xE3.
+std::string random_text(unsigned seed) {
+  std::mt19937 random(seed);
   std::string text;
   for (int i = 0; i < 20000; ++i) {
-    const unsigned pick = random() % 20;
+    const unsigned pick = random() % 24;
     if (pick == 0) text += E;
     else if (pick == 1) text += '\n';
     else if (pick < 5) text.append(random() % 4 + 1, ' ');
     else if (pick == 5) text.append(random() % 150, 'L');
+    else if (pick == 6) text.append(random() % 200, ' ');
+    else if (pick == 7) text.append(random() % 100, '\0');
+    else if (pick == 8) text += E + " * Origin: ";
     else text.append(random() % 12 + 1, static_cast<char>('a' + random() % 26));
   }
-  text += E;
-  const std::vector<std::string> whole = decode_body(bytes_of(text));
+  return text + E;
+}
 
-  for (std::size_t piece : {std::size_t{1}, std::size_t{128}, std::size_t{1000}}) {
-    body_decoder decoder;
-    decoder.start_message();
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size(); at += piece) {
-      const std::string part = text.substr(at, piece);
-      decoder.feed(bytes_of(part), [&](std::string_view line) { lines.emplace_back(line); });
+// Decoding whole, block by block or byte by byte gives the lines of the
+// reference; no line outgrows 80 characters (79 but for origin lines).
+TEST(body_decoder, streams_as_the_reference_decodes) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    const std::string text = random_text(seed);
+    const std::vector<std::string> expected = reference_decode(text);
+    for (const std::string& line : expected)
+      ASSERT_LE(line.size(), line.compare(0, 11, " * Origin: ") == 0 ? 80u : 79u);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{128}, text.size()}) {
+      body_decoder decoder;
+      decoder.start_message();
+      std::vector<std::string> lines;
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string part = text.substr(at, piece);
+        decoder.feed(bytes_of(part), [&](std::string_view line) { lines.emplace_back(line); });
+      }
+      EXPECT_EQ(lines, expected) << "seed " << seed << ", pieces of " << piece;
     }
-    EXPECT_EQ(lines, whole) << "pieces of " << piece;
   }
+}
 
-  std::string kept_in, kept_out;
-  for (char c : text)
-    if (c != ' ' && c != '\n' && c != E[0]) kept_in += c;
-  for (const std::string& line : whole) {
-    EXPECT_LE(line.size(), 79u) << line;
-    for (char c : line)
-      if (c != ' ') kept_out += c;
+// Text after the last line end never completes a line, however long.
+TEST(body_decoder, nothing_after_the_last_line_end_is_handed_on) {
+  for (const std::string& tail : {std::string(1000, ' '), std::string(1000, '\0'),
+                                  std::string(70, 'x') + std::string(1000, ' ')}) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{128}}) {
+      body_decoder decoder;
+      decoder.start_message();
+      const std::string text = "last" + E + tail;
+      std::vector<std::string> lines;
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        decoder.feed(bytes_of(text.substr(at, piece)), [&](std::string_view line) { lines.emplace_back(line); });
+      EXPECT_EQ(lines, std::vector<std::string>{"last"}) << tail.size() << " " << piece;
+    }
   }
-  EXPECT_EQ(kept_out, kept_in);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::string bulletin_date_text(const files::dos_time& t) {
 std::string banner_line() {
   const std::string notice = std::string("DOV v") + program_version +
                              " - Kalvane Conversion System: Qwk2Kyr by the DOV developers";
-  return "=   " + fixed(notice, 72) + "   =";
+  return "=   " + fixed(notice, 71) + "   =";
 }
 
 std::array<std::string, 4> file_header_lines(std::string_view board_id, std::string_view description) {

@@ -3,12 +3,14 @@
 // One straight run: start-up, the packet read and converted in a set
 // order, the closing screen. Every failure ends the run in fatal_error.
 #include "common/converter_args.h"
-#include "common/fatal_error.h"
 #include "common/window.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "qwk2kyr/config_reader.h"
+#include "qwk2kyr/control_files.h"
 #include "qwk2kyr/disk_check.h"
+#include "qwk2kyr/mailbag_writer.h"
+#include "qwk2kyr/packet_reader.h"
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/startup.h"
@@ -26,7 +28,13 @@ int main(int argc, char** argv) {
   show_status("Reading KYR Configuration file...      ");
   const config_values config = read_configuration(settings);
   show_status("Reading QWK Control file...      ");
-  show_closing_screen(settings.started_by_reader, settings.screen_attribute, 0, 0);
-  (void)config;
+  const control_data control = read_control_file(settings);
+  write_control_files(settings.node, config, control);
+  mailbag_writer mailbag(settings, config, control);
+  mailbag.open_files();
+  mailbag.convert_bulletins();
+  mailbag.convert_messages();
+  const mailbag_counts counts = mailbag.finish();
+  show_closing_screen(settings.started_by_reader, settings.screen_attribute, counts.messages, counts.to_you);
   return 0;
 }

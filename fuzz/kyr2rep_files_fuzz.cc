@@ -1,0 +1,61 @@
+// The readers of Kyr2Rep's input files over any bytes: the mailbag header,
+// the user file, Config.Kyr, Response.Kyr with the header blocks made from
+// its records, and Origin.Kyr with the closing lines. The first byte picks
+// the reader. Nothing may crash, and the results keep their limits.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "kyr2rep/config.h"
+#include "kyr2rep/mailbag_reader.h"
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/reply_writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace k = dov::kyr2rep;
+  if (size == 0) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  switch (data[0] % 5) {
+    case 0: {
+      const auto board = k::parse_mailbag_header(bytes);
+      if (board) {
+        dov::fuzz::check(k::board_id_usable(board->board_id), "an unusable board identifier accepted");
+        dov::fuzz::check(board->board_id.size() <= k::board_id_limit, "board identifier over 8");
+        dov::fuzz::check(board->board_text.size() <= k::board_text_limit, "board text over 25");
+      }
+      break;
+    }
+    case 1: {
+      const auto user = k::parse_user_record(bytes);
+      dov::fuzz::check(user.has_value() == (bytes.size() >= k::user_record_size), "user record size rule");
+      if (user) dov::fuzz::check(user->name.size() <= k::user_name_size, "user name over 25");
+      break;
+    }
+    case 2: {
+      k::kyr_config config;
+      k::apply_config_text(config, bytes);
+      dov::fuzz::check(config.bundle_path.size() <= k::bundle_path_limit + 1, "bundle path over 81");
+      dov::fuzz::check(config.bundle_path.find_first_of(" *+,;>?|") == std::string::npos, "bad bundle path kept");
+      break;
+    }
+    case 3: {
+      const auto records = k::parse_responses(bytes);
+      dov::fuzz::check(records.size() == bytes.size() / k::reply_record_size, "record count");
+      for (const auto& r : records) {
+        const auto block = k::header_block(r, r.addressee, {true, true}, 100);
+        dov::fuzz::check(block[k::hdr_active] == k::qwk_active_flag, "active flag");
+        dov::fuzz::check(block[k::hdr_tail] == ' ', "byte 124 not a blank");
+      }
+      break;
+    }
+    default: {
+      const std::string origin = k::origin_text(bytes);
+      dov::fuzz::check(origin.size() <= k::origin_line_limit, "origin over 67");
+      const std::uint16_t zone = size > 1 ? data[1] : 0;
+      const auto trailer = k::build_trailer(origin, {zone, 65535, 65535, 65535}, "ABCDEFGH", "1.00");
+      dov::fuzz::check(trailer.size() <= 93, "trailer over 93 bytes");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// Kyr2Rep's body-block packer over any reply text. The first byte chooses
+// the wrap width. No reply may have more than 98 body blocks, no output
+// line may be longer than the width, and while the block limit is not
+// reached no character other than a blank may be lost or invented.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "kyr2rep/config.h"
+#include "kyr2rep/dos_text.h"
+#include "kyr2rep/reply_writer.h"
+
+namespace {
+
+bool counts(char c) { return c != ' ' && c != '\n' && c != static_cast<char>(dov::kyr2rep::qwk_line_end); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace k = dov::kyr2rep;
+  if (size == 0) return 0;
+  const std::uint16_t width = (data[0] & 1) ? k::wrap_width_qwk72 : k::wrap_width_normal;
+  const std::string_view raw(reinterpret_cast<const char*>(data + 1), size - 1);
+  // Input bytes 0xE3 would read as line ends in the output; leave them out
+  // of the text so every output line end is one the packer made.
+  std::string text;
+  for (char c : raw)
+    if (c != static_cast<char>(k::qwk_line_end)) text += c;
+
+  const auto blocks = k::pack_body(text, width);
+  dov::fuzz::check(blocks.size() <= k::body_block_limit + 2, "more than 98 body blocks");
+
+  std::string stream;
+  for (const auto& b : blocks) stream.append(reinterpret_cast<const char*>(b.data()), b.size());
+  // Below the limit every line ends with 0xE3 and is at most the width
+  // plus the blank that replaced its line end; after the last one comes
+  // only padding. (Past the limit a piece may stand unbroken.)
+  if (blocks.size() < k::body_block_limit) {
+    std::size_t line = 0;
+    for (char c : stream) {
+      if (c == static_cast<char>(k::qwk_line_end)) {
+        dov::fuzz::check(line <= width + 1u, "a line longer than the width");
+        line = 0;
+      } else {
+        ++line;
+      }
+    }
+    const std::size_t last_end = stream.rfind(static_cast<char>(k::qwk_line_end));
+    if (!stream.empty()) {
+      dov::fuzz::check(last_end != std::string::npos, "no line end at all");
+      dov::fuzz::check(stream.find_first_not_of(' ', last_end + 1) == std::string::npos, "text after the last line end");
+    }
+  }
+  if (blocks.size() < k::body_block_limit) {
+    std::size_t given = 0, kept = 0;
+    for (char c : k::dos_text(text))
+      if (counts(c)) ++given;
+    for (char c : stream)
+      if (counts(c)) ++kept;
+    dov::fuzz::check(given == kept, "a character was lost or invented below the block limit");
+  }
+  return 0;
+}

@@ -1,0 +1,166 @@
+#include "qwk2kyr/mailbag_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qwk2kyr/mailbag_writer.h"
+
+namespace dov::qwk {
+namespace {
+
+block raw_header(char status, const std::string& number, const std::string& date, const std::string& time,
+                 const std::string& to, const std::string& reference) {
+  std::string raw(128, ' ');
+  raw[0] = status;
+  raw.replace(1, number.size(), number);
+  raw.replace(8, date.size(), date);
+  raw.replace(16, time.size(), time);
+  raw.replace(21, to.size(), to);
+  raw.replace(46, 4, "From");
+  raw.replace(71, 7, "Subject");
+  raw.replace(108, reference.size(), reference);
+  block b;
+  std::copy(raw.begin(), raw.end(), b.begin());
+  return b;
+}
+
+TEST(MailbagFormat, MessageDates) {
+  struct {
+    const char* date;
+    const char* time;
+    const char* expected;
+  } cases[] = {
+      {"07-04-91", "13:45", "04 Jul 91  13:45:00"},
+      {"12-31-99", "23:59", "31 Dec 99  23:59:00"},
+      {"13-01-91", "00:00", "01 ??? 91  00:00:00"},  // no month 13
+      {"00-01-91", "00:00", "01 ??? 91  00:00:00"},
+      {"xx-yy-zz", "ab:cd", "yy ??? zz  ab:cd:00"},
+      {" 1-02-03", "01:02", "02 Jan 03  01:02:00"},
+  };
+  for (const auto& c : cases) {
+    const block b = raw_header(' ', "1", c.date, c.time, "A", "0");
+    EXPECT_EQ(message_date_text(parse_header(b)), c.expected) << c.date;
+  }
+}
+
+TEST(MailbagFormat, BulletinDates) {
+  EXPECT_EQ(bulletin_date_text({1991, 3, 5, 9, 5, 0}), "05 Mar 91  09:05:00");
+  EXPECT_EQ(bulletin_date_text({2026, 12, 20, 14, 30, 59}), "20 Dec 26  14:30:00");
+  EXPECT_EQ(bulletin_date_text({2000, 1, 1, 0, 0, 0}), "01 Jan 00  00:00:00");
+  EXPECT_EQ(bulletin_date_text({2000, 0, 1, 0, 0, 0}), "01 ??? 00  00:00:00");
+}
+
+TEST(MailbagFormat, MessageEntryStatusAndThreads) {
+  struct {
+    char status;
+    const char* status_text;
+    const char* received;
+  } cases[] = {{'*', "Private", "Yes"}, {'+', "Private", "No "}, {'-', "Public", "Yes"}, {' ', "Public", "No "},
+               {'~', "Public", "No "}};
+  for (const auto& c : cases) {
+    const block b = raw_header(c.status, "42", "07-04-91", "13:45", "All", "0");
+    const auto lines = message_entry_lines(parse_header(b), "General", 1);
+    EXPECT_EQ(lines[0], "      To:  All                        Message #:  42     ") << c.status;
+    EXPECT_EQ(lines[2], std::string(" Subject:  Subject                       Status:  ") + c.status_text);
+    EXPECT_EQ(lines[3], std::string("Received:  ") + c.received + std::string(27, ' ') + " Group:  General (1)");
+    for (const std::string& l : lines) EXPECT_EQ(l.find_first_not_of(' ', 40) >= 40, true);
+    EXPECT_EQ(lines[1].substr(36, 14), "  Submitted:  ");
+  }
+  const block thread = raw_header(' ', "42", "07-04-91", "13:45", "All", "1234");
+  EXPECT_EQ(message_entry_lines(parse_header(thread), "G", 1)[0],
+            "      To:  All                        Message #:  42       1234 <Thread");
+}
+
+TEST(MailbagFormat, LongAreaNameCutInTheGroupField) {
+  const block b = raw_header(' ', "1", "07-04-91", "13:45", "All", "0");
+  EXPECT_EQ(message_entry_lines(parse_header(b), std::string(30, 'a'), 200)[3].substr(50),
+            std::string(23, 'a') + " (200)");
+}
+
+TEST(MailbagFormat, AddressedToTheUser) {
+  const std::string user = "JANE DOE                 ";
+  EXPECT_TRUE(addressed_to_user("Jane Doe                 ", user));
+  EXPECT_TRUE(addressed_to_user("jane doe                 ", user));
+  EXPECT_TRUE(addressed_to_user(std::string("JANE DOE\0xxxxxxxxxxxxxxxx", 25), user));
+  EXPECT_FALSE(addressed_to_user("JANE DOE.                ", user));
+  EXPECT_FALSE(addressed_to_user("JANE DOES                ", user));
+}
+
+TEST(MailbagFormat, SummaryAndEchoLines) {
+  EXPECT_EQ(starred(summary_line(7, "General", "Bob", "a\rb\nc\x1a")),
+            "7     General    From: Bob                    Subj: a*b*c*                   ");
+  EXPECT_EQ(echo_line("Main Board", "05 Mar 91  09:05:00", "To", "From", "Subj"),
+            "Main Board      05 Mar 91 " + std::string("To") + std::string(23, ' ') + " From" + std::string(21, ' ') +
+                " Subj" + std::string(21, ' ') + " ");
+}
+
+TEST(MailbagFormat, FileHeaderShape) {
+  const auto h = file_header_lines("MYBBS", "My Board * 555-1212");
+  EXPECT_EQ(h[0].size(), 80u);
+  EXPECT_EQ(h[1].size(), 79u);
+  EXPECT_EQ(h[1].substr(0, 10), "=   DOV v1");
+  EXPECT_EQ(h[1].substr(76), "  =");
+  EXPECT_EQ(h[2], "=   QWK2KYR * MYBBS    * My Board * 555-1212" + std::string(31, ' ') + "   =");
+  EXPECT_EQ(h[2].size(), 79u);
+  EXPECT_EQ(h[3], "=-=-=-=-=-=-=");
+}
+
+TEST(MailbagFormat, IndexRecord) {
+  const auto b = encode_index({0x1234, 44, 0x4001, 101, 0x01020304});
+  EXPECT_EQ(std::string(b.begin(), b.end()), std::string("\x34\x12\x2c\x00\x01\x40\x65\x00\x04\x03\x02\x01", 12));
+}
+
+TEST(MailbagFormat, MessageArea) {
+  control_data c;
+  c.areas[0] = "Main";
+  c.areas[1] = "General";
+  c.areas[44] = "Forty-four";
+  c.highest_area = 44;
+  EXPECT_EQ(message_area(44, c), 44u);
+  EXPECT_EQ(message_area(1, c), 1u);
+  EXPECT_EQ(message_area(2, c), 0u);  // no name
+  EXPECT_EQ(message_area(45, c), 0u);
+  c.highest_area = 1;
+  EXPECT_EQ(message_area(44, c), 0u);  // above the highest area
+}
+
+// The line store writes into a real file; a scratch file stands for it.
+class LineStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = ::testing::TempDir() + "line_store_" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+  std::string contents() {
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    std::string s;
+    for (int c; f && (c = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(c));
+    if (f) std::fclose(f);
+    return s;
+  }
+  std::string path_;
+};
+
+TEST_F(LineStoreTest, TwoHundredLinesInOrderAndWhole) {
+  std::string expected;
+  {
+    out_file out;
+    ASSERT_TRUE(out.create(path_, files::name_case::as_given));
+    line_store store(out);
+    for (int i = 0; i < 200; ++i) {
+      const std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 81), 'x');
+      store.add(line.substr(0, 80));
+      expected += line.substr(0, 80) + "\r\n";
+      EXPECT_LT(store.pending_lines(), line_store::write_at);
+    }
+    store.add(std::string("cut\0here", 8));
+    expected += "cut\r\n";
+    store.flush();
+    EXPECT_EQ(out.offset(), static_cast<std::int64_t>(expected.size()));
+  }
+  EXPECT_EQ(contents(), expected);
+}
+
+}  // namespace
+}  // namespace dov::qwk

@@ -1,0 +1,275 @@
+#include "qwk2kyr/mailbag_writer.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "common/window.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "qwk2kyr/disk_check.h"
+#include "qwk2kyr/progress_screen.h"
+
+namespace dov::qwk {
+namespace {
+
+constexpr std::size_t file_buffer = 1 << 16;
+constexpr std::uint8_t messages_path_attr = 0x1F;
+constexpr int messages_path_column = 35;
+constexpr const char* bulletin_pattern = "Blt-*.*";
+constexpr const char* leftover_commands[] = {"DEL *.NDX > NO.NDX", "DEL *.PNT > NO.PNT", "DEL *.PTR > NO.PTR"};
+
+std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// An ordinary file opened for reading, found whatever its letter case.
+std::FILE* open_existing(const std::string& wanted) {
+  const std::string path = files::resolve(wanted);
+  return files::is_directory(path) ? nullptr : files::open_read(path);
+}
+
+}  // namespace
+
+// ---- out_file ----------------------------------------------------------
+
+bool out_file::create(const std::string& name, files::name_case nc) {
+  close();
+  f_ = files::create(name, nc);
+  offset_ = 0;
+  if (f_) std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
+  return f_ != nullptr;
+}
+
+bool out_file::append(const std::string& name, files::name_case nc) {
+  close();
+  f_ = files::open_append(name, nc);
+  if (!f_) return false;
+  std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
+  std::fseek(f_, 0, SEEK_END);
+  const long end = std::ftell(f_);
+  offset_ = end < 0 ? 0 : end;
+  return true;
+}
+
+void out_file::write(std::string_view bytes) {
+  if (!f_ || bytes.empty()) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f_);
+  offset_ += static_cast<std::int64_t>(bytes.size());
+}
+
+void out_file::line(std::string_view text) {
+  write(until_zero(text));
+  write(line_end);
+}
+
+void out_file::close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+// ---- line_store --------------------------------------------------------
+
+void line_store::add(std::string_view text) {
+  text = until_zero(text);
+  if (text.size() + line_end.size() > slot) {
+    // Never the case with the decoder's lines; kept whole all the same.
+    flush();
+    out_.line(text);
+    return;
+  }
+  if (!text.empty()) std::memcpy(bytes_.data() + used_, text.data(), text.size());
+  used_ += text.size();
+  std::memcpy(bytes_.data() + used_, line_end.data(), line_end.size());
+  used_ += line_end.size();
+  if (++lines_ == write_at) flush();
+}
+
+void line_store::flush() {
+  out_.write(std::string_view(bytes_.data(), used_));
+  used_ = 0;
+  lines_ = 0;
+}
+
+// ---- mailbag_writer ----------------------------------------------------
+
+mailbag_writer::mailbag_writer(run_settings& settings, const config_values& config, const control_data& control)
+    : settings_(settings),
+      config_(config),
+      control_(control),
+      messages_path_(packet_file(settings, messages_name)) {}
+
+void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
+  page_.reset();
+  std::vector<std::uint8_t> buffer(4096);
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n == 0) break;
+    page_.feed(std::span<const std::uint8_t>(buffer.data(), n));
+    if (page_.input_ended()) break;
+  }
+  page_.write_lines([&to](std::string_view line) { to.line(line); });
+}
+
+void mailbag_writer::copy_board_text(const std::string& file_name, std::string_view status, out_file& to) {
+  if (file_name.empty()) return;
+  const std::string path = files::resolve(settings_.packet_dir + file_name);
+  std::FILE* in = files::is_directory(path) ? nullptr : files::open_read(path);
+  if (!in) return;
+  show_status(status);
+  copy_ansi(in, to);
+  std::fclose(in);
+  files::remove(path);
+}
+
+void mailbag_writer::open_files() {
+  const char node = settings_.node;
+  const std::string index_name = node_name(index_pattern, node);
+  if (std::FILE* probe = open_existing(index_name)) {
+    std::fclose(probe);
+  } else {
+    settings_.append = false;
+  }
+  if (!settings_.append) files::remove(files::resolve(index_name));
+  if (!index_.append(index_name, files::name_case::package)) fatal_error(1, index_name);
+  counts_.messages =
+      settings_.append ? static_cast<std::uint16_t>(index_.offset() / index_record_layout::size) : std::uint16_t{0};
+
+  const std::string summary_name = node_name(summary_pattern, node);
+  if (!settings_.append) {
+    if (!summary_.create(summary_name, files::name_case::package)) fatal_error(1, summary_name);
+    copy_board_text(control_.welcome_file, "Processing 'Welcome' file...", summary_);
+    copy_board_text(control_.news_file, "Processing 'News' file...   ", summary_);
+    summary_.line("");
+    summary_.line(summary_heading);
+    summary_.line("");
+  } else if (!summary_.append(summary_name, files::name_case::package)) {
+    fatal_error(1, summary_name);
+  }
+
+  if (!config_.echo_log.empty() && !echo_.append(config_.echo_log, files::name_case::as_given))
+    fatal_error(1, config_.echo_log);
+
+  const std::string mailbag_name = node_name(mailbag_pattern, node);
+  if (!settings_.append) {
+    if (!mailbag_.create(mailbag_name, files::name_case::package)) fatal_error(1, mailbag_name);
+    for (const std::string& line : file_header_lines(control_.board_id, control_.description)) mailbag_.line(line);
+  } else if (!mailbag_.append(mailbag_name, files::name_case::package)) {
+    fatal_error(1, mailbag_name);
+  }
+}
+
+void mailbag_writer::write_index(const index_record& r) {
+  const auto bytes = encode_index(r);
+  index_.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void mailbag_writer::convert_bulletins() {
+  show_status("Processing Bulletins...  ");
+  show_count_label();
+  const std::string& area0 = control_.areas[0];
+  for (const std::string& path : files::find_files(settings_.packet_dir + bulletin_pattern)) {
+    std::FILE* in = files::open_read(path);
+    if (!in) continue;
+    const std::string file_name = path.substr(files::directory_part(path).size());
+    ++counts_.to_you;
+    ++counts_.messages;
+    show_count(counts_.messages, counts_.to_you);
+
+    const std::int64_t offset = mailbag_.offset();
+    const files::dos_time when = files::modification_time(path).value_or(files::dos_time{});
+    const std::string date = bulletin_date_text(when);
+    for (const std::string& line :
+         bulletin_entry_lines(control_.user_name, counts_.messages, control_.sysop, date, file_name, area0))
+      mailbag_.line(line);
+    mailbag_.line("");
+
+    index_record r;
+    r.number = counts_.messages;
+    r.flags = static_cast<std::uint16_t>(index_record_layout::to_user |
+                                         (settings_.mark_read ? index_record_layout::already_read : 0));
+    r.offset = static_cast<std::int32_t>(offset);
+    write_index(r);
+    summary_.line(summary_line(counts_.messages, area0, control_.sysop, file_name));
+    if (echo_.is_open()) echo_.line(echo_line(area0, date, control_.user_name, control_.sysop, file_name));
+
+    copy_ansi(in, mailbag_);
+    mailbag_.line(bulletin_rule);
+    mailbag_.line(bulletin_trailer(control_.description));
+    mailbag_.line(entry_end);
+    std::fclose(in);
+    files::remove(path);
+  }
+}
+
+void mailbag_writer::convert_messages() {
+  show_status("Converting mailbag to " + node_name(mailbag_pattern, settings_.node) + "...");
+  if (!settings_.started_by_reader)
+    win::put_text_at(screen::rows() - 1, messages_path_column, fixed(messages_path_, 44), messages_path_attr);
+
+  messages_file messages;
+  const std::string path = files::resolve(messages_path_);
+  if (files::is_directory(path) || !messages.open(path)) fatal_error(1, messages_path_);
+  block b;
+  if (!messages.read_block(b)) fatal_error(2, messages_path_);  // the producer block
+
+  line_store store(mailbag_);
+  block text;
+  while (messages.read_block(b)) {
+    ++counts_.messages;
+    if (over_limit()) break;
+    const message_header h = parse_header(b);
+    const unsigned area = message_area(h.conference, control_);
+    const std::string& area_name = control_.areas[area];
+
+    const std::int64_t offset = mailbag_.offset();
+    for (const std::string& line : message_entry_lines(h, area_name, area)) mailbag_.line(line);
+    mailbag_.line("");
+
+    index_record r;
+    r.number = h.number;
+    r.area = static_cast<std::uint16_t>(area);
+    r.flags = settings_.mark_read ? index_record_layout::already_read : 0;
+    r.reference = h.reference;
+    r.offset = static_cast<std::int32_t>(offset);
+    if (addressed_to_user(h.to, control_.user_name)) {
+      r.flags |= index_record_layout::to_user;
+      ++counts_.to_you;
+    }
+    show_count(counts_.messages, counts_.to_you);
+    write_index(r);
+    summary_.line(starred(summary_line(h.number, area_name, h.from, h.subject)));
+    if (echo_.is_open()) echo_.line(starred(echo_line(area_name, message_date_text(h), h.to, h.from, h.subject)));
+
+    decoder_.start_message();
+    for (unsigned i = 1; i < h.block_count; ++i) {
+      if (!messages.read_block(text)) fatal_error(2, messages_path_);
+      decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
+    }
+    keep_unended_line(store);
+    store.flush();
+    mailbag_.line(entry_end);
+  }
+  messages.close();
+}
+
+void mailbag_writer::keep_unended_line(line_store& store) {
+  // Boards often leave out the line end after a message's last line. What
+  // is left after the last line end is padding only when it is blanks or
+  // zero bytes (which the decoder holds back); real text is kept.
+  std::string_view rest = until_zero(decoder_.pending_line());
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (!rest.empty()) store.add(rest);
+}
+
+mailbag_counts mailbag_writer::finish() {
+  if (!over_limit()) files::remove(files::resolve(messages_path_));
+  index_.close();
+  summary_.close();
+  echo_.close();
+  mailbag_.close();
+  for (const char* command : leftover_commands) process::run_command_line(command);
+  if (over_limit()) fatal_error(22, messages_path_);
+  return counts_;
+}
+
+}  // namespace dov::qwk

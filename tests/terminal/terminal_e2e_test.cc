@@ -1,0 +1,272 @@
+// The screen and keyboard of a built program: through DOV_VIDEO and
+// DOV_KEYS, across exec and child programs, and in a real terminal (tmux).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/tmux.h"
+
+namespace dov::test {
+namespace {
+
+std::string draw_cells() { return std::string(DOV_TESTS_DIR) + "/draw_cells"; }
+
+const std::string frame_text = "\xC9\xCD Hello \x01 \xCD\xBB";
+const std::string frame_glyphs = "\u2554\u2550 Hello \u263A \u2550\u2557";
+
+struct drawn {
+  run_result result;
+  std::optional<video_image> screen;
+};
+
+drawn run_draw(const std::string& mode, std::map<std::string, std::string> env, const scratch_dir& dir) {
+  env["DOV_VIDEO"] = dir / "screen";
+  run_options o;
+  o.cwd = dir.path();
+  if (!mode.empty()) o.args = {mode};
+  o.env = env;
+  drawn d;
+  d.result = run(draw_cells(), o);
+  d.screen = read_video_file(dir / "screen");
+  return d;
+}
+
+TEST(ScreenFile, HoldsCellsAttributesCursorAndRows) {
+  struct {
+    const char* rows_variable;
+    int rows;
+  } cases[] = {{"50", 50}, {"25", 25}, {"66", 66}, {"24", 25}, {"67", 25}, {"40x", 25}, {"", 25}};
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const drawn d = run_draw("", {{"DOV_ROWS", c.rows_variable}}, dir);
+    ASSERT_EQ(d.result.status, 0) << c.rows_variable;
+    ASSERT_TRUE(d.screen) << c.rows_variable;
+    EXPECT_EQ(d.screen->rows, c.rows) << c.rows_variable;
+    EXPECT_EQ(d.screen->row_text(10).substr(30, frame_text.size()), frame_text);
+    EXPECT_EQ(d.screen->at(10, 30).attr, 0x1E);
+    EXPECT_EQ(d.screen->at(10, 32).attr, 0x8C);
+    EXPECT_EQ(d.screen->cursor_row, 22);
+    EXPECT_EQ(d.screen->cursor_col, 0);
+    EXPECT_TRUE(d.screen->cursor_visible);
+    EXPECT_EQ(d.result.out, "");  // no terminal: nothing written
+  }
+}
+
+TEST(ScreenFile, LoadedAtStartAndNothingDrawnWithoutIt) {
+  scratch_dir dir;
+  video_image before;
+  before.rows = 25;
+  before.cells.assign(25 * 80, screen::cell{'.', 0x17});
+  before.cursor_row = 4;
+  write_video_file(dir / "screen", before);
+  const drawn d = run_draw("second", {}, dir);
+  ASSERT_TRUE(d.screen);
+  EXPECT_EQ(d.screen->row_text(5).substr(28, 10), "..second..");
+  EXPECT_EQ(d.screen->at(20, 0).attr, 0x17);
+  EXPECT_EQ(d.screen->cursor_row, 4);
+
+  run_options quiet;
+  quiet.cwd = dir.path();
+  const run_result r = run(draw_cells(), quiet);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(KeyScriptRun, KeysComeFromTheScriptAndRunningOutEndsWith124) {
+  scratch_dir dir;
+  write_text(dir / "keys", "# one key\n\"x\"\n");
+  drawn d = run_draw("wait", {{"DOV_KEYS", dir / "keys"}}, dir);
+  EXPECT_EQ(d.result.status, 0);
+  ASSERT_TRUE(d.screen);
+  EXPECT_EQ(d.screen->row_text(12).substr(30, 3), "K x");
+
+  write_text(dir / "keys", "mouse:L:1:1 mouse:-:1:1   # mouse events only: read_key skips them\n");
+  d = run_draw("wait", {{"DOV_KEYS", dir / "keys"}}, dir);
+  EXPECT_EQ(d.result.status, 124);
+  EXPECT_EQ(d.result.err, "key script exhausted\n");
+  ASSERT_TRUE(d.screen);  // the screen as it stood is saved
+  EXPECT_EQ(d.screen->row_text(10).substr(30, frame_text.size()), frame_text);
+
+  write_text(dir / "keys", "Enter\nF13\n");
+  d = run_draw("wait", {{"DOV_KEYS", dir / "keys"}}, dir);
+  EXPECT_EQ(d.result.status, 2);
+  EXPECT_NE(d.result.err.find("line 2"), std::string::npos) << d.result.err;
+
+  // No script and no terminal: the keyboard's end ends the program too.
+  d = run_draw("wait", {}, dir);
+  EXPECT_EQ(d.result.status, 124);
+}
+
+TEST(ScreenHandoff, CellsSurviveExecAndComeBackFromAChild) {
+  scratch_dir dir;
+  drawn d = run_draw("exec", {}, dir);
+  EXPECT_EQ(d.result.status, 0) << d.result.err;
+  ASSERT_TRUE(d.screen);
+  EXPECT_EQ(d.screen->row_text(5).substr(30, 6), "second");
+  EXPECT_EQ(d.screen->row_text(10).substr(30, frame_text.size()), frame_text);
+  EXPECT_EQ(d.screen->cursor_row, 22);
+
+  d = run_draw("child", {}, dir);
+  EXPECT_EQ(d.result.status, 0) << d.result.err;
+  ASSERT_TRUE(d.screen);
+  EXPECT_EQ(d.screen->row_text(5).substr(30, 6), "second");
+  EXPECT_EQ(d.screen->row_text(6).substr(30, 4), "back");
+  EXPECT_EQ(d.screen->row_text(10).substr(30, frame_text.size()), frame_text);
+}
+
+TEST(ShowScreen, PrintsGlyphsPlainOrInColour) {
+  scratch_dir dir;
+  const drawn d = run_draw("", {{"DOV_ROWS", "30"}}, dir);
+  ASSERT_TRUE(d.screen);
+  run_options o;
+  o.args = {dir / "screen"};
+  const run_result plain = run(bin("showscreen"), o);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(capture_row(plain.out, 10).substr(30, frame_glyphs.size()), frame_glyphs);
+  EXPECT_EQ(capture_row(plain.out, 1), "rows=30" + std::string(73, ' '));
+  EXPECT_EQ(capture_row(plain.out, 30), "");  // 30 lines, then the end
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+
+  write_text(dir / "junk", "DOVVIDEO and then too little");
+  o.args = {dir / "junk"};
+  EXPECT_EQ(run(bin("showscreen"), o).status, 1);
+
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t(bin("showscreen") + " " + dir / "screen", tmux_options{.rows = 32});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_exit());
+  const std::string coloured = t.capture(true);
+  EXPECT_NE(coloured.find("\x1b[93m\x1b[44m\u2554"), std::string::npos) << coloured;
+}
+
+// A shell in tmux whose prompt is "$ ".
+tmux_options shell_at(int rows) {
+  tmux_options o;
+  o.rows = rows;
+  o.env = {{"PS1", "$ "}, {"ENV", ""}};
+  return o;
+}
+
+TEST(RealTerminal, ScreenShowsAndTheShellComesBackBelowIt) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t("/bin/sh", shell_at(25));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("$ "));
+  t.send_text("clear; " + draw_cells());
+  t.send_keys({"Enter"});
+  const auto screen = t.wait_for("rows=25");
+  ASSERT_TRUE(screen);
+  // The prompt comes back where the program left the cursor.
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 0), "01234567890123456789012345678901234567890123456789012345678901234567890123456789");
+  EXPECT_EQ(capture_row(text, 10).substr(30), frame_glyphs + std::string(80 - 30 - frame_text.size(), ' '));
+  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+  const tmux_session::cursor_state c = t.cursor();
+  EXPECT_EQ(c.row, 22);
+  EXPECT_EQ(c.column, 2);
+  EXPECT_TRUE(c.visible);
+  EXPECT_FALSE(c.alternate_screen);
+
+  const std::string coloured = t.capture(true);
+  const std::string row10 = capture_row(coloured, 10);
+  EXPECT_NE(row10.find("\x1b[93m\x1b[44m\u2554"), std::string::npos) << row10;  // 0x1E
+  EXPECT_NE(row10.find("\x1b[97m\x1b[41m\u2550"), std::string::npos) << row10;  // 0x4F
+  EXPECT_NE(row10.find("5m"), std::string::npos) << row10;                     // 0x8C blinks
+  // The prompt is in the terminal's own colours.
+  const std::string row22 = capture_row(coloured, 22);
+  const std::size_t prompt = row22.find("$ ");
+  ASSERT_NE(prompt, std::string::npos);
+  const std::string before_prompt = row22.substr(0, prompt);
+  EXPECT_TRUE(before_prompt.empty() || before_prompt.find("39m") != std::string::npos ||
+              before_prompt.find("[0m") != std::string::npos || before_prompt.find("[m") != std::string::npos)
+      << before_prompt;
+}
+
+// Polls until a prompt stands at the start of row 22 or below.
+bool prompt_below_screen(tmux_session& t) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string text = t.capture();
+    for (int row = 22; row < 25; ++row)
+      if (capture_row(text, row).rfind("$ ", 0) == 0) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+TEST(RealTerminal, KeysAreReadRawAndTheModeIsRestoredOnEveryWayOut) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  struct {
+    const char* name;
+    std::string bytes;   // sent to the program
+    std::string shown;   // row 12 from column 30
+    int status;
+  } cases[] = {
+      {"lone Esc", "\x1b", "K \u2190", 0},       // Esc once nothing follows it
+      {"F5", "\x1b[15~", "K -", 0},              // an extended key from its sequence
+      {"typed UTF-8", "\xc3\xa9", "K \u00e9", 0},  // a character in code page 437
+      {"Ctrl-C", "\x03", "", 130},               // ends as SIGINT does
+  };
+  for (const auto& c : cases) {
+    tmux_session t("/bin/sh", shell_at(25));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("$ "));
+    t.send_text("a=$(stty -g); clear; " + draw_cells() + " wait");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Hello")) << c.name;
+    t.send_bytes(c.bytes);
+    ASSERT_TRUE(prompt_below_screen(t)) << c.name << "\n" << t.capture();
+    if (!c.shown.empty()) {
+      EXPECT_EQ(capture_row(t.capture(), 12).substr(30, c.shown.size()), c.shown) << c.name;
+    }
+    EXPECT_TRUE(t.cursor().visible) << c.name;
+    // Asked only now: typed earlier, the line would have gone to the program.
+    t.send_text("s=$?; [ \"$a\" = \"$(stty -g)\" ] && echo mode-kept-$s");
+    t.send_keys({"Enter"});
+    EXPECT_TRUE(t.wait_for("mode-kept-" + std::to_string(c.status))) << c.name << "\n" << t.capture();
+  }
+}
+
+TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t("/bin/sh", shell_at(30));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("$ "));
+  t.send_text("clear; " + draw_cells() + " exec hide");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("second"));
+  // The cursor the starter showed before the exec is hidden by the second program.
+  EXPECT_FALSE(t.cursor().visible);
+  t.send_keys({"x"});
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 1).substr(0, 7), "rows=30");  // the terminal's height
+  // MARK went to the terminal behind video memory's back: a full repaint
+  // by the second program would have wiped it.
+  EXPECT_EQ(capture_row(text, 3).substr(30, 4), "MARK");
+  EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
+  EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size() + 4), frame_glyphs + "    ");
+  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+}
+
+TEST(RealTerminal, ScreenComesBackAfterAChild) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session t("/bin/sh", shell_at(25));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("$ "));
+  t.send_text("clear; " + draw_cells() + " child");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("back"));
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
+  EXPECT_EQ(capture_row(text, 6).substr(30, 4), "back");
+  EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size()), frame_glyphs);
+  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+}
+
+}  // namespace
+}  // namespace dov::test
