@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dov::fuzz::check(d.what == decoded::result::event || d.what == decoded::result::skip,
                      "a final decode that gives no event and no skip");
     dov::fuzz::check(d.used >= 1 && d.used <= rest.size(), "a decode that uses no bytes or too many");
+    if (d.what == decoded::result::event && d.ev.kind == dov::keyboard::event_kind::key)
+      dov::fuzz::check(d.ev.key != 0 && d.ev.key >= -0xFF && d.ev.key <= 0xFF, "a key outside the PC's codes");
     if (d.what == decoded::result::event && d.ev.kind == dov::keyboard::event_kind::mouse) {
       dov::fuzz::check(d.ev.column >= 0 && d.ev.row >= 0, "a mouse event off the screen");
       dov::fuzz::check((d.ev.buttons & ~3) == 0 && (d.ev.changed & ~3) == 0, "mouse buttons out of range");
