@@ -41,6 +41,10 @@ void check_invariants(const edit_state& s, const std::string& model) {
   check(s.line_start == line_start_of(s, cursor(s)), "line_start is not the cursor's line");
   check(s.column == cursor(s) - s.line_start, "the column is not the cursor's");
   check(s.column <= s.text_width, "the column is past the width");
+  check(mark_offset(s) <= text_length(s), "the mark beyond the text");
+  const position cs = change_start_offset(s), ce = change_end_offset(s);
+  check(cs == no_position || cs <= text_length(s), "change_start beyond the text");
+  check(ce == no_position || ce <= text_length(s), "change_end beyond the text");
   for (position start = 0;;) {
     const position next = next_line_start(s, start);
     if (next == no_position) {
