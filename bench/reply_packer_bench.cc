@@ -57,18 +57,18 @@ void bm_write_reply_file_100_replies(benchmark::State& state) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
 
-  std::vector<k::fixture::reply_spec> specs;
+  std::vector<k::fixture::reply_entry> entries;
   std::size_t text_bytes = 0;
   for (std::uint16_t n = 1; n <= 100; ++n) {
-    k::fixture::reply_spec spec;
-    spec.number = n;
-    spec.conference = static_cast<std::uint16_t>(n % 7);
-    specs.push_back(spec);
+    k::fixture::reply_entry entry;
+    entry.number = n;
+    entry.conference = static_cast<std::uint16_t>(n % 7);
+    entries.push_back(entry);
     const std::string text = reply_text(7000, n);
     text_bytes += text.size();
     std::ofstream(dir / (std::to_string(n) + ".MSG"), std::ios::binary) << text;
   }
-  std::ofstream(dir / "Response.Kyr", std::ios::binary) << k::fixture::response_file(specs);
+  std::ofstream(dir / "Response.Kyr", std::ios::binary) << k::fixture::response_file(entries);
   std::ofstream(dir / "Origin.Kyr", std::ios::binary) << "Somewhere out there\r\n";
 
   k::run_settings s;

@@ -20,7 +20,7 @@ void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::s
 
 }  // namespace
 
-std::string user_file(const user_spec& user) {
+std::string user_file(const user_entry& user) {
   std::string bytes(user_record_size, '\0');
   std::string name = user.name.substr(0, user_name_size);
   name.resize(user_name_size, ' ');
@@ -49,7 +49,7 @@ std::string mailbag_file(const std::string& board_id, const std::string& descrip
   return text;
 }
 
-std::string response_record(const reply_spec& reply) {
+std::string response_record(const reply_entry& reply) {
   std::string bytes(reply_record_size, '\0');
   put_word(bytes, reply_number_offset, reply.number);
   put_word(bytes, reply_reference_offset, reply.reference);
@@ -61,9 +61,9 @@ std::string response_record(const reply_spec& reply) {
   return bytes;
 }
 
-std::string response_file(const std::vector<reply_spec>& replies) {
+std::string response_file(const std::vector<reply_entry>& replies) {
   std::string bytes;
-  for (const reply_spec& r : replies) bytes += response_record(r);
+  for (const reply_entry& r : replies) bytes += response_record(r);
   return bytes;
 }
 

@@ -9,18 +9,18 @@
 
 namespace dov::kyr2rep::fixture {
 
-struct user_spec {
+struct user_entry {
   std::string name = "JANE DOE";  // stored upper case, padded to 25
   std::uint16_t zone = 0, net = 0, node = 0, point = 0;
 };
 // The 43-byte "User%c.Kyr" record.
-std::string user_file(const user_spec& user);
+std::string user_file(const user_entry& user);
 
 // The mailbag file's four header lines, the third naming the board:
 // "=   QWK2KYR * %-8.8s * %-50.50s   =", and one entry line after them.
 std::string mailbag_file(const std::string& board_id, const std::string& description);
 
-struct reply_spec {
+struct reply_entry {
   std::uint16_t number = 1;
   std::uint16_t reference = 0;
   std::uint16_t conference = 0;
@@ -30,7 +30,7 @@ struct reply_spec {
   std::string date = "20 Dec 26  19:30:00";  // "dd Mmm yy  hh:mm:ss"
 };
 // One 157-byte "Response.Kyr" record.
-std::string response_record(const reply_spec& reply);
-std::string response_file(const std::vector<reply_spec>& replies);
+std::string response_record(const reply_entry& reply);
+std::string response_file(const std::vector<reply_entry>& replies);
 
 }  // namespace dov::kyr2rep::fixture

@@ -18,15 +18,15 @@ TEST(Responses, WholeRecordsOnly) {
 }
 
 TEST(Responses, FieldsOfARecord) {
-  fixture::reply_spec spec;
-  spec.number = 12;
-  spec.reference = 65535;
-  spec.conference = 300;
-  spec.flags = 1;
-  spec.to = std::string(30, 'T');  // the field holds 25, no NUL
-  spec.subject = "Subject";
-  spec.date = " 5 Mar 91  14:07:00";
-  const reply_record r = parse_reply_record(fixture::response_record(spec));
+  fixture::reply_entry entry;
+  entry.number = 12;
+  entry.reference = 65535;
+  entry.conference = 300;
+  entry.flags = 1;
+  entry.to = std::string(30, 'T');  // the field holds 25, no NUL
+  entry.subject = "Subject";
+  entry.date = " 5 Mar 91  14:07:00";
+  const reply_record r = parse_reply_record(fixture::response_record(entry));
   EXPECT_EQ(r.number, 12);
   EXPECT_EQ(r.reference, 65535);
   EXPECT_EQ(r.conference, 300);

@@ -133,21 +133,21 @@ TEST(MonthNumber, LettersInAnyCaseElseJanuary) {
   }
 }
 
-reply_record record_of(const fixture::reply_spec& spec) {
-  return parse_reply_record(fixture::response_record(spec));
+reply_record record_of(const fixture::reply_entry& entry) {
+  return parse_reply_record(fixture::response_record(entry));
 }
 
 TEST(HeaderBlock, EveryByteOfAPrivateReply) {
-  fixture::reply_spec spec;
-  spec.number = 7;
-  spec.reference = 0;
-  spec.conference = 300;
-  spec.flags = 0x0003;
-  spec.to = "mary-ann van dyke";
-  spec.subject = "A subject longer than twenty-five characters";
-  spec.date = " 5 Mar 91  14:07:00";
+  fixture::reply_entry entry;
+  entry.number = 7;
+  entry.reference = 0;
+  entry.conference = 300;
+  entry.flags = 0x0003;
+  entry.to = "mary-ann van dyke";
+  entry.subject = "A subject longer than twenty-five characters";
+  entry.date = " 5 Mar 91  14:07:00";
   const qwk_block block =
-      header_block(record_of(spec), apply_name_case("JOHN O'BRIEN", {false, true}), {false, true}, 2);
+      header_block(record_of(entry), apply_name_case("JOHN O'BRIEN", {false, true}), {false, true}, 2);
   const std::string expected = std::string("*") +  // private
                                "300    " +          // conference in the number field
                                "03-05-91" + "14:07" +
@@ -165,13 +165,13 @@ TEST(HeaderBlock, EveryByteOfAPrivateReply) {
 }
 
 TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
-  fixture::reply_spec spec;
-  spec.conference = 5;
-  spec.reference = 1234;
-  spec.to = "ALL";
-  spec.subject = "Hi";
-  spec.date = "12 Nov 99  23:59:59";
-  const qwk_block block = header_block(record_of(spec), "SAM", {}, 100);
+  fixture::reply_entry entry;
+  entry.conference = 5;
+  entry.reference = 1234;
+  entry.to = "ALL";
+  entry.subject = "Hi";
+  entry.date = "12 Nov 99  23:59:59";
+  const qwk_block block = header_block(record_of(entry), "SAM", {}, 100);
   const std::string s(block.begin(), block.end());
   EXPECT_EQ(s.substr(hdr_status, 1), " ");
   EXPECT_EQ(s.substr(hdr_number, 7), "5      ");
@@ -186,9 +186,9 @@ TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
 }
 
 TEST(ReplyBlocks, EmptyTextIsHeaderAndTrailerOnly) {
-  fixture::reply_spec spec;
+  fixture::reply_entry entry;
   const std::string trailer = E3 + "--- DOV 1.00" + E3;
-  const std::string out = reply_blocks(record_of(spec), "JANE DOE", "", trailer, 77, {});
+  const std::string out = reply_blocks(record_of(entry), "JANE DOE", "", trailer, 77, {});
   ASSERT_EQ(out.size(), 2 * qwk_block_size);
   EXPECT_EQ(out.substr(hdr_blocks, 6), "2     ");
   EXPECT_EQ(out.substr(qwk_block_size), padded(trailer));

@@ -32,7 +32,7 @@ bool on_path(const char* program) {
 }
 
 struct reply {
-  fx::reply_spec spec;
+  fx::reply_entry entry;
   std::optional<std::string> text;  // no file when empty
 };
 
@@ -49,17 +49,17 @@ struct reply_setup {
     fs::create_directories(mail);
     fs::create_directories(work);
   }
-  void bag(const std::string& board, const fx::user_spec& user = {}) const {
+  void bag(const std::string& board, const fx::user_entry& user = {}) const {
     test::write_text(mail + "User1.Kyr", fx::user_file(user));
     test::write_text(mail + "Bat1Mail.Kyr", fx::mailbag_file(board, "The Test Board"));
   }
   void replies(const std::vector<reply>& list) const {
-    std::vector<fx::reply_spec> specs;
+    std::vector<fx::reply_entry> entries;
     for (const reply& r : list) {
-      specs.push_back(r.spec);
-      if (r.text) test::write_text(mail + std::to_string(r.spec.number) + ".MSG", *r.text);
+      entries.push_back(r.entry);
+      if (r.text) test::write_text(mail + std::to_string(r.entry.number) + ".MSG", *r.text);
     }
-    test::write_text(mail + "Response.Kyr", fx::response_file(specs));
+    test::write_text(mail + "Response.Kyr", fx::response_file(entries));
   }
   void config(const std::string& text) const { test::write_text(work + "/Config.Kyr", text); }
 
@@ -72,9 +72,9 @@ struct reply_setup {
   }
 };
 
-fx::reply_spec spec(std::uint16_t number, const std::string& to, const std::string& subject,
+fx::reply_entry entry(std::uint16_t number, const std::string& to, const std::string& subject,
                     std::uint16_t conference = 1) {
-  fx::reply_spec s;
+  fx::reply_entry s;
   s.number = number;
   s.to = to;
   s.subject = subject;
@@ -111,7 +111,7 @@ std::string expected_reply(const std::string& to, const std::string& subject, co
 TEST(NewPacket, ZipHoldsTheMessageFileBlockByBlock) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}, {spec(2, "ALL", "News", 2), "Line one\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}, {entry(2, "ALL", "News", 2), "Line one\r\n"}});
   const test::run_result result = r.run();
   ASSERT_EQ(result.status, 0) << result.err;
 
@@ -137,9 +137,9 @@ TEST(NewPacket, BundlePathNamesTheDirectoryOfThePacket) {
   const std::string out = r.scratch / "Packets";
   fs::create_directories(out);
   r.config("BundlePath " + out + "\r\n");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   ASSERT_EQ(r.run().status, 0);
-  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
   ASSERT_EQ(r.run().status, 0);
   EXPECT_EQ(unzip_member(out + "/MYBBS.REP", "MYBBS.MSG"),
             pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
@@ -151,9 +151,9 @@ TEST(NewPacket, BundlePathNamesTheDirectoryOfThePacket) {
 TEST(SecondRun, ReopensThePacketAndAppends) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   ASSERT_EQ(r.run().status, 0);
-  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
   const std::string video = r.scratch / "screen.vid";
   const test::run_result result = r.run({{"DOV_VIDEO", video}});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -180,7 +180,7 @@ TEST(MissingArchiver, StopsBeforeAnythingIsWrittenOrDeleted) {
     SCOPED_TRACE(c.name);
     reply_setup r;
     r.bag("MYBBS");
-    r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+    r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
     r.config(c.config);
     std::map<std::string, std::string> env;
     if (c.empty_path) {
@@ -200,7 +200,7 @@ TEST(MissingArchiver, StopsBeforeAnythingIsWrittenOrDeleted) {
 TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesForTheNextRun) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   const std::string bin = r.scratch / "bin";
   fs::create_directories(bin);
   test::write_text(bin + "/pkzip", "#!/bin/sh\nexit 1\n");
@@ -214,7 +214,7 @@ TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesForTheNextRun) {
 
   // The next run finds the message file left over: its replies stay, no
   // second block 0 is written, and the packet gets both runs' replies.
-  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
   const std::string video = r.scratch / "screen.vid";
   ASSERT_EQ(r.run({{"DOV_VIDEO", video}}).status, 0);
   EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
@@ -230,9 +230,9 @@ TEST(ArjRow, PacksAndReopensWithTheRealArj) {
   reply_setup r;
   r.bag("MYBBS");
   r.config("Packer ARJ\r\n");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   ASSERT_EQ(r.run().status, 0);
-  r.replies({{spec(1, "ALL", "Again", 2), "Second run\r\n"}});
+  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
   const test::run_result second = r.run();
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_FALSE(test::file_exists(r.work + "/MYBBS.MSG"));
@@ -251,7 +251,7 @@ TEST(ArjRow, PacksAndReopensWithTheRealArj) {
 TEST(MissingReplyText, ThatReplyIsLeftOutAndTheOthersPacked) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "GONE", "Missing"), std::nullopt}, {spec(2, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "GONE", "Missing"), std::nullopt}, {entry(2, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   const std::string video = r.scratch / "screen.vid";
   ASSERT_EQ(r.run({{"DOV_VIDEO", video}}).status, 0);
   EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
@@ -264,7 +264,7 @@ TEST(MissingReplyText, ThatReplyIsLeftOutAndTheOthersPacked) {
 TEST(DeleteStep, OnlyPackedReplyTextsOfTheDosPatternGo) {
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM", "S"), "Text\r\n"}, {spec(100, "SAM", "Hundred"), "Reply 100\r\n"}});
+  r.replies({{entry(1, "SAM", "S"), "Text\r\n"}, {entry(100, "SAM", "Hundred"), "Reply 100\r\n"}});
   test::write_text(r.mail + "7.MSG", "not listed in Response.Kyr\r\n");
   ASSERT_EQ(r.run().status, 0);
   EXPECT_FALSE(test::file_exists(r.mail + "1.MSG"));
@@ -282,7 +282,7 @@ TEST(Configuration, CurrentDirectoryFirstThenTheProgramDirectory) {
     SCOPED_TRACE(in_current ? "Config.Kyr in the current directory too" : "program directory only");
     reply_setup r;
     r.bag("MYBBS");
-    r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+    r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
     const std::string prog = r.scratch / "prog";
     fs::create_directories(prog);
     fs::copy_file(test::bin("kyr2rep"), prog + "/kyr2rep");
@@ -304,7 +304,7 @@ TEST(Configuration, CurrentDirectoryFirstThenTheProgramDirectory) {
 TEST(ReaderMode, MailInTheCurrentDirectoryScreenNotBlanked) {
   reply_setup r("mail", "");
   r.bag("MYBBS");
-  r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   test::write_text(r.work + "/$$Active.Kyr", "");
   // The reader's screen: every cell a 'Z' in 0x17.
   video_image before;
@@ -369,7 +369,7 @@ TEST(DeleteStep, MailDirectoryOf53CharactersStopsAfterResponseKyr) {
     const std::string mail = dir + "/";
     test::write_text(mail + "User1.Kyr", fx::user_file({}));
     test::write_text(mail + "Bat1Mail.Kyr", fx::mailbag_file("MYBBS", "Board"));
-    test::write_text(mail + "Response.Kyr", fx::response_file({spec(1, "SAM SYSOP", "Re: hi")}));
+    test::write_text(mail + "Response.Kyr", fx::response_file({entry(1, "SAM SYSOP", "Re: hi")}));
     test::write_text(mail + "1.MSG", "Hello there\r\n");
     test::run_options o;
     o.cwd = scratch / "work";
@@ -396,7 +396,7 @@ TEST(DeleteStep, TwoLetterBoardKeepsItsMessageFile) {
     SCOPED_TRACE(board);
     reply_setup r("mail", "");
     r.bag(board);
-    r.replies({{spec(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+    r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
     const test::run_result result = r.run({}, "*.Msg");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string name = std::string(board) + ".MSG";
@@ -413,7 +413,7 @@ TEST(StartUp, EmptyBoardIdentifierIsCode19BeforeAnythingIsWritten) {
   reply_setup r;
   test::write_text(r.mail + "User1.Kyr", fx::user_file({}));
   test::write_text(r.mail + "Bat1Mail.Kyr", fx::mailbag_file("", "Board without identifier"));
-  r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+  r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
   const test::run_result result = r.run();
   EXPECT_EQ(result.status, 19);
   EXPECT_NE(result.err.find(r.mail + "Bat1Mail.Kyr"), std::string::npos) << result.err;
@@ -446,7 +446,7 @@ TEST(StartUp, FailuresBeforeTheFirstReply) {
     SCOPED_TRACE(c.name);
     reply_setup r;
     r.bag("MYBBS");
-    r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+    r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
     c.damage(r);
     const test::run_result result = r.run();
     EXPECT_EQ(result.status, c.code);
@@ -458,7 +458,7 @@ TEST(StartUp, FailuresBeforeTheFirstReply) {
 TEST(Screen, ProgressBoxAndClosingBox) {
   reply_setup r;
   r.bag("MYBBS", {"JANE DOE", 2, 512, 10, 0});
-  r.replies({{spec(1, "SAM", "S"), "Text\r\n"}});
+  r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
   // The pack program fails, so the progress box stays on the reader's screen.
   const std::string bin = r.scratch / "bin";
   fs::create_directories(bin);
@@ -496,7 +496,7 @@ TEST(Screen, ProgressBoxAndClosingBox) {
   // empty box in 0x60 with the two closing lines.
   reply_setup g;
   g.bag("MYBBS");
-  g.replies({{spec(1, "SAM", "S"), "Text\r\n"}, {spec(2, "SAM", "S"), "Text\r\n"}});
+  g.replies({{entry(1, "SAM", "S"), "Text\r\n"}, {entry(2, "SAM", "S"), "Text\r\n"}});
   const std::string gvideo = g.scratch / "screen.vid";
   ASSERT_EQ(g.run({{"DOV_VIDEO", gvideo}}).status, 0);
   auto closing = read_video_file(gvideo);

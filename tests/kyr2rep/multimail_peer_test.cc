@@ -109,13 +109,13 @@ TEST(MultiMailPeer, ListsEveryReplyWithAreaAddresseeAndSubject) {
   fs::create_directories(mail);
   test::write_text(mail + "/User1.Kyr", fx::user_file({}));
   test::write_text(mail + "/Bat1Mail.Kyr", fx::mailbag_file("DOVTEST", "Dov Test Board"));
-  fx::reply_spec first;
+  fx::reply_entry first;
   first.number = 1;
   first.reference = 1;
   first.conference = 1;
   first.to = "SAM SYSOP";
   first.subject = "Thanks for the note";
-  fx::reply_spec second;
+  fx::reply_entry second;
   second.number = 2;
   second.conference = 0;
   second.flags = 1;
