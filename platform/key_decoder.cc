@@ -126,7 +126,7 @@ decoded key_decoder::decode(std::string_view bytes, bool final) {
     if (const auto k = letter_final(bytes[2])) return key_event(pc_key(*k, 0), 3);
     return skip(3);
   }
-  if (next == esc) return key_event(key_esc, 1);  // the first of two Escs
+  if (next == esc || next == 0) return key_event(key_esc, 1);  // the first of two Escs
   if (next >= 0x80) {  // Alt with a typed character: the character
     decoded d = utf8_char(bytes.substr(1), final);
     if (d.what != decoded::result::incomplete) d.used += 1;

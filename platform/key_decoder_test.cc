@@ -61,6 +61,7 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
       {"\x1b\x1b", {key_esc, key_esc}},
   };
   for (const auto& c : cases) EXPECT_EQ(keys(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+  EXPECT_EQ(keys(std::string("\x1b\0a\0", 4)), (std::vector<int>{key_esc, 'a'}));  // NUL gives no key
 }
 
 TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
