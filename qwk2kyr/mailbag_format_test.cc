@@ -96,7 +96,7 @@ TEST(MailbagFormat, LineEndInsideAFieldStaysInItsLine) {
   // entry's lines when they are handed on one by one.
   const block b = raw_header(' ', "1", "07-04-91", "13:45", "Jo\r\nhn", "0");
   const auto lines = message_entry_lines(parse_header(b), "G", 1);
-  EXPECT_EQ(lines[0], "      To:  Jo\r\nhn                    Message #:  1      ");
+  EXPECT_EQ(lines[0], "      To:  " + std::string("Jo\r\nhn") + std::string(19, ' ') + "  Message #:  1      ");
   for (const std::string& l : lines) EXPECT_GE(l.size(), 50u);
 }
 
