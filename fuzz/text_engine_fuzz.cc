@@ -1,78 +1,177 @@
-// The editor's text engine playing any sequence of operations on any text:
-// the line structure, the cursor's line and column and the gap stay sound.
+// Kwil's text engine driven by the input read as operations. The first
+// bytes give the window's height, the work buffer's spare room, the
+// clipboard's memory limit and the loaded text; every following byte pair
+// is one operation (insert a character, delete, the moves, mark, cut,
+// paste, a redraw) and its argument.
+//
+// The engine is checked after every operation against a plain string
+// model of the text and clipboard: the text and clipboard agree with the
+// model, the gap and cursor fields are consistent, every display line is
+// within the width and one ended by the width holds no blank, and the
+// window keeps its first line unless a move scrolls it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "editor/gap_buffer.h"
 #include "editor/recording_library.h"
 #include "editor/text_engine.h"
 #include "fuzz/fuzz_support.h"
 
+namespace {
+
 using namespace dov::kwil;
+using dov::fuzz::check;
+
+std::int32_t line_index(const edit_state& s) {
+  std::int32_t n = 0;
+  for (position start = 0; start < s.line_start;) {
+    start = next_line_start(s, start);
+    ++n;
+  }
+  return n;
+}
+
+void check_invariants(const edit_state& s, const std::string& model) {
+  check(plain_text(s) == model, "the text differs from the model");
+  check(s.gap_start <= s.gap_end && s.gap_end <= s.text_end && s.text_end == s.work_size - 1,
+        "the gap fields are inconsistent");
+  check(s.line_start == line_start_of(s, cursor(s)), "line_start is not the cursor's line");
+  check(s.column == cursor(s) - s.line_start, "the column is not the cursor's");
+  check(s.column <= s.text_width, "the column is past the width");
+  check(mark_offset(s) <= text_length(s), "the mark beyond the text");
+  const position cs = change_start_offset(s), ce = change_end_offset(s);
+  check(cs == no_position || cs <= text_length(s), "change_start beyond the text");
+  check(ce == no_position || ce <= text_length(s), "change_end beyond the text");
+  for (position start = 0;;) {
+    const position next = next_line_start(s, start);
+    if (next == no_position) {
+      check(text_length(s) - start <= s.text_width, "the last line is over the width");
+      break;
+    }
+    check(next > start && next - start <= s.text_width, "a display line over the width");
+    if (!is_break(char_at(s, next - 1)))
+      for (position p = start; p < next; ++p) check(!is_separator(char_at(s, p)), "a line ended by the width holds a blank");
+    start = next;
+  }
+}
+
+std::uint8_t typed(std::uint8_t k) {
+  // What the window can insert: hard breaks, blanks and any other byte
+  // but the soft break, which only the wrap makes.
+  if (k < 16) return hard_break;
+  if (k < 64) return blank;
+  return k == soft_break ? 'x' : k;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dov::fuzz::byte_stream in(data, size);
-  const position limit = 1 + in.word() % 3000;
-  std::string text(in.take(in.byte() * 8));
-  for (char& c : text) {
-    if (c == '\r' || c == '\0') c = ' ';  // the window never loads these
-  }
-  if (text.size() > limit - 1) text.resize(limit - 1);
+  const std::uint16_t last_row = in.byte() % 24;
+  const position spare = 1 + in.byte();
+  const std::uint8_t memory = in.byte();
+  std::string model(in.take(in.byte() * 8));
+  for (char& c : model)
+    if (c == '\r') c = ' ';
+
   recording_library lib;
+  if (memory < 32) lib.max_allocation = memory * 4u;  // the clipboard can run out of memory
+  const position limit = static_cast<position>(model.size()) + spare;
   edit_state s;
-  dov::fuzz::check(load_work_buffer(s, lib.allocate(limit), limit, text, in.byte() % 40),
-                   "load_work_buffer refused a text that fits");
+  block work = std::make_unique<std::uint8_t[]>(limit);
+  check(load_work_buffer(s, std::move(work), limit, model, last_row), "a text that fits was refused");
+  current_state_scope scope(s);
   rewrap(s);
   text_top(s);
+  clear_changes(s);
+  s.break_changes = 0;
+  check_invariants(s, model);
+
+  std::int32_t top = line_index(s) - s.row;  // the window's first line
+  position mark = 0;
+  std::string clip;
   while (!in.empty()) {
-    const std::uint8_t op = in.byte();
+    const std::uint8_t op = in.byte() % 24;
+    const std::uint8_t arg = in.byte();
+    const position at = cursor(s);
     int r = 0;
-    switch (op % 20) {
-      case 0: r = char_left(s); break;
-      case 1: r = char_right(s); break;
-      case 2: r = line_up(s); break;
-      case 3: r = line_down(s); break;
-      case 4: r = line_home(s); break;
-      case 5: r = line_end(s); break;
-      case 6: r = word_left(s); break;
-      case 7: r = word_right(s); break;
-      case 8: r = page_up(s); break;
-      case 9: r = page_down(s); break;
-      case 10: r = text_top(s); break;
-      case 11: r = text_bottom(s); break;
-      case 12: r = toggle_mark(s); break;
-      case 13: r = cut_block(s, lib); break;
-      case 14: r = paste_clipboard(s, lib); break;
-      case 15: r = delete_char(s, lib); break;
-      case 16: clear_changes(s); break;
-      default: {
-        std::uint8_t c = in.byte();
-        if (c == '\r' || c == 0) c = hard_break;
+    switch (op) {
+      case 0: case 1: case 2: case 3: {
+        const std::uint8_t c = typed(arg);
         r = insert_char(s, c);
+        if (r == 0) model.insert(at, 1, static_cast<char>(c));
         break;
       }
-    }
-    dov::fuzz::check(r <= 0 && r >= -3, "result out of range");
-    dov::fuzz::check(s.gap_start <= s.gap_end && s.gap_end <= s.text_end &&
-                         s.text_end == limit - 1,
-                     "gap out of the buffer");
-    dov::fuzz::check(s.line_start == line_start_of(s, cursor(s)), "line_start wrong");
-    dov::fuzz::check(s.column == cursor(s) - s.line_start, "column wrong");
-    dov::fuzz::check(mark_offset(s) <= text_length(s), "mark beyond the text");
-    const position cs = change_start_offset(s), ce = change_end_offset(s);
-    dov::fuzz::check(cs == no_position || cs <= text_length(s), "change_start beyond the text");
-    dov::fuzz::check(ce == no_position || ce <= text_length(s), "change_end beyond the text");
-  }
-  // A line ended by the width holds no blank.
-  for (position start = 0;;) {
-    const position next = next_line_start(s, start);
-    if (next == no_position) break;
-    if (!is_break(char_at(s, next - 1))) {
-      for (position p = start; p < next; ++p) {
-        dov::fuzz::check(!is_separator(char_at(s, p)), "blank in a full line");
+      case 4: case 5: {
+        const bool marking = s.mark_on;
+        r = delete_char(s, lib);
+        if (r == 0 && !marking) model.erase(at, 1);
+        if (r == 0 && marking) {
+          const position from = std::min(mark, at), to = std::max(mark, at);
+          clip = model.substr(from, to - from);
+          model.erase(from, to - from);
+        }
+        break;
       }
+      case 6: r = char_left(s); break;
+      case 7: r = char_right(s); break;
+      case 8: r = line_up(s); break;
+      case 9: r = line_down(s); break;
+      case 10: r = line_home(s); break;
+      case 11: r = line_end(s); break;
+      case 12: r = word_left(s); break;
+      case 13: r = word_right(s); break;
+      case 14: r = page_up(s); break;
+      case 15: r = page_down(s); break;
+      case 16:
+        r = text_top(s);
+        if (r == 0) top = 0;
+        break;
+      case 17:
+        r = text_bottom(s);
+        if (r == 0) top = line_index(s) - s.row;
+        break;
+      case 18:
+        if (!s.mark_on) mark = at;
+        r = toggle_mark(s);
+        break;
+      case 19: {
+        r = cut_block(s, lib);
+        if (r == 0) {
+          const position from = std::min(mark, at), to = std::max(mark, at);
+          clip = model.substr(from, to - from);
+          model.erase(from, to - from);
+        }
+        break;
+      }
+      case 20: case 21:
+        r = paste_clipboard(s, lib);
+        if (r == 0) model.insert(at, clip);
+        break;
+      default:
+        // A redraw: the window scrolls the cursor's line into view.
+        if (s.row < 0) {
+          top += s.row;
+          s.row = 0;
+        }
+        if (s.row > s.last_row) {
+          top += s.row - s.last_row;
+          s.row = s.last_row;
+        }
+        clear_changes(s);
+        s.break_changes = 0;
+        break;
     }
-    start = next;
+    check(r <= 0 && r >= -3, "a result code outside 0..-3");
+    std::string soft_free(lib.clipboard().view());
+    for (char& c : soft_free)
+      if (c == '\r') c = ' ';
+    check(soft_free == clip, "the clipboard differs from the model");
+    check_invariants(s, model);
+    check(line_index(s) - s.row == top, "the window's first line moved");
   }
   return 0;
 }

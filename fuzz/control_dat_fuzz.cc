@@ -1,0 +1,94 @@
+// CONTROL.DAT reading over any file, and the control files built from what
+// it gives. Properties: the fields keep their sizes; error 14 comes from
+// line 7 only; a file cut short anywhere before the last byte the reader
+// took ends in error 2 or 14, never in a silently partial result; names
+// taken from the file have no directory part.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "qwk2kyr/control_files.h"
+#include "qwk2kyr/packet_reader.h"
+#include "qwk2kyr/text_reader.h"
+
+namespace {
+
+// A memory source that counts the bytes handed out.
+class counting_source : public dov::qwk::byte_source {
+ public:
+  explicit counting_source(std::string_view bytes) : bytes_(bytes) {}
+  int get() override { return pos_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[pos_++]) : -1; }
+  std::size_t taken() const { return pos_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+void check_fields(const dov::qwk::control_result& r) {
+  using namespace dov::qwk;
+  const control_data& d = r.data;
+  dov::fuzz::check(r.error == 0 || r.error == 2 || r.error == 14, "an error code CONTROL.DAT cannot give");
+  dov::fuzz::check((r.error == 14) == (r.error != 0 && r.lines_done == control_user_line - 1),
+                   "error 14 away from the user name line");
+  dov::fuzz::check(d.board_name.size() <= max_board_field && d.board_city.size() <= max_board_field &&
+                       d.sysop.size() <= max_board_field,
+                   "a board field over 25 characters");
+  dov::fuzz::check(d.description.size() <= max_description || r.lines_done < 5, "a description over 50 characters");
+  dov::fuzz::check(d.board_id.size() <= max_board_id, "a board identifier over 8 characters");
+  if (r.lines_done >= control_user_line) {
+    dov::fuzz::check(d.user_shown.size() == user_name_length && d.user_name.size() == user_name_length,
+                     "a user name that is not 25 characters");
+    for (char c : d.user_name) dov::fuzz::check(!(c >= 'a' && c <= 'z'), "a lower-case user name");
+  }
+  for (const auto& a : d.areas) dov::fuzz::check(a.size() <= max_area_name, "an area name over 30 characters");
+  dov::fuzz::check(d.welcome_file.size() <= max_packet_file_name && d.news_file.size() <= max_packet_file_name,
+                   "a welcome or news name over 12 characters");
+  for (const std::string* n : {&d.menu_file, &d.welcome_file, &d.news_file, &d.goodbye_file})
+    dov::fuzz::check(plain_file_name(*n), "a file name with a directory part");
+  if (r.error == 0) {
+    dov::fuzz::check(d.highest_area < area_count && (d.highest_area == 0 || !d.areas[d.highest_area].empty()),
+                     "a highest area without a name");
+    for (std::size_t a = d.highest_area + 1; a < area_count; ++a)
+      dov::fuzz::check(d.areas[a].empty(), "a named area above the highest area");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t cut_choice = data[0];
+  const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  counting_source source(file);
+  const dov::qwk::control_result r = dov::qwk::parse_control(source);
+  check_fields(r);
+  if (r.error != 0) return 0;
+
+  // The control files are built from a complete read only.
+  const std::string areas = dov::qwk::areas_file_bytes(r.data.areas);
+  std::size_t expected = 2;
+  for (std::size_t a = 1; a < dov::qwk::area_count; ++a)
+    expected += std::min<std::size_t>(r.data.areas[a].size(), dov::qwk::area_short_name) + r.data.areas[a].size() + 2;
+  dov::fuzz::check(areas.size() == expected && areas.starts_with("||"), "an areas file of the wrong length");
+  dov::fuzz::check(dov::qwk::bag_id(r.data.board_id, 'Z').size() == dov::qwk::bag_id_length &&
+                       dov::qwk::bag_id(r.data.board_id, 'Z').back() == 'Z',
+                   "a bag identifier that is not 8 characters ending in the node");
+  const dov::qwk::user_bytes user = dov::qwk::user_file_bytes(r.data.user_name, {1, 2, 3, 4}, 30027);
+  dov::fuzz::check(std::string_view(reinterpret_cast<const char*>(user.data()), 25) ==
+                       std::string_view(r.data.user_name).substr(0, 25),
+                   "the user record does not hold the user name");
+
+  // Cut short before the last byte read: the read must fail.
+  const std::size_t taken = source.taken();
+  if (taken == 0) return 0;
+  for (std::size_t cut : {taken - 1, cut_choice * taken / 256}) {
+    counting_source shorter(file.substr(0, cut));
+    const dov::qwk::control_result s = dov::qwk::parse_control(shorter);
+    check_fields(s);
+    dov::fuzz::check(s.error != 0, "a cut CONTROL.DAT read as complete");
+  }
+  return 0;
+}

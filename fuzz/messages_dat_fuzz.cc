@@ -1,0 +1,94 @@
+// MESSAGES.DAT walked as the converter walks it, from a file in a scratch
+// directory: the producer block, then each header, its text blocks through
+// the body decoder, and every mailbag text the header makes (entry lines,
+// date, area, summary and echo log lines). A block count past the end
+// stops the walk where the converter stops with error 2.
+//
+// Properties: the walk never reads past the file; the mailbag lines keep
+// their shapes (fixed columns; no line end in summary and echo log lines).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "qwk2kyr/body_decoder.h"
+#include "qwk2kyr/mailbag_format.h"
+#include "qwk2kyr/packet_reader.h"
+
+namespace {
+
+const dov::qwk::control_data& sample_control() {
+  static const dov::qwk::control_data control = [] {
+    dov::qwk::control_data c;
+    c.areas[0] = "Local";
+    c.areas[1] = "General";
+    c.areas[7] = "A very long conference name!!!";
+    c.areas[44] = "Forty-four";
+    c.highest_area = 44;
+    c.user_name = "JANE DOE                 ";
+    return c;
+  }();
+  return control;
+}
+
+// Summary and echo log lines of a message go through starred(): no byte
+// of them may end a line or the file.
+void check_text_line(std::string_view line) {
+  dov::fuzz::check(line.find_first_of(std::string_view("\r\n\x1a", 3)) == std::string_view::npos,
+                   "a line end or end of file inside a summary or echo log line");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dov::fuzz::enter_scratch_dir();
+  dov::fuzz::write_file("MESSAGES.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
+  dov::qwk::messages_file messages;
+  dov::fuzz::check(messages.open("Messages.Dat"), "MESSAGES.DAT does not open under another case");
+  dov::qwk::block b;
+  if (!messages.read_block(b)) {
+    dov::fuzz::check(size < dov::qwk::block_size, "the producer block not read");
+    return 0;
+  }
+  std::size_t read = dov::qwk::block_size;
+  const dov::qwk::control_data& control = sample_control();
+  dov::body_decoder decoder;
+  while (messages.read_block(b)) {
+    read += dov::qwk::block_size;
+    const dov::qwk::message_header h = dov::qwk::parse_header(b);
+    const unsigned area = dov::qwk::message_area(h.conference, control);
+    dov::fuzz::check(area <= control.highest_area && (area == 0 || !control.areas[area].empty()),
+                     "a message placed in an area without a name");
+    // The entry's values start at column 50 whatever the fields hold. (The
+    // fields themselves are copied as they stand, line ends included.)
+    for (const std::string& line : dov::qwk::message_entry_lines(h, control.areas[area], area))
+      dov::fuzz::check(line.size() >= 50, "an entry line shorter than its fixed columns");
+    const std::string date = dov::qwk::message_date_text(h);
+    dov::fuzz::check(date.size() == 19, "a date text that is not DD Mon YY  HH:MM:00");
+    const std::string summary = dov::qwk::summary_line(h.number, control.areas[area], h.from, h.subject);
+    check_text_line(dov::qwk::starred(summary));
+    check_text_line(dov::qwk::starred(dov::qwk::echo_line(control.areas[area], date, h.to, h.from, h.subject)));
+    (void)dov::qwk::addressed_to_user(h.to, control.user_name);
+    const std::array<std::uint8_t, 12> index =
+        dov::qwk::encode_index({h.number, static_cast<std::uint16_t>(area), 0, h.reference, static_cast<std::int32_t>(read)});
+    dov::fuzz::check(index[0] == (h.number & 0xFF), "an index record without its number");
+
+    decoder.start_message();
+    bool cut = false;
+    for (unsigned i = 1; i < h.block_count; ++i) {
+      if (!messages.read_block(b)) {
+        cut = true;  // the converter ends here with error 2
+        break;
+      }
+      read += dov::qwk::block_size;
+      decoder.feed(std::span<const std::uint8_t>(b), [](std::string_view line) {
+        dov::fuzz::check(line.size() <= dov::body_decoder::max_line_length, "a body line over 80 characters");
+      });
+    }
+    dov::fuzz::check(read <= size, "the walk read past the end of the file");
+    if (cut) break;
+  }
+  return 0;
+}

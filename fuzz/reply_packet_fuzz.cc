@@ -1,0 +1,101 @@
+// Response.Kyr, the reply texts and Origin.Kyr into the reply message
+// file: the records parsed from the input, the closing lines built from
+// its origin file, and every reply's blocks made as Kyr2Rep writes them.
+// The blocks are then read back with Qwk2Kyr's own header and body reader,
+// as a board would read them.
+//
+// Input: an option byte (bit 0 width 72, bit 1 upper-case names, bit 2
+// proper-case names, bit 3 an Origin.Kyr exists, bit 4 a network address),
+// then length-prefixed pieces (16-bit little-endian lengths): the sender,
+// Response.Kyr, Origin.Kyr, then one reply text per record (a record
+// without a piece has no text file and is left out).
+//
+// Properties: whole blocks; the block count field and the header's fixed
+// bytes; the closing lines end every reply and fit one block; no body line
+// is longer than the width; no character of the text but a blank is lost
+// while the reply stays under its block limit.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "kyr2rep/config.h"
+#include "kyr2rep/dos_text.h"
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/reply_writer.h"
+#include "qwk2kyr/body_decoder.h"
+#include "qwk2kyr/packet_reader.h"
+
+namespace {
+
+std::size_t count_kept(std::string_view bytes) {
+  std::size_t n = 0;
+  for (char c : bytes)
+    if (c != ' ' && c != '\n' && c != '\xE3') ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dov::fuzz::byte_stream in(data, size);
+  const std::uint8_t options = in.byte();
+  const std::uint16_t width = (options & 1) ? dov::kyr2rep::wrap_width_qwk72 : dov::kyr2rep::wrap_width_normal;
+  const dov::kyr2rep::name_options names{(options & 2) != 0, (options & 4) != 0};
+  const std::string_view sender_raw = in.take(in.word() % 64);
+  const std::string_view responses = in.take(in.word());
+  const std::string_view origin_bytes = in.take(in.word());
+
+  const std::string sender = dov::kyr2rep::apply_name_case(sender_raw, names);
+  dov::kyr2rep::sender_address address;
+  if (options & 16) address = {2, 512, 10, static_cast<std::uint16_t>(options >> 5)};
+  const std::optional<std::string> origin_file =
+      (options & 8) ? std::optional<std::string>(std::string(origin_bytes)) : std::nullopt;
+  const std::string origin = dov::kyr2rep::origin_text(origin_file);
+  dov::fuzz::check(origin.size() <= dov::kyr2rep::origin_line_limit, "an origin text over 67 characters");
+  const std::string trailer = dov::kyr2rep::build_trailer(origin, address, "DOVBBS", "1.00");
+  dov::fuzz::check(trailer.size() <= 93 && trailer.ends_with('\xE3'), "closing lines over 93 characters");
+
+  const auto records = dov::kyr2rep::parse_responses(responses);
+  dov::fuzz::check(records.size() == responses.size() / dov::kyr2rep::reply_record_size, "records lost or invented");
+  std::string file(reinterpret_cast<const char*>(dov::kyr2rep::first_block("DOVBBS").data()), 128);
+  for (const auto& record : records) {
+    if (in.empty()) break;  // no text file: the reply is left out
+    const std::string_view text = in.take(in.word());
+    const std::string blocks = dov::kyr2rep::reply_blocks(record, sender, text, trailer, width, names);
+    dov::fuzz::check(blocks.size() % 128 == 0, "a reply that is not whole blocks");
+    const std::size_t count = blocks.size() / 128;
+    dov::fuzz::check(count >= 2 && count <= 100, "a reply of fewer than 2 or more than 100 blocks");
+
+    dov::qwk::block header;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(blocks.data()), 128, header.begin());
+    const dov::qwk::message_header h = dov::qwk::parse_header(header);
+    dov::fuzz::check(h.block_count == count, "the block count field does not count the blocks");
+    dov::fuzz::check(h.number == record.conference, "the number field does not carry the conference");
+    dov::fuzz::check(h.conference == (record.conference & 0xFF), "the conference byte");
+    dov::fuzz::check(header[122] == 0xE1 && std::string_view(blocks).substr(124, 4) == "    ",
+                     "the active flag or the blanks after the conference");
+    dov::fuzz::check(h.status == ((record.flags & 1) ? '*' : ' '), "the status character");
+    dov::fuzz::check(blocks.substr(blocks.size() - 128, trailer.size()) == trailer, "the closing lines missing");
+
+    dov::body_decoder decoder;
+    decoder.start_message();
+    const std::string_view body = std::string_view(blocks).substr(128, blocks.size() - 256);
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
+                 [&](std::string_view line) {
+                   dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
+                 });
+    const std::size_t body_blocks = count - 2;
+    if (body_blocks < 96)
+      dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
+    else
+      dov::fuzz::check(count_kept(body) <= count_kept(dov::kyr2rep::dos_text(text)), "text invented");
+    file += blocks;
+  }
+  dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");
+  return 0;
+}
