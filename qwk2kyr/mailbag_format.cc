@@ -1,6 +1,9 @@
 #include "qwk2kyr/mailbag_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "common/decimal.h"
 #include "qwk2kyr/run_settings.h"
@@ -12,18 +15,17 @@ constexpr const char* month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::size_t area_in_group = 23;
 
-std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-std::string number_left(unsigned n, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%-*u", width, n);
-  return buf;
+std::string_view until_zero(std::string_view text) {
+  const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
+  return zero ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())) : text;
 }
 
 void put16(std::array<std::uint8_t, index_record_layout::size>& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
+
+void put_line_end(std::string& out) { out.append(line_end); }
 
 }  // namespace
 
@@ -38,27 +40,54 @@ std::array<std::uint8_t, index_record_layout::size> encode_index(const index_rec
   return b;
 }
 
+void put_fixed(std::string& out, std::string_view text, std::size_t width) {
+  const std::string_view t = until_zero(text.substr(0, width));
+  out.append(t);
+  out.append(width - t.size(), ' ');
+}
+
 std::string fixed(std::string_view text, std::size_t width) {
-  std::string out(until_zero(text).substr(0, width));
-  out.resize(width, ' ');
+  std::string out;
+  put_fixed(out, text, width);
   return out;
 }
 
-std::string at_most(std::string_view text, std::size_t n) { return std::string(until_zero(text).substr(0, n)); }
+void put_at_most(std::string& out, std::string_view text, std::size_t n) {
+  out.append(until_zero(text.substr(0, std::min(n, text.size()))));
+}
 
-std::string starred(std::string text) {
-  for (char& c : text)
-    if (c == 0x1A || c == '\r' || c == '\n') c = '*';
-  return text;
+void put_number_left(std::string& out, unsigned n, std::size_t width) {
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  const auto length = static_cast<std::size_t>(r.ptr - digits);
+  out.append(digits, length);
+  if (length < width) out.append(width - length, ' ');
+}
+
+void star_from(std::string& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i] == 0x1A || out[i] == '\r' || out[i] == '\n') out[i] = '*';
 }
 
 const char* month_name(unsigned month) { return month >= 1 && month <= 12 ? month_names[month - 1] : unknown_month; }
 
-std::string message_date_text(const message_header& h) {
+void put_message_date(std::string& out, const message_header& h) {
   // MM-DD-YY: the month is read as a number (it stops at the '-').
   const std::string_view d = h.date;
-  return fixed(d.substr(3, 2), 2) + " " + fixed(month_name(read_decimal(d)), 3) + " " + fixed(d.substr(6, 2), 2) +
-         "  " + fixed(h.time, 5) + ":00";
+  put_fixed(out, d.substr(3, 2), 2);
+  out.push_back(' ');
+  put_fixed(out, month_name(read_decimal(d)), 3);
+  out.push_back(' ');
+  put_fixed(out, d.substr(6, 2), 2);
+  out.append("  ");
+  put_fixed(out, h.time, 5);
+  out.append(":00");
+}
+
+std::string message_date_text(const message_header& h) {
+  std::string out;
+  put_message_date(out, h);
+  return out;
 }
 
 std::string bulletin_date_text(const files::dos_time& t) {
@@ -93,56 +122,109 @@ unsigned message_area(std::uint8_t conference, const control_data& control) {
 }
 
 bool addressed_to_user(std::string_view to, std::string_view user_name) {
-  const std::string a = fixed(to, user_name_length), b = fixed(user_name, user_name_length);
+  char a[user_name_length], b[user_name_length];
+  const std::string_view t = until_zero(to.substr(0, user_name_length));
+  const std::string_view u = until_zero(user_name.substr(0, user_name_length));
   for (std::size_t i = 0; i < user_name_length; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    a[i] = i < t.size() ? t[i] : ' ';
+    b[i] = i < u.size() ? u[i] : ' ';
+    if (a[i] >= 'a' && a[i] <= 'z') a[i] = static_cast<char>(a[i] - 'a' + 'A');
+    if (b[i] >= 'a' && b[i] <= 'z') b[i] = static_cast<char>(b[i] - 'a' + 'A');
+    if (a[i] != b[i]) return false;
   }
   return true;
 }
 
-std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area) {
-  std::string line1 = "      To:  " + fixed(h.to, 25) + "  Message #:  " + number_left(h.number, 7);
+void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {
+  out.append("      To:  ");
+  put_fixed(out, h.to, 25);
+  out.append("  Message #:  ");
+  put_number_left(out, h.number, 7);
   if (h.reference != 0) {
     char thread[32];
     std::snprintf(thread, sizeof thread, " %5u <Thread", static_cast<unsigned>(h.reference));
-    line1 += thread;
+    out.append(thread);
   }
+  put_line_end(out);
   const bool is_private = h.status == '+' || h.status == '*';
   const bool is_read = h.status == '-' || h.status == '*';
-  return {line1, "    From:  " + fixed(h.from, 25) + "  Submitted:  " + message_date_text(h),
-          " Subject:  " + fixed(h.subject, 25) + "     Status:  " + (is_private ? "Private" : "Public"),
-          "Received:  " + fixed(is_read ? "Yes" : "No ", 30) + " Group:  " + at_most(area_name, area_in_group) + " (" +
-              std::to_string(area) + ")"};
+  out.append("    From:  ");
+  put_fixed(out, h.from, 25);
+  out.append("  Submitted:  ");
+  put_message_date(out, h);
+  put_line_end(out);
+  out.append(" Subject:  ");
+  put_fixed(out, h.subject, 25);
+  out.append("     Status:  ");
+  out.append(is_private ? "Private" : "Public");
+  put_line_end(out);
+  out.append("Received:  ");
+  put_fixed(out, is_read ? "Yes" : "No ", 30);
+  out.append(" Group:  ");
+  put_at_most(out, area_name, area_in_group);
+  out.append(" (");
+  put_number_left(out, area, 0);
+  out.append(")");
+  put_line_end(out);
+  put_line_end(out);
 }
 
-std::array<std::string, 4> bulletin_entry_lines(std::string_view user_name, unsigned counter, std::string_view sysop,
-                                                std::string_view date_text, std::string_view file_name,
-                                                std::string_view area0_name) {
-  return {"      To:  " + fixed(user_name, 25) + "  Message #:  " + number_left(counter, 7),
-          "    From:  " + fixed(sysop, 25) + "  Submitted:  " + std::string(date_text),
-          " Subject:  " + fixed(file_name, 25) + "     Status:  Private",
-          "Received:  " + fixed("Yes", 25) + "      Group:  " + at_most(area0_name, area_in_group) + " (0)"};
+void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
+                       std::string_view date_text, std::string_view file_name, std::string_view area0_name) {
+  out.append("      To:  ");
+  put_fixed(out, user_name, 25);
+  out.append("  Message #:  ");
+  put_number_left(out, counter, 7);
+  put_line_end(out);
+  out.append("    From:  ");
+  put_fixed(out, sysop, 25);
+  out.append("  Submitted:  ");
+  out.append(date_text);
+  put_line_end(out);
+  out.append(" Subject:  ");
+  put_fixed(out, file_name, 25);
+  out.append("     Status:  Private");
+  put_line_end(out);
+  out.append("Received:  ");
+  put_fixed(out, "Yes", 25);
+  out.append("      Group:  ");
+  put_at_most(out, area0_name, area_in_group);
+  out.append(" (0)");
+  put_line_end(out);
+  put_line_end(out);
 }
 
 std::string bulletin_trailer(std::string_view description) {
-  return std::string(" \xFE DOV ") + program_version + " \xFE " + at_most(description, std::string::npos);
+  std::string out = std::string(" \xFE DOV ") + program_version + " \xFE ";
+  put_at_most(out, description, description.size());
+  return out;
 }
 
-std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
-                         std::string_view subject) {
-  return number_left(number, 5) + " " + fixed(area_name, 10) + " From: " + fixed(from, 22) + " Subj: " +
-         fixed(subject, 25);
+void put_summary_line(std::string& out, unsigned number, std::string_view area_name, std::string_view from,
+                      std::string_view subject) {
+  put_number_left(out, number, 5);
+  out.push_back(' ');
+  put_fixed(out, area_name, 10);
+  out.append(" From: ");
+  put_fixed(out, from, 22);
+  out.append(" Subj: ");
+  put_fixed(out, subject, 25);
 }
 
-std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,
-                      std::string_view from, std::string_view subject) {
-  std::string date = at_most(date_text, 9);
-  date.insert(0, date.size() < 9 ? 9 - date.size() : 0, ' ');
-  return fixed(area_name, 15) + " " + date + " " + fixed(to, 25) + " " + fixed(from, 25) + " " + fixed(subject, 25) +
-         " ";
+void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
+                   std::string_view from, std::string_view subject) {
+  put_fixed(out, area_name, 15);
+  out.push_back(' ');
+  const std::string_view date = until_zero(date_text.substr(0, std::min<std::size_t>(9, date_text.size())));
+  out.append(9 - date.size(), ' ');
+  out.append(date);
+  out.push_back(' ');
+  put_fixed(out, to, 25);
+  out.push_back(' ');
+  put_fixed(out, from, 25);
+  out.push_back(' ');
+  put_fixed(out, subject, 25);
+  out.push_back(' ');
 }
 
 }  // namespace dov::qwk

@@ -41,15 +41,21 @@ struct index_record {
 };
 std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r);
 
+// The texts are appended to `out`, so one buffer serves a whole entry.
+
 // "%-W.Ws": the text up to a zero byte, cut or blank-padded to `width`.
+void put_fixed(std::string& out, std::string_view text, std::size_t width);
 std::string fixed(std::string_view text, std::size_t width);
 // "%.Ns": the text up to a zero byte, cut to at most `n`.
-std::string at_most(std::string_view text, std::size_t n);
-// Every 0x1A, 0x0D and 0x0A made '*'.
-std::string starred(std::string text);
+void put_at_most(std::string& out, std::string_view text, std::size_t n);
+// "%-Wu": a number, blank-padded to `width`.
+void put_number_left(std::string& out, unsigned n, std::size_t width);
+// Every 0x1A, 0x0D and 0x0A from `from` on made '*'.
+void star_from(std::string& out, std::size_t from);
 
 const char* month_name(unsigned month);
 // "DD Mon YY  HH:MM:00" from the header's date and time fields.
+void put_message_date(std::string& out, const message_header& h);
 std::string message_date_text(const message_header& h);
 // The same from a file's last-written date and time.
 std::string bulletin_date_text(const files::dos_time& t);
@@ -65,18 +71,18 @@ unsigned message_area(std::uint8_t conference, const control_data& control);
 // letters are compared without regard to case.
 bool addressed_to_user(std::string_view to, std::string_view user_name);
 
-// Lines 1 to 4 of a message entry.
-std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area);
-// Lines 1 to 4 of a bulletin entry.
-std::array<std::string, 4> bulletin_entry_lines(std::string_view user_name, unsigned counter, std::string_view sysop,
-                                                std::string_view date_text, std::string_view file_name,
-                                                std::string_view area0_name);
+// Lines 1 to 5 of a message entry, each with its line end.
+void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area);
+// Lines 1 to 5 of a bulletin entry, each with its line end.
+void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
+                       std::string_view date_text, std::string_view file_name, std::string_view area0_name);
 // " \xFE DOV 1.00 \xFE " and the board description.
 std::string bulletin_trailer(std::string_view description);
 
-std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
-                         std::string_view subject);
-std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,
-                      std::string_view from, std::string_view subject);
+// A summary line and an echo log line, without line end.
+void put_summary_line(std::string& out, unsigned number, std::string_view area_name, std::string_view from,
+                      std::string_view subject);
+void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
+                   std::string_view from, std::string_view subject);
 
 }  // namespace dov::qwk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qwk2kyr/mailbag_writer.h"
 
@@ -51,6 +52,19 @@ TEST(MailbagFormat, BulletinDates) {
   EXPECT_EQ(bulletin_date_text({2000, 0, 1, 0, 0, 0}), "01 ??? 00  00:00:00");
 }
 
+// The lines of a message entry's head, without their line ends.
+std::vector<std::string> head_lines(const block& b, std::string_view area_name, unsigned area) {
+  std::string text;
+  put_message_head(text, parse_header(b), area_name, area);
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    out.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
 TEST(MailbagFormat, MessageEntryStatusAndThreads) {
   struct {
     char status;
@@ -60,22 +74,36 @@ TEST(MailbagFormat, MessageEntryStatusAndThreads) {
                {'~', "Public", "No "}};
   for (const auto& c : cases) {
     const block b = raw_header(c.status, "42", "07-04-91", "13:45", "All", "0");
-    const auto lines = message_entry_lines(parse_header(b), "General", 1);
+    const std::vector<std::string> lines = head_lines(b, "General", 1);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "      To:  All                        Message #:  42     ") << c.status;
+    EXPECT_EQ(lines[1], "    From:  From                       Submitted:  04 Jul 91  13:45:00");
     EXPECT_EQ(lines[2], std::string(" Subject:  Subject                       Status:  ") + c.status_text);
     EXPECT_EQ(lines[3], std::string("Received:  ") + c.received + std::string(27, ' ') + " Group:  General (1)");
-    for (const std::string& l : lines) EXPECT_EQ(l.find_first_not_of(' ', 40) >= 40, true);
-    EXPECT_EQ(lines[1].substr(36, 14), "  Submitted:  ");
+    EXPECT_EQ(lines[4], "");
   }
   const block thread = raw_header(' ', "42", "07-04-91", "13:45", "All", "1234");
-  EXPECT_EQ(message_entry_lines(parse_header(thread), "G", 1)[0],
-            "      To:  All                        Message #:  42       1234 <Thread");
+  EXPECT_EQ(head_lines(thread, "G", 1)[0], "      To:  All                        Message #:  42       1234 <Thread");
+}
+
+TEST(MailbagFormat, FieldsEndAtAZeroByte) {
+  const block b = raw_header(' ', "1", "07-04-91", "13:45", std::string("Jo\0hn", 5), "0");
+  EXPECT_EQ(head_lines(b, "G", 1)[0], "      To:  Jo                         Message #:  1      ");
 }
 
 TEST(MailbagFormat, LongAreaNameCutInTheGroupField) {
   const block b = raw_header(' ', "1", "07-04-91", "13:45", "All", "0");
-  EXPECT_EQ(message_entry_lines(parse_header(b), std::string(30, 'a'), 200)[3].substr(50),
-            std::string(23, 'a') + " (200)");
+  EXPECT_EQ(head_lines(b, std::string(30, 'a'), 200)[3].substr(50), std::string(23, 'a') + " (200)");
+}
+
+TEST(MailbagFormat, BulletinHead) {
+  std::string text;
+  put_bulletin_head(text, "JANE DOE", 12, "Sam Sysop", "05 Mar 91  09:05:00", "BLT-1", "Main");
+  EXPECT_EQ(text,
+            "      To:  JANE DOE                   Message #:  12     \r\n"
+            "    From:  Sam Sysop                  Submitted:  05 Mar 91  09:05:00\r\n"
+            " Subject:  BLT-1                         Status:  Private\r\n"
+            "Received:  Yes                            Group:  Main (0)\r\n\r\n");
 }
 
 TEST(MailbagFormat, AddressedToTheUser) {
@@ -88,11 +116,17 @@ TEST(MailbagFormat, AddressedToTheUser) {
 }
 
 TEST(MailbagFormat, SummaryAndEchoLines) {
-  EXPECT_EQ(starred(summary_line(7, "General", "Bob", "a\rb\nc\x1a")),
-            "7     General    From: Bob                    Subj: a*b*c*                   ");
-  EXPECT_EQ(echo_line("Main Board", "05 Mar 91  09:05:00", "To", "From", "Subj"),
-            "Main Board      05 Mar 91 " + std::string("To") + std::string(23, ' ') + " From" + std::string(21, ' ') +
-                " Subj" + std::string(21, ' ') + " ");
+  std::string text = "keep\r";
+  put_summary_line(text, 7, "General", "Bob", "a\rb\nc\x1a");
+  star_from(text, 5);
+  EXPECT_EQ(text, "keep\r7     General    From: Bob                    Subj: a*b*c*                   ");
+  text.clear();
+  put_echo_line(text, "Main Board", "05 Mar 91  09:05:00", "To", "From", "Subj");
+  EXPECT_EQ(text, "Main Board      05 Mar 91 " + std::string("To") + std::string(23, ' ') + " From" +
+                      std::string(21, ' ') + " Subj" + std::string(21, ' ') + " ");
+  text.clear();
+  put_echo_line(text, "A", "short", "", "", "");
+  EXPECT_EQ(text.substr(0, 26), "A                   short ");
 }
 
 TEST(MailbagFormat, FileHeaderShape) {

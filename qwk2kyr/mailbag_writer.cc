@@ -178,10 +178,9 @@ void mailbag_writer::convert_bulletins() {
     const std::int64_t offset = mailbag_.offset();
     const files::dos_time when = files::modification_time(path).value_or(files::dos_time{});
     const std::string date = bulletin_date_text(when);
-    for (const std::string& line :
-         bulletin_entry_lines(control_.user_name, counts_.messages, control_.sysop, date, file_name, area0))
-      mailbag_.line(line);
-    mailbag_.line("");
+    text_.clear();
+    put_bulletin_head(text_, control_.user_name, counts_.messages, control_.sysop, date, file_name, area0);
+    mailbag_.write(text_);
 
     index_record r;
     r.number = counts_.messages;
@@ -189,8 +188,14 @@ void mailbag_writer::convert_bulletins() {
                                          (settings_.mark_read ? index_record_layout::already_read : 0));
     r.offset = static_cast<std::int32_t>(offset);
     write_index(r);
-    summary_.line(summary_line(counts_.messages, area0, control_.sysop, file_name));
-    if (echo_.is_open()) echo_.line(echo_line(area0, date, control_.user_name, control_.sysop, file_name));
+    text_.clear();
+    put_summary_line(text_, counts_.messages, area0, control_.sysop, file_name);
+    summary_.line(text_);
+    if (echo_.is_open()) {
+      text_.clear();
+      put_echo_line(text_, area0, date, control_.user_name, control_.sysop, file_name);
+      echo_.line(text_);
+    }
 
     copy_ansi(in, mailbag_);
     mailbag_.line(bulletin_rule);
@@ -222,8 +227,9 @@ void mailbag_writer::convert_messages() {
     const std::string& area_name = control_.areas[area];
 
     const std::int64_t offset = mailbag_.offset();
-    for (const std::string& line : message_entry_lines(h, area_name, area)) mailbag_.line(line);
-    mailbag_.line("");
+    text_.clear();
+    put_message_head(text_, h, area_name, area);
+    mailbag_.write(text_);
 
     index_record r;
     r.number = h.number;
@@ -237,8 +243,20 @@ void mailbag_writer::convert_messages() {
     }
     show_count(counts_.messages, counts_.to_you);
     write_index(r);
-    summary_.line(starred(summary_line(h.number, area_name, h.from, h.subject)));
-    if (echo_.is_open()) echo_.line(starred(echo_line(area_name, message_date_text(h), h.to, h.from, h.subject)));
+    text_.clear();
+    put_summary_line(text_, h.number, area_name, h.from, h.subject);
+    star_from(text_, 0);
+    text_.append(line_end);
+    summary_.write(text_);
+    if (echo_.is_open()) {
+      date_.clear();
+      put_message_date(date_, h);
+      text_.clear();
+      put_echo_line(text_, area_name, date_, h.to, h.from, h.subject);
+      star_from(text_, 0);
+      text_.append(line_end);
+      echo_.write(text_);
+    }
 
     decoder_.start_message();
     for (unsigned i = 1; i < h.block_count; ++i) {

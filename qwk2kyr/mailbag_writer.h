@@ -107,6 +107,7 @@ class mailbag_writer {
   std::string messages_path_;
   out_file index_, summary_, echo_, mailbag_;
   mailbag_counts counts_;
+  std::string text_, date_;  // reused for every entry
   ansi_page page_;
   body_decoder decoder_;
 };

@@ -1,5 +1,7 @@
 #include "qwk2kyr/packet_reader.h"
 
+#include <cstring>
+
 #include "common/decimal.h"
 #include "platform/files.h"
 
@@ -160,12 +162,24 @@ message_header parse_header(const block& b) {
 bool messages_file::open(const std::string& path) {
   close();
   f_ = files::open_read(path);
-  if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  buffer_.resize(buffer_size);
+  pos_ = end_ = 0;
   return f_ != nullptr;
 }
 
 bool messages_file::read_block(block& b) {
-  return f_ && std::fread(b.data(), 1, b.size(), f_) == b.size();
+  if (!f_) return false;
+  if (end_ - pos_ < b.size()) {
+    // Keep the piece left over and fill the rest of the buffer.
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    end_ += std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, f_);
+    if (end_ < b.size()) return false;
+  }
+  std::memcpy(b.data(), buffer_.data() + pos_, b.size());
+  pos_ += b.size();
+  return true;
 }
 
 void messages_file::close() {

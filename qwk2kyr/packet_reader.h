@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qwk2kyr/text_reader.h"
 
@@ -88,7 +89,8 @@ struct message_header {
 // The fields of a header block; the views point into `b`.
 message_header parse_header(const block& b);
 
-// MESSAGES.DAT read block by block.
+// MESSAGES.DAT read block by block, through a buffer of its own (a few
+// large reads rather than one per block).
 class messages_file {
  public:
   messages_file() = default;
@@ -101,8 +103,12 @@ class messages_file {
   bool read_block(block& b);
   void close();
 
+  static constexpr std::size_t buffer_size = 1 << 16;
+
  private:
   std::FILE* f_ = nullptr;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0, end_ = 0;
 };
 
 }  // namespace dov::qwk

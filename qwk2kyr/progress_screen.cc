@@ -1,5 +1,6 @@
 #include "qwk2kyr/progress_screen.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -70,12 +71,16 @@ void show_box_text(int row, int col, std::string_view text, std::uint8_t attr) {
 void show_count_label() { win::put_text(count_row, 0, "Working on message  :", count_attr); }
 
 void show_count(unsigned counter, unsigned to_you) {
-  char text[32];
-  if (to_you == 0)
-    std::snprintf(text, sizeof text, "%u", counter);
-  else
-    std::snprintf(text, sizeof text, "%u (%u to you)", counter, to_you);
-  win::put_text(count_row, value_column, text, count_attr);
+  // Once per message: formatted without printf.
+  char text[40];
+  char* end = std::to_chars(text, text + 12, counter).ptr;
+  if (to_you != 0) {
+    *end++ = ' ';
+    *end++ = '(';
+    end = std::to_chars(end, end + 12, to_you).ptr;
+    for (const char c : std::string_view(" to you)")) *end++ = c;
+  }
+  win::put_text(count_row, value_column, std::string_view(text, static_cast<std::size_t>(end - text)), count_attr);
 }
 
 void show_closing_screen(bool started_by_reader, std::uint8_t screen_attribute, unsigned converted,

@@ -166,6 +166,28 @@ TEST(SecondRun, ReopensThePacketAndAppends) {
   EXPECT_NE(screen->row_text(17).find("1 replies added to reply-bag."), std::string::npos);
 }
 
+TEST(SecondRun, NamesInAnyLetterCase) {
+  // The reader's files and the packet in lower case, as a Unix tool may
+  // have left them: found all the same, and the packet keeps its name.
+  reply_setup r;
+  test::write_text(r.mail + "user1.kyr", fx::user_file({}));
+  test::write_text(r.mail + "bat1mail.kyr", fx::mailbag_file("MYBBS", "Board"));
+  test::write_text(r.mail + "response.kyr", fx::response_file({entry(1, "SAM SYSOP", "Re: hi")}));
+  test::write_text(r.mail + "1.msg", "Hello there\r\n");
+  ASSERT_EQ(r.run().status, 0);
+  fs::rename(r.work + "/MYBBS.REP", r.work + "/mybbs.rep");
+  test::write_text(r.mail + "response.kyr", fx::response_file({entry(1, "ALL", "Again", 2)}));
+  test::write_text(r.mail + "1.msg", "Second run\r\n");
+  const test::run_result result = r.run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::list_dir(r.work), (std::vector<std::string>{"mybbs.rep"}));
+  EXPECT_EQ(unzip_member(r.work + "/mybbs.rep", "MYBBS.MSG"),
+            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
+                expected_reply("ALL", "Again", "Second run " + E3, 2));
+  EXPECT_FALSE(test::file_exists(r.mail + "1.msg"));
+  EXPECT_FALSE(test::file_exists(r.mail + "response.kyr"));
+}
+
 TEST(MissingArchiver, StopsBeforeAnythingIsWrittenOrDeleted) {
   const struct {
     const char* name;

@@ -388,6 +388,28 @@ TEST(Qwk2KyrConversion, ConfigurationSearchOrder) {
   EXPECT_EQ(read_text(d.cwd / "USER1.KYR"), expected_user("JANE DOE", 30027, 0, 0, 0, 0));
 }
 
+TEST(Qwk2KyrConversion, OutputThatCannotBeCreatedIsError1) {
+  struct {
+    const char* config;
+    const char* blocker;  // a directory in the way of the file
+  } cases[] = {
+      {"DOV_EchoStat nodir/echo.log\r\n", nullptr},
+      {"", "BAT1MAIL.KYR"},
+      {"", "SUMMARY1.KYR"},
+      {"", "USER1.KYR"},
+  };
+  for (const auto& c : cases) {
+    fixture_dirs d;
+    write_packet(d.packet, fixture_packet());
+    write_text(d.cwd / "Config.Dov", c.config);
+    if (c.blocker) ::mkdir((d.cwd / c.blocker).c_str(), 0700);
+    const qwk_run r = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT"));
+    EXPECT_EQ(r.result.status, 1) << c.config << (c.blocker ? c.blocker : "");
+    // Stopped before the messages: the packet's messages are still there.
+    EXPECT_TRUE(file_exists(d.packet + "/MESSAGES.DAT"));
+  }
+}
+
 TEST(Qwk2KyrConversion, UnusableEchoLogNameWritesNoLog) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());

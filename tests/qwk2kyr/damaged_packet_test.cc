@@ -152,6 +152,8 @@ TEST(Qwk2KyrSamples, BoardPacketConverts) {
   for (const char* text : {"Welcome to ViSiON/3.\r\nEnjoy your stay.\r\n", "First post!\r\n", "Group:  General (1)"})
     EXPECT_NE(mailbag.find(text), std::string::npos) << text;
   EXPECT_EQ(read_text(dir / "AREAS1.KYR").substr(0, 18), "||General|General|");
+  // Its welcome and news files are named but not in the packet.
+  EXPECT_EQ(read_text(dir / "SUMMARY1.KYR").substr(0, 42), "\r\nMessages that you selected to read\r\n\r\n1 ");
   EXPECT_EQ(read_text(dir / "USER1.KYR").substr(0, 8), "TESTUSER");
   EXPECT_FALSE(file_exists(dir / "MESSAGES.DAT"));
   EXPECT_FALSE(file_exists(dir / "001.NDX"));
