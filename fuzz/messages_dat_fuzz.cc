@@ -63,13 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "a message placed in an area without a name");
     // The entry's values start at column 50 whatever the fields hold. (The
     // fields themselves are copied as they stand, line ends included.)
-    for (const std::string& line : dov::qwk::message_entry_lines(h, control.areas[area], area))
-      dov::fuzz::check(line.size() >= 50, "an entry line shorter than its fixed columns");
+    std::string text;
+    dov::qwk::put_message_head(text, h, control.areas[area], area);
+    dov::fuzz::check(text.size() >= 4 * 50 && text.ends_with("\r\n\r\n"), "an entry head shorter than its fixed columns");
     const std::string date = dov::qwk::message_date_text(h);
     dov::fuzz::check(date.size() == 19, "a date text that is not DD Mon YY  HH:MM:00");
-    const std::string summary = dov::qwk::summary_line(h.number, control.areas[area], h.from, h.subject);
-    check_text_line(dov::qwk::starred(summary));
-    check_text_line(dov::qwk::starred(dov::qwk::echo_line(control.areas[area], date, h.to, h.from, h.subject)));
+    text.clear();
+    dov::qwk::put_summary_line(text, h.number, control.areas[area], h.from, h.subject);
+    dov::qwk::star_from(text, 0);
+    check_text_line(text);
+    text.clear();
+    dov::qwk::put_echo_line(text, control.areas[area], date, h.to, h.from, h.subject);
+    dov::qwk::star_from(text, 0);
+    check_text_line(text);
     (void)dov::qwk::addressed_to_user(h.to, control.user_name);
     const std::array<std::uint8_t, 12> index =
         dov::qwk::encode_index({h.number, static_cast<std::uint16_t>(area), 0, h.reference, static_cast<std::int32_t>(read)});

@@ -1,0 +1,63 @@
+// Qwk2Kyr's mailbag answered by Kyr2Rep: the user file and the mailbag
+// header that one writes are what the other reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kyr2rep/reply_fixture.h"
+#include "tests/support/e2e.h"
+#include "tests/support/qwk_fixture.h"
+
+namespace dov {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RoundTrip, RepliesToAConvertedPacketNameItsBoardAndUser) {
+  test::scratch_dir scratch;
+  fs::create_directories(scratch / "pk");
+  test::qwk_packet packet;
+  packet.control.serial_and_id = "1234,DOVTEST";
+  packet.control.user_name = "Jane Doe";
+  test::qwk_message message;
+  message.to = "JANE DOE";
+  message.body = test::qwk_body({"Hello Jane"});
+  packet.messages = {message};
+  packet.control.message_count = "1";
+  test::write_packet(scratch / "pk", packet);
+
+  test::run_options q;
+  q.cwd = scratch.path();
+  q.args = {"pk/MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
+  const test::run_result converted = test::run(test::bin("qwk2kyr"), q);
+  ASSERT_EQ(converted.status, 0) << converted.err;
+
+  kyr2rep::fixture::reply_entry entry;
+  entry.number = 1;
+  entry.to = "JOHN SMITH";
+  entry.subject = "Re: Hello";
+  test::write_text(scratch / "Response.Kyr", kyr2rep::fixture::response_file({entry}));
+  test::write_text(scratch / "1.MSG", "Thanks.\r\n");
+  test::run_options k;
+  k.cwd = scratch.path();
+  k.args = {"x", "1", "0", "0", "0", "7", "65535"};
+  // An archiver that fails: the run stops at packing and leaves the
+  // message file to be read here.
+  fs::create_directories(scratch / "bin");
+  test::write_text(scratch / "bin/pkzip", "#!/bin/sh\nexit 1\n");
+  fs::permissions(scratch / "bin/pkzip", fs::perms::owner_all);
+  k.env["PATH"] = scratch / "bin";
+  const test::run_result replied = test::run(test::bin("kyr2rep"), k);
+  ASSERT_EQ(replied.status, 20) << replied.err;
+
+  const std::string file = test::read_text(scratch / "DOVTEST.MSG");
+  ASSERT_EQ(file.size(), 4u * 128);
+  EXPECT_EQ(file.substr(0, 128), "DOVTEST" + std::string(121, ' '));
+  EXPECT_EQ(file.substr(128 + 21, 25), "JOHN SMITH" + std::string(15, ' '));
+  EXPECT_EQ(file.substr(128 + 46, 25), "JANE DOE" + std::string(17, ' '));
+  EXPECT_NE(file.substr(3 * 128).find("(DOVTEST)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dov
