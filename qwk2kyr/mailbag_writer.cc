@@ -14,7 +14,6 @@
 namespace dov::qwk {
 namespace {
 
-constexpr std::size_t file_buffer = 1 << 16;
 constexpr std::uint8_t messages_path_attr = 0x1F;
 constexpr int messages_path_column = 35;
 constexpr const char* bulletin_pattern = "Blt-*.*";
@@ -32,19 +31,23 @@ std::FILE* open_existing(const std::string& wanted) {
 
 // ---- out_file ----------------------------------------------------------
 
+bool out_file::attach(std::FILE* f) {
+  f_ = f;
+  if (!f_) return false;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size);
+  return true;
+}
+
 bool out_file::create(const std::string& name, files::name_case nc) {
   close();
-  f_ = files::create(name, nc);
   offset_ = 0;
-  if (f_) std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
-  return f_ != nullptr;
+  return attach(files::create(name, nc));
 }
 
 bool out_file::append(const std::string& name, files::name_case nc) {
   close();
-  f_ = files::open_append(name, nc);
-  if (!f_) return false;
-  std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
+  if (!attach(files::open_append(name, nc))) return false;
   std::fseek(f_, 0, SEEK_END);
   const long end = std::ftell(f_);
   offset_ = end < 0 ? 0 : end;
