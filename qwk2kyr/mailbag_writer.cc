@@ -221,7 +221,6 @@ void mailbag_writer::convert_messages() {
   if (!messages.read_block(b)) fatal_error(2, messages_path_);  // the producer block
 
   line_store store(mailbag_);
-  block text;
   while (messages.read_block(b)) {
     ++counts_.messages;
     if (over_limit()) break;
@@ -262,9 +261,12 @@ void mailbag_writer::convert_messages() {
     }
 
     decoder_.start_message();
-    for (unsigned i = 1; i < h.block_count; ++i) {
-      if (!messages.read_block(text)) fatal_error(2, messages_path_);
+    // The text blocks follow the header; fed as they lie in the buffer.
+    for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
+      const std::span<const std::uint8_t> text = messages.read_blocks(left);
+      if (text.empty()) fatal_error(2, messages_path_);
       decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
+      left -= text.size() / block_size;
     }
     keep_unended_line(store);
     store.flush();
