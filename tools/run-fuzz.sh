@@ -23,9 +23,11 @@ work="$build/fuzz-work"
 mkdir -p "$work"
 failed=()
 targets=()
-for bin in "$build"/bin/*_fuzz; do
-  [ -n "${DOV_FUZZ_ONLY:-}" ] && [ "$(basename "$bin")" != "$DOV_FUZZ_ONLY" ] && continue
-  targets+=("$bin")
+# The targets fuzz/CMakeLists.txt declares (a stale binary of a removed
+# target is not run).
+for name in $(sed -n 's/^dov_fuzz(\([a-z0-9_]*_fuzz\) .*/\1/p' "$top/fuzz/CMakeLists.txt"); do
+  [ -n "${DOV_FUZZ_ONLY:-}" ] && [ "$name" != "$DOV_FUZZ_ONLY" ] && continue
+  targets+=("$build/bin/$name")
 done
 jobs=${DOV_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}
 run_one() {
