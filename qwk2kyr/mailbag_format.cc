@@ -135,7 +135,17 @@ bool addressed_to_user(std::string_view to, std::string_view user_name) {
   return true;
 }
 
-void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {
+namespace {
+
+// Lines 1 to 5 of a message entry; `ends` (when given) receives where the
+// text of lines 1 to 4 ends. Fields are copied as they stand, so a line
+// end inside a field does not tell where a line ends.
+void put_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area,
+              std::size_t* ends) {
+  const auto mark = [&](int line) {
+    if (ends) ends[line] = out.size();
+    put_line_end(out);
+  };
   out.append("      To:  ");
   put_fixed(out, h.to, 25);
   out.append("  Message #:  ");
@@ -145,19 +155,19 @@ void put_message_head(std::string& out, const message_header& h, std::string_vie
     std::snprintf(thread, sizeof thread, " %5u <Thread", static_cast<unsigned>(h.reference));
     out.append(thread);
   }
-  put_line_end(out);
+  mark(0);
   const bool is_private = h.status == '+' || h.status == '*';
   const bool is_read = h.status == '-' || h.status == '*';
   out.append("    From:  ");
   put_fixed(out, h.from, 25);
   out.append("  Submitted:  ");
   put_message_date(out, h);
-  put_line_end(out);
+  mark(1);
   out.append(" Subject:  ");
   put_fixed(out, h.subject, 25);
   out.append("     Status:  ");
   out.append(is_private ? "Private" : "Public");
-  put_line_end(out);
+  mark(2);
   out.append("Received:  ");
   put_fixed(out, is_read ? "Yes" : "No ", 30);
   out.append(" Group:  ");
@@ -165,8 +175,14 @@ void put_message_head(std::string& out, const message_header& h, std::string_vie
   out.append(" (");
   put_number_left(out, area, 0);
   out.append(")");
+  mark(3);
   put_line_end(out);
-  put_line_end(out);
+}
+
+}  // namespace
+
+void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {
+  put_head(out, h, area_name, area, nullptr);
 }
 
 void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
@@ -225,6 +241,38 @@ void put_echo_line(std::string& out, std::string_view area_name, std::string_vie
   out.push_back(' ');
   put_fixed(out, subject, 25);
   out.push_back(' ');
+}
+
+std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area) {
+  std::string text;
+  std::size_t ends[4];
+  put_head(text, h, area_name, area, ends);
+  std::array<std::string, 4> lines;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = text.substr(at, ends[i] - at);
+    at = ends[i] + line_end.size();
+  }
+  return lines;
+}
+
+std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
+                         std::string_view subject) {
+  std::string out;
+  put_summary_line(out, number, area_name, from, subject);
+  return out;
+}
+
+std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,
+                      std::string_view from, std::string_view subject) {
+  std::string out;
+  put_echo_line(out, area_name, date_text, to, from, subject);
+  return out;
+}
+
+std::string starred(std::string text) {
+  star_from(text, 0);
+  return text;
 }
 
 }  // namespace dov::qwk

@@ -85,4 +85,12 @@ void put_summary_line(std::string& out, unsigned number, std::string_view area_n
 void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
                    std::string_view from, std::string_view subject);
 
+// The same texts as values, for callers that want single lines.
+std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area);
+std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
+                         std::string_view subject);
+std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,
+                      std::string_view from, std::string_view subject);
+std::string starred(std::string text);
+
 }  // namespace dov::qwk

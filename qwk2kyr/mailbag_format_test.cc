@@ -91,6 +91,15 @@ TEST(MailbagFormat, FieldsEndAtAZeroByte) {
   EXPECT_EQ(head_lines(b, "G", 1)[0], "      To:  Jo                         Message #:  1      ");
 }
 
+TEST(MailbagFormat, LineEndInsideAFieldStaysInItsLine) {
+  // Fields are copied as they stand; a CR LF in one must not split the
+  // entry's lines when they are handed on one by one.
+  const block b = raw_header(' ', "1", "07-04-91", "13:45", "Jo\r\nhn", "0");
+  const auto lines = message_entry_lines(parse_header(b), "G", 1);
+  EXPECT_EQ(lines[0], "      To:  " + std::string("Jo\r\nhn") + std::string(19, ' ') + "  Message #:  1      ");
+  for (const std::string& l : lines) EXPECT_GE(l.size(), 50u);
+}
+
 TEST(MailbagFormat, LongAreaNameCutInTheGroupField) {
   const block b = raw_header(' ', "1", "07-04-91", "13:45", "All", "0");
   EXPECT_EQ(head_lines(b, std::string(30, 'a'), 200)[3].substr(50), std::string(23, 'a') + " (200)");

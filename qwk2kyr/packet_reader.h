@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/text_reader.h"
 
 namespace dov::qwk {
@@ -110,11 +111,6 @@ class messages_file {
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0, end_ = 0;
 };
-
-}  // namespace dov::qwk
-
-namespace dov::qwk {
-struct run_settings;
 
 // The step: reads CONTROL.DAT from the packet directory, shows the board
 // and the user in the progress box, deletes the menu and goodbye files
