@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kyr2rep/dos_text.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {
@@ -23,8 +24,30 @@ file_read read_file_bytes(const std::string& path, std::size_t limit) {
   return result;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  file_read r = read_file_bytes(path);
+file_read read_dos_text(const std::string& path, std::size_t text_limit) {
+  file_read result;
+  std::FILE* f = files::open_read(path);
+  if (!f) return result;
+  char buffer[65536];
+  bool ended = false;
+  while (!ended && result.bytes.size() < text_limit) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    for (std::size_t i = 0; i < n && result.bytes.size() < text_limit; ++i) {
+      if (buffer[i] == dos_end_of_file) {
+        ended = true;
+        break;
+      }
+      if (buffer[i] != '\r') result.bytes.push_back(buffer[i]);
+    }
+    if (n < sizeof buffer) break;
+  }
+  result.status = std::ferror(f) ? read_status::cannot_read : read_status::ok;
+  std::fclose(f);
+  return result;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit) {
+  file_read r = read_file_bytes(path, limit);
   if (r.status != read_status::ok) return std::nullopt;
   return std::move(r.bytes);
 }
