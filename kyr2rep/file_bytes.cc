@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kyr2rep/dos_text.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {
@@ -17,6 +18,28 @@ file_read read_file_bytes(const std::string& path, std::size_t limit) {
     const std::size_t n = std::fread(buffer, 1, want, f);
     result.bytes.append(buffer, n);
     if (n < want) break;
+  }
+  result.status = std::ferror(f) ? read_status::cannot_read : read_status::ok;
+  std::fclose(f);
+  return result;
+}
+
+file_read read_dos_text(const std::string& path, std::size_t text_limit) {
+  file_read result;
+  std::FILE* f = files::open_read(path);
+  if (!f) return result;
+  char buffer[65536];
+  bool ended = false;
+  while (!ended && result.bytes.size() < text_limit) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    for (std::size_t i = 0; i < n && result.bytes.size() < text_limit; ++i) {
+      if (buffer[i] == dos_end_of_file) {
+        ended = true;
+        break;
+      }
+      if (buffer[i] != '\r') result.bytes.push_back(buffer[i]);
+    }
+    if (n < sizeof buffer) break;
   }
   result.status = std::ferror(f) ? read_status::cannot_read : read_status::ok;
   std::fclose(f);

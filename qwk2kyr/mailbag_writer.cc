@@ -14,7 +14,6 @@
 namespace dov::qwk {
 namespace {
 
-constexpr std::size_t file_buffer = 1 << 16;
 constexpr std::uint8_t messages_path_attr = 0x1F;
 constexpr int messages_path_column = 35;
 constexpr const char* bulletin_pattern = "Blt-*.*";
@@ -32,19 +31,23 @@ std::FILE* open_existing(const std::string& wanted) {
 
 // ---- out_file ----------------------------------------------------------
 
+bool out_file::attach(std::FILE* f) {
+  f_ = f;
+  if (!f_) return false;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size);
+  return true;
+}
+
 bool out_file::create(const std::string& name, files::name_case nc) {
   close();
-  f_ = files::create(name, nc);
   offset_ = 0;
-  if (f_) std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
-  return f_ != nullptr;
+  return attach(files::create(name, nc));
 }
 
 bool out_file::append(const std::string& name, files::name_case nc) {
   close();
-  f_ = files::open_append(name, nc);
-  if (!f_) return false;
-  std::setvbuf(f_, nullptr, _IOFBF, file_buffer);
+  if (!attach(files::open_append(name, nc))) return false;
   std::fseek(f_, 0, SEEK_END);
   const long end = std::ftell(f_);
   offset_ = end < 0 ? 0 : end;
@@ -113,7 +116,9 @@ void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
 void mailbag_writer::copy_board_text(const std::string& file_name, std::string_view status, out_file& to) {
   if (file_name.empty()) return;
   const std::string path = files::resolve(settings_.packet_dir + file_name);
-  std::FILE* in = files::is_directory(path) ? nullptr : files::open_read(path);
+  // Only a file: a device or pipe (a packet can carry a link to one) would
+  // never end.
+  std::FILE* in = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
   if (!in) return;
   show_status(status);
   copy_ansi(in, to);
@@ -218,7 +223,6 @@ void mailbag_writer::convert_messages() {
   if (!messages.read_block(b)) fatal_error(2, messages_path_);  // the producer block
 
   line_store store(mailbag_);
-  block text;
   while (messages.read_block(b)) {
     ++counts_.messages;
     if (over_limit()) break;
@@ -259,9 +263,12 @@ void mailbag_writer::convert_messages() {
     }
 
     decoder_.start_message();
-    for (unsigned i = 1; i < h.block_count; ++i) {
-      if (!messages.read_block(text)) fatal_error(2, messages_path_);
+    // The text blocks follow the header; fed as they lie in the buffer.
+    for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
+      const std::span<const std::uint8_t> text = messages.read_blocks(left);
+      if (text.empty()) fatal_error(2, messages_path_);
       decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
+      left -= text.size() / block_size;
     }
     keep_unended_line(store);
     store.flush();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@
 namespace dov::qwk {
 
 // An output file that knows its size (the byte offset of the next write).
+// Its stream gets a large buffer of the object's own, so writes reach the
+// file in large pieces; the buffer stays stdio's, so a fatal error still
+// writes it out.
 class out_file {
  public:
   out_file() = default;
@@ -39,9 +43,16 @@ class out_file {
   std::int64_t offset() const { return offset_; }
   void close();
 
+  static constexpr std::size_t buffer_size = 1 << 18;
+
  private:
+  bool attach(std::FILE* f);
+
   std::FILE* f_ = nullptr;
   std::int64_t offset_ = 0;
+  // Never freed while the stream is open; a run that ends in fatal_error
+  // leaves it (and the stream) to exit().
+  std::unique_ptr<char[]> buffer_;
 };
 
 // Body lines collected and written in one go: 99 lines of 82 bytes (80

@@ -372,6 +372,26 @@ TEST(BadInput, JunkResponseKyrDeletesNoReplyText) {
   EXPECT_NE(screen->row_text(17).find("0 replies ready to send out."), std::string::npos);
 }
 
+TEST(BadInput, EndlessFilesAreReadOnlyAsFarAsTheyAreUsed) {
+  // A user file and a reply text that never end: the record's 43 bytes and
+  // what the 98 body blocks hold are read, nothing more.
+  reply_setup r;
+  r.bag("MYBBS");
+  r.replies({{entry(1, "SAM", "Endless"), std::nullopt}, {entry(2, "SAM", "Short"), "Text\r\n"}});
+  for (const char* name : {"User1.Kyr", "1.MSG"}) {
+    fs::remove(r.mail + name);
+    fs::create_symlink("/dev/zero", r.mail + name);
+  }
+  const test::run_result result = r.run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string member = unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG");
+  ASSERT_EQ(member.size(), (1 + 100 + 3) * block);
+  EXPECT_EQ(member.substr(block + 46, 25), pad("", 25));  // the name of a user file of NULs
+  EXPECT_EQ(member.substr(block + 116, 6), "100   ");
+  EXPECT_EQ(member.substr(2 * block, 78), std::string(77, '\0') + E3);
+  EXPECT_EQ(member.substr(102 * block, 13), "Text " + E3 + pad("", 7));
+}
+
 // The mail directory of `length` characters (its trailing '/' included).
 std::string mail_dir_of_length(const test::scratch_dir& scratch, std::size_t length) {
   std::string dir = scratch.path() + "/m";
@@ -463,6 +483,12 @@ TEST(StartUp, FailuresBeforeTheFirstReply) {
       {"Response.Kyr of 156 bytes",
        [](const reply_setup& r) { test::write_text(r.mail + "Response.Kyr", std::string(156, '\0')); }, 2,
        "Response.Kyr"},
+      {"Response.Kyr without a length",
+       [](const reply_setup& r) {
+         fs::remove(r.mail + "Response.Kyr");
+         fs::create_symlink("/dev/zero", r.mail + "Response.Kyr");
+       },
+       2, "Response.Kyr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
