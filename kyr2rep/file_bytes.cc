@@ -46,8 +46,8 @@ file_read read_dos_text(const std::string& path, std::size_t text_limit) {
   return result;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  file_read r = read_file_bytes(path);
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit) {
+  file_read r = read_file_bytes(path, limit);
   if (r.status != read_status::ok) return std::nullopt;
   return std::move(r.bytes);
 }

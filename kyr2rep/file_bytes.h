@@ -24,7 +24,8 @@ file_read read_file_bytes(const std::string& path, std::size_t limit = SIZE_MAX)
 // costs no more than the text it gives.
 file_read read_dos_text(const std::string& path, std::size_t text_limit);
 
-// The bytes when the file opens and reads; empty otherwise.
-std::optional<std::string> read_whole_file(const std::string& path);
+// The bytes (the first `limit` of them) when the file opens and reads;
+// empty otherwise.
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit = SIZE_MAX);
 
 }  // namespace dov::kyr2rep

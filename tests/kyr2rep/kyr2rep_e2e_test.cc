@@ -373,14 +373,15 @@ TEST(BadInput, JunkResponseKyrDeletesNoReplyText) {
 }
 
 TEST(BadInput, EndlessFilesAreReadOnlyAsFarAsTheyAreUsed) {
-  // A user file and a reply text that never end: the record's 43 bytes and
-  // what the 98 body blocks hold are read, nothing more.
+  // A user file, a reply text and a configuration that never end: the
+  // record's 43 bytes, what the 98 body blocks hold and a bounded part of
+  // the configuration are read, nothing more.
   reply_setup r;
   r.bag("MYBBS");
   r.replies({{entry(1, "SAM", "Endless"), std::nullopt}, {entry(2, "SAM", "Short"), "Text\r\n"}});
-  for (const char* name : {"User1.Kyr", "1.MSG"}) {
-    fs::remove(r.mail + name);
-    fs::create_symlink("/dev/zero", r.mail + name);
+  for (const std::string& path : {r.mail + "User1.Kyr", r.mail + "1.MSG", r.work + "/Config.Kyr"}) {
+    fs::remove(path);
+    fs::create_symlink("/dev/zero", path);
   }
   const test::run_result result = r.run();
   ASSERT_EQ(result.status, 0) << result.err;
