@@ -141,7 +141,9 @@ void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
 void mailbag_writer::copy_board_text(const std::string& file_name, std::string_view status, out_file& to) {
   if (file_name.empty()) return;
   const std::string path = files::resolve(settings_.packet_dir + file_name);
-  std::FILE* in = files::is_directory(path) ? nullptr : files::open_read(path);
+  // Only a file: a device or pipe (a packet can carry a link to one) would
+  // never end.
+  std::FILE* in = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
   if (!in) return;
   show_status(status);
   copy_ansi(in, to);

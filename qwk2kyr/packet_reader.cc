@@ -216,7 +216,9 @@ void delete_plain_file(const std::string& name) {
 control_data read_control_file(const run_settings& s) {
   const std::string wanted = packet_file(s, control_name);
   const std::string path = files::resolve(wanted);
-  std::FILE* f = files::is_directory(path) ? nullptr : files::open_read(path);
+  // Only a file: a directory does not open, a device or pipe would never
+  // end (or wait for the keyboard).
+  std::FILE* f = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
   if (!f) fatal_error(1, wanted);
   file_source source(f);
   control_result r = parse_control(source);
