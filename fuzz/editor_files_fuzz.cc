@@ -1,6 +1,7 @@
 // The editor's configuration and reply text readers over any bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "editor/config.h"
@@ -11,7 +12,10 @@
 using namespace dov::kwil;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dov::fuzz::enter_scratch_dir();
+  // The configuration is also looked for along PATH: only the scratch
+  // directory there, so each input reads the files it wrote.
+  static const bool path_set = ::setenv("PATH", dov::fuzz::enter_scratch_dir().c_str(), 1) == 0;
+  (void)path_set;
   dov::fuzz::clear_current_dir();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   dov::fuzz::write_file("CONFIG.KWL", bytes);

@@ -10,6 +10,10 @@
 // Response.Kyr, Origin.Kyr, then one reply text per record (a record
 // without a piece has no text file and is left out).
 //
+// The same replies are then written by the real writer into a scratch
+// directory (reply texts as "%u.Msg" files, read case-insensitively), and
+// its file must be block 0 followed by exactly those blocks.
+//
 // Properties: whole blocks; the block count field and the header's fixed
 // bytes; the closing lines end every reply and fit one block; no body line
 // is longer than the width; no character of the text but a blank is lost
@@ -25,7 +29,9 @@
 #include "fuzz/fuzz_support.h"
 #include "kyr2rep/config.h"
 #include "kyr2rep/dos_text.h"
+#include "kyr2rep/reply_file.h"
 #include "kyr2rep/reply_reader.h"
+#include "kyr2rep/run_settings.h"
 #include "kyr2rep/reply_writer.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/packet_reader.h"
@@ -62,10 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto records = dov::kyr2rep::parse_responses(responses);
   dov::fuzz::check(records.size() == responses.size() / dov::kyr2rep::reply_record_size, "records lost or invented");
+  // The reply texts: one piece per record while pieces last, named by the
+  // record's number (a later piece of the same number replaces the file).
+  dov::fuzz::enter_scratch_dir();
+  dov::fuzz::clear_current_dir();
+  for (const auto& record : records) {
+    if (in.empty()) break;
+    dov::fuzz::write_file(dov::kyr2rep::reply_text_name(record.number), in.take(in.word()));
+  }
   std::string file(reinterpret_cast<const char*>(dov::kyr2rep::first_block("DOVBBS").data()), 128);
   for (const auto& record : records) {
-    if (in.empty()) break;  // no text file: the reply is left out
-    const std::string_view text = in.take(in.word());
+    bool found = false;
+    const std::string text = dov::fuzz::read_file(dov::kyr2rep::reply_text_name(record.number), &found);
+    if (!found) continue;  // no text file: the reply is left out
     const std::string blocks = dov::kyr2rep::reply_blocks(record, sender, text, trailer, width, names);
     dov::fuzz::check(blocks.size() % 128 == 0, "a reply that is not whole blocks");
     const std::size_t count = blocks.size() / 128;
@@ -97,5 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");
+
+  dov::kyr2rep::run_settings settings;
+  settings.started_by_reader = true;
+  settings.user.name = std::string(sender_raw);
+  settings.board.board_id = "DOVBBS";
+  settings.config.wrap_width = width;
+  settings.config.names_upper = names.upper;
+  settings.config.names_proper = names.proper;
+  dov::kyr2rep::write_reply_file(settings, records, trailer);
+  dov::fuzz::check(dov::fuzz::read_file("DOVBBS.MSG") == file, "the writer's file differs from its blocks");
   return 0;
 }

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t top = line_index(s) - s.row;  // the window's first line
   position mark = 0;
   std::string clip;
-  while (!in.empty()) {
+  // Up to 400 operations: every one is checked against the whole text.
+  for (int step = 0; step < 400 && !in.empty(); ++step) {
     const std::uint8_t op = in.byte() % 24;
     const std::uint8_t arg = in.byte();
     const position at = cursor(s);

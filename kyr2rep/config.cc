@@ -84,8 +84,8 @@ void apply_config_text(kyr_config& config, std::string_view bytes) {
 
 kyr_config load_config(const std::string& program_directory) {
   kyr_config config;
-  auto bytes = read_whole_file(config_file_name);
-  if (!bytes) bytes = read_whole_file(program_directory + config_file_name);
+  auto bytes = read_whole_file(config_file_name, config_read_limit);
+  if (!bytes) bytes = read_whole_file(program_directory + config_file_name, config_read_limit);
   if (bytes) apply_config_text(config, *bytes);
   return config;
 }

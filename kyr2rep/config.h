@@ -10,6 +10,7 @@ namespace dov::kyr2rep {
 
 constexpr const char* config_file_name = "Config.Kyr";
 constexpr std::size_t config_line_limit = 79;   // line buffer of 80 bytes
+constexpr std::size_t config_read_limit = 1 << 20;  // far more than any reader's settings
 constexpr std::size_t bundle_path_limit = 80;
 constexpr std::uint16_t wrap_width_normal = 77;
 constexpr std::uint16_t wrap_width_qwk72 = 72;
@@ -47,8 +48,8 @@ std::string bundle_path_value(std::string_view line);
 // `config`.
 void apply_config_text(kyr_config& config, std::string_view bytes);
 
-// Reads "Config.Kyr" from the current directory, else from the program
-// directory; the defaults when neither opens.
+// Reads "Config.Kyr" (its first 1 MiB) from the current directory, else
+// from the program directory; the defaults when neither opens.
 kyr_config load_config(const std::string& program_directory);
 
 }  // namespace dov::kyr2rep

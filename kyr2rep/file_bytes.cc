@@ -3,13 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kyr2rep/dos_text.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {
 
+namespace {
+
+// Only a file opens: a directory is no file, and a device or pipe of that
+// name (a link can point to one) would never end or would wait for a writer.
+std::FILE* open_file(const std::string& path) {
+  return files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
+}
+
+}  // namespace
+
 file_read read_file_bytes(const std::string& path, std::size_t limit) {
   file_read result;
-  std::FILE* f = files::open_read(path);
+  std::FILE* f = open_file(path);
   if (!f) return result;
   char buffer[65536];
   while (result.bytes.size() < limit) {
@@ -23,8 +34,30 @@ file_read read_file_bytes(const std::string& path, std::size_t limit) {
   return result;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  file_read r = read_file_bytes(path);
+file_read read_dos_text(const std::string& path, std::size_t text_limit) {
+  file_read result;
+  std::FILE* f = open_file(path);
+  if (!f) return result;
+  char buffer[65536];
+  bool ended = false;
+  while (!ended && result.bytes.size() < text_limit) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    for (std::size_t i = 0; i < n && result.bytes.size() < text_limit; ++i) {
+      if (buffer[i] == dos_end_of_file) {
+        ended = true;
+        break;
+      }
+      if (buffer[i] != '\r') result.bytes.push_back(buffer[i]);
+    }
+    if (n < sizeof buffer) break;
+  }
+  result.status = std::ferror(f) ? read_status::cannot_read : read_status::ok;
+  std::fclose(f);
+  return result;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit) {
+  file_read r = read_file_bytes(path, limit);
   if (r.status != read_status::ok) return std::nullopt;
   return std::move(r.bytes);
 }

@@ -41,7 +41,7 @@ reply_file_result write_reply_file(const run_settings& s, const std::vector<repl
   reply_file_result result;
   for (const reply_record& record : records) {
     const std::string text_path = s.mail_directory + reply_text_name(record.number);
-    const file_read text = read_file_bytes(text_path);
+    const file_read text = read_dos_text(text_path, body_text_read_limit);
     // A reply whose text cannot be had is left out, and its text is kept.
     if (text.status != read_status::ok) continue;
     ++result.reply_count;

@@ -3,6 +3,7 @@
 #include "common/fatal_error.h"
 #include "kyr2rep/file_bytes.h"
 #include "kyr2rep/progress_box.h"
+#include "platform/files.h"
 
 namespace dov::kyr2rep {
 
@@ -24,9 +25,13 @@ std::string read_trailer(const run_settings& s) {
 std::vector<reply_record> read_reply_headers(const run_settings& s) {
   show_status("Reading Message Headers... ");
   const std::string path = s.mail_directory + response_file_name;
-  const file_read file = read_file_bytes(path);
+  // As many whole records as the file's length promises, and no more.
+  const std::int64_t length = files::file_size(path);
+  const std::size_t records = length > 0 ? static_cast<std::size_t>(length) / reply_record_size : 0;
+  const std::size_t wanted = records * reply_record_size;
+  const file_read file = read_file_bytes(path, wanted);
   if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
-  if (file.status == read_status::cannot_read || file.bytes.size() < reply_record_size) {
+  if (wanted == 0 || file.status == read_status::cannot_read || file.bytes.size() < wanted) {
     fatal_error(error_cannot_read, path);
   }
   return parse_responses(file.bytes);

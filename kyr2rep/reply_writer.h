@@ -14,6 +14,9 @@ namespace dov::kyr2rep {
 
 constexpr std::size_t body_piece_limit = 2047;   // a 2048-byte line buffer
 constexpr std::size_t body_block_limit = 96;     // blocks made while the text is read
+// Each character read gives at least one byte of the blocks, so the 98
+// body blocks never take more text than this.
+constexpr std::size_t body_text_read_limit = 1 << 16;
 
 // Block 0 of a new file: the board identifier padded with blanks.
 qwk_block first_block(std::string_view board_id);

@@ -55,7 +55,7 @@ void check_disk_space(const run_settings& s) {
 void read_user_file(run_settings& s) {
   show_status("Reading KYR User file...               ");
   const std::string path = user_file_path(s);
-  const file_read file = read_file_bytes(path);
+  const file_read file = read_file_bytes(path, user_record_size);
   if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
   const auto user = file.status == read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
   if (!user) fatal_error(error_cannot_read, path);

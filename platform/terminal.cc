@@ -97,10 +97,12 @@ void install_signal_handlers() {
   struct sigaction sa{};
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // Aborts and crashes end the program too, and must not leave the terminal raw.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     struct sigaction old{};
-    // A signal the starter set to be ignored stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    // A signal the starter set to be ignored stays ignored, and one that
+    // has a handler already (a sanitizer's) keeps it.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_DFL) continue;
     ::sigaction(sig, &sa, nullptr);
   }
   struct sigaction winch{};

@@ -29,8 +29,9 @@ void write_out(std::string_view bytes);
 void enter_raw_mode();
 void restore_mode();
 
-// Bytes written, then the mode restored, when SIGINT, SIGTERM or SIGHUP
-// ends the program; the signal is then raised again. Call set_exit_bytes
+// Bytes written, then the mode restored, when a signal ends the program
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, an abort or a crash); the signal is
+// then raised again. Signals ignored or handled already are left alone. Call set_exit_bytes
 // again whenever they change.
 void install_signal_handlers();
 void set_exit_bytes(std::string_view bytes);

@@ -64,21 +64,20 @@ class body_decoder {
   void feed(std::span<const std::uint8_t> bytes, Sink&& sink) {
     const std::uint8_t* p = bytes.data();
     const std::uint8_t* const end = p + bytes.size();
+    if (p == end) return;
+    // The next line end at or after p (end when none), looked for once
+    // per line rather than once per step of the loop.
+    line_end_finder ends(p, end);
     while (p != end) {
       if (run_length_ == 0 && column_ < break_length) {
-        const std::size_t left = static_cast<std::size_t>(end - p);
+        const std::uint8_t* const at = ends.next(p);
         const std::size_t reach = break_length - column_;  // characters + the line end
-        const std::size_t n = left < reach ? left : reach;
-        std::size_t length = n;
-        if (const void* at = std::memchr(p, qwk_line_end, n))
-          length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p);
-        if (const void* at = std::memchr(p, line_feed, length))
-          length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p);
-        if (length < n) {
+        if (at != end && static_cast<std::size_t>(at - p) < reach) {
           // The line ends before it can grow to break_length: no break
           // point matters and no blank needs holding back.
           const char* text = reinterpret_cast<const char*>(p);
-          p += length + 1;
+          std::size_t length = static_cast<std::size_t>(at - p);
+          p = at + 1;
           if (column_ != 0) {
             std::memcpy(line_.data() + column_, text, length);
             text = line_.data();
@@ -92,10 +91,19 @@ class body_decoder {
         }
         // No line end in reach: store what keeps the line below
         // break_length; the byte that would reach it is played below.
+        const std::size_t left = static_cast<std::size_t>(end - p);
         const std::size_t safe = break_length - 1 - column_;
-        const std::size_t m = n < safe ? n : safe;
+        const std::size_t m = left < safe ? left : safe;
         store(p, m);
         p += m;
+        if (p == end) break;
+      }
+      if (run_length_ != 0) {
+        // More of the run held back (the padding of a block, mostly).
+        const std::uint8_t* q = p;
+        while (q != end && *q == run_byte_) ++q;
+        run_length_ += static_cast<std::uint64_t>(q - p);
+        p = q;
         if (p == end) break;
       }
       play(*p++, sink);
@@ -107,16 +115,60 @@ class body_decoder {
   std::string_view pending_line() const { return {line_.data(), column_}; }
 
  private:
-  // Stores bytes that are neither line ends nor able to bring the line to
-  // break_length, recording break points as put() does.
-  void store(const std::uint8_t* p, std::size_t n) {
-    for (const std::uint8_t* const stop = p + n; p != stop; ++p) {
-      line_[column_] = static_cast<char>(*p);
-      if (*p == ' ' && column_ < last_break_column && break_column_ + 1 < column_)
-        break_column_ = column_;
-      ++column_;
+  // Where the line ends of a piece of text lie: the first 0xE3 or line
+  // feed at or after a point, found by memchr and kept until passed.
+  class line_end_finder {
+   public:
+    line_end_finder(const std::uint8_t* from, const std::uint8_t* end)
+        : end_(end), feed_(find(from, line_feed, end)), next_(find(from, qwk_line_end, feed_)) {}
+    // The first line end at or after p (p never moves back).
+    const std::uint8_t* next(const std::uint8_t* p) {
+      if (p > next_) {
+        if (p > feed_) feed_ = find(p, line_feed, end_);
+        next_ = find(p, qwk_line_end, feed_);
+      }
+      return next_;
     }
+
+   private:
+    static const std::uint8_t* find(const std::uint8_t* p, std::uint8_t c, const std::uint8_t* end) {
+      const void* at = std::memchr(p, c, static_cast<std::size_t>(end - p));
+      return at ? static_cast<const std::uint8_t*>(at) : end;
+    }
+    const std::uint8_t* end_;
+    const std::uint8_t* feed_;  // the next line feed, or end_
+    const std::uint8_t* next_;  // the next line end, or end_
+  };
+
+  // Stores bytes that are neither line ends nor able to bring the line to
+  // break_length (so every column stays below last_break_column), with
+  // the break point put() would record. put() records a blank at column c
+  // when c >= break_column_ + 2, so in a run of blanks it records the
+  // first allowed one and every second one after it; only the last run
+  // stored can hold the last recorded blank, and when that run holds
+  // none, no earlier blank of these bytes was recorded either.
+  void store(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return;
+    const std::size_t from = column_;
+    std::memcpy(line_.data() + from, p, n);
+    column_ += n;
+    std::size_t last = column_;
+    while (last > from && line_[last - 1] != ' ') --last;
+    if (last == from) return;  // no blank among them
+    --last;
+    // Where the run starts matters only down to the first column that can
+    // be recorded; padding brings long runs, so eight blanks at a time.
+    const std::size_t bound = from > break_column_ + 2 ? from : break_column_ + 2;
+    if (last < bound) return;
+    std::size_t first = last;
+    for (std::uint64_t word; first >= bound + 8; first -= 8) {
+      std::memcpy(&word, line_.data() + first - 8, 8);
+      if (word != eight_blanks) break;
+    }
+    while (first > bound && line_[first - 1] == ' ') --first;
+    break_column_ = first + (last - first) / 2 * 2;
   }
+  static constexpr std::uint64_t eight_blanks = 0x2020202020202020;
 
   // Plays one byte, holding back runs of blanks and of zero bytes.
   template <class Sink>

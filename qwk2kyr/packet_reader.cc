@@ -168,18 +168,27 @@ bool messages_file::open(const std::string& path) {
 }
 
 bool messages_file::read_block(block& b) {
-  if (!f_) return false;
-  if (end_ - pos_ < b.size()) {
+  const std::span<const std::uint8_t> bytes = read_blocks(1);
+  if (bytes.empty()) return false;
+  std::memcpy(b.data(), bytes.data(), b.size());
+  return true;
+}
+
+std::span<const std::uint8_t> messages_file::read_blocks(std::size_t count) {
+  if (!f_ || count == 0) return {};
+  if (end_ - pos_ < block_size) {
     // Keep the piece left over and fill the rest of the buffer.
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
     end_ += std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, f_);
-    if (end_ < b.size()) return false;
+    if (end_ < block_size) return {};
   }
-  std::memcpy(b.data(), buffer_.data() + pos_, b.size());
-  pos_ += b.size();
-  return true;
+  const std::size_t whole = (end_ - pos_) / block_size;
+  const std::size_t n = (count < whole ? count : whole) * block_size;
+  const std::span<const std::uint8_t> bytes(buffer_.data() + pos_, n);
+  pos_ += n;
+  return bytes;
 }
 
 void messages_file::close() {
@@ -207,7 +216,9 @@ void delete_plain_file(const std::string& name) {
 control_data read_control_file(const run_settings& s) {
   const std::string wanted = packet_file(s, control_name);
   const std::string path = files::resolve(wanted);
-  std::FILE* f = files::is_directory(path) ? nullptr : files::open_read(path);
+  // Only a file: a directory does not open, a device or pipe would never
+  // end (or wait for the keyboard).
+  std::FILE* f = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
   if (!f) fatal_error(1, wanted);
   file_source source(f);
   control_result r = parse_control(source);

@@ -102,9 +102,13 @@ class messages_file {
   bool open(const std::string& path);
   // One whole block; false when fewer than 128 bytes are left.
   bool read_block(block& b);
+  // Up to `count` whole blocks as they lie in the buffer (at least one,
+  // fewer when the buffer holds fewer); valid until the next read. Empty
+  // when fewer than 128 bytes are left.
+  std::span<const std::uint8_t> read_blocks(std::size_t count);
   void close();
 
-  static constexpr std::size_t buffer_size = 1 << 16;
+  static constexpr std::size_t buffer_size = 1 << 18;
 
  private:
   std::FILE* f_ = nullptr;

@@ -6,8 +6,10 @@
 # blow-up).
 #   bash tools/run-fuzz.sh          # the short run CI does
 #   bash tools/run-fuzz.sh 1800     # the long run: 30 minutes (or 10 M runs) a target
-# Targets run side by side, half the cores at a time (DOV_FUZZ_JOBS to
-# choose); DOV_FUZZ_ONLY=name runs one target. The corpora grow in
+# Targets run side by side at low priority: in a short run half the cores
+# at a time, in a long one (over 60 s a target) all at once, so the whole
+# run takes about the time of one target (DOV_FUZZ_JOBS to choose);
+# DOV_FUZZ_ONLY=name runs one target. The corpora grow in
 # build-fuzz/fuzz-work/<target>/corpus, seeded from fuzz/corpus/<target>/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,11 +25,14 @@ work="$build/fuzz-work"
 mkdir -p "$work"
 failed=()
 targets=()
-for bin in "$build"/bin/*_fuzz; do
-  [ -n "${DOV_FUZZ_ONLY:-}" ] && [ "$(basename "$bin")" != "$DOV_FUZZ_ONLY" ] && continue
-  targets+=("$bin")
+# The targets fuzz/CMakeLists.txt declares (a stale binary of a removed
+# target is not run).
+for name in $(sed -n 's/^dov_fuzz(\([a-z0-9_]*_fuzz\) .*/\1/p' "$top/fuzz/CMakeLists.txt"); do
+  [ -n "${DOV_FUZZ_ONLY:-}" ] && [ "$name" != "$DOV_FUZZ_ONLY" ] && continue
+  targets+=("$build/bin/$name")
 done
-jobs=${DOV_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}
+if [ "$seconds" -gt 60 ]; then default_jobs=${#targets[@]}; else default_jobs=$(( cores > 1 ? cores / 2 : 1 )); fi
+jobs=${DOV_FUZZ_JOBS:-$default_jobs}
 run_one() {
   local bin=$1 name
   name=$(basename "$bin")
@@ -38,7 +43,7 @@ run_one() {
   local seeds="$top/fuzz/corpus/$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   (cd "$work/$name" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$bin" "$corpus" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+    nice -n 10 "$bin" "$corpus" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" -print_final_stats=1 >"$work/$name/log" 2>&1)
 }
 export -f run_one

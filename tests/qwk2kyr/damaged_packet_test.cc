@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,22 @@ TEST(Qwk2KyrDamage, NamesFromControlNeverLeaveTheirDirectory) {
   write_packet(cwd + "/pk", p);
   EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
   EXPECT_EQ(read_text(top / "KEEP.TXT"), "must stay");
+}
+
+TEST(Qwk2KyrDamage, PacketFilesThatAreNoFilesAreNotRead) {
+  // Unpacked archives can hold links; one to a device never ends.
+  scratch_dir dir;
+  write_packet(dir.path(), small_packet());
+  std::filesystem::create_symlink("/dev/zero", dir / "WELCOME");
+  std::filesystem::create_directory(dir / "NEWS");
+  EXPECT_EQ(run_qwk2kyr(dir.path(), qwk_args("MESSAGES.DAT")).result.status, 0);
+  EXPECT_EQ(read_text(dir / "SUMMARY1.KYR").substr(0, 38), "\r\nMessages that you selected to read\r\n");
+
+  scratch_dir other;
+  write_packet(other.path(), small_packet());
+  std::filesystem::remove(other / "CONTROL.DAT");
+  std::filesystem::create_symlink("/dev/zero", other / "CONTROL.DAT");
+  EXPECT_EQ(run_qwk2kyr(other.path(), qwk_args("MESSAGES.DAT")).result.status, 1);
 }
 
 // ---- the real sample packets --------------------------------------------

@@ -2,7 +2,8 @@
 // attributes on row 10, digits on row 0 and its row count on row 1, leaves
 // the cursor at row 22, then by its argument:
 //   (none)  ends
-//   wait    reads a key and shows it on row 12 ("K x", '-' for an extended key)
+//   wait    reads a key and shows it on row 12 ("K x", '-' for an extended key);
+//           '!' aborts instead
 //   exec    writes MARK straight to the terminal at row 3 (not in video
 //           memory), then loads itself in place with "second"
 //   child   runs itself as a child with "second", then writes "back" on row 6
@@ -10,6 +11,7 @@
 //           ("second hide": hides the cursor and waits for a key first)
 // "exec hide" hides the cursor too and passes "hide" on.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
 
   if (mode == "wait") {
     const int key = dov::keyboard::read_key();
+    if (key == '!') std::abort();
     text(12, 30, "K", 0x0A);
     screen::put(12, 32, static_cast<unsigned char>(key < 0 ? '-' : key), 0x0A);
   } else if (mode == "exec") {

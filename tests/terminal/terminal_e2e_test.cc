@@ -209,12 +209,13 @@ TEST(RealTerminal, KeysAreReadRawAndTheModeIsRestoredOnEveryWayOut) {
       {"F5", "\x1b[15~", "K -", 0},              // an extended key from its sequence
       {"typed UTF-8", "\xc3\xa9", "K \u00e9", 0},  // a character in code page 437
       {"Ctrl-C", "\x03", "", 130},               // ends as SIGINT does
+      {"abort", "!", "", 134},                   // SIGABRT, as an uncaught exception ends
   };
   for (const auto& c : cases) {
     tmux_session t("/bin/sh", shell_at(25));
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.wait_for("$ "));
-    t.send_text("a=$(stty -g); clear; " + draw_cells() + " wait");
+    t.send_text("ulimit -c 0; a=$(stty -g); clear; " + draw_cells() + " wait");
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Hello")) << c.name;
     t.send_bytes(c.bytes);
