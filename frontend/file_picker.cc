@@ -65,8 +65,11 @@ std::string picker_start(const std::string& source) {
   const std::string current = files::current_directory();
   if (current.empty()) return "";
   if (source.empty()) return current;
-  // The directory as it lies on disk, its name found without regard to case.
-  const std::string on_disk = files::resolve(source);
+  // The directory as it lies on disk, its name found without regard to
+  // case; a trailing '/' (as shells complete a directory) does not hide it.
+  std::string name = source;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::string on_disk = files::resolve(name);
   if (files::is_directory(on_disk)) return absolute_path(on_disk, current);
   return current;
 }

@@ -8,9 +8,19 @@
 
 namespace dov::kyr2rep {
 
+namespace {
+
+// Only a file opens: a directory is no file, and a device or pipe of that
+// name (a link can point to one) would never end or would wait for a writer.
+std::FILE* open_file(const std::string& path) {
+  return files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
+}
+
+}  // namespace
+
 file_read read_file_bytes(const std::string& path, std::size_t limit) {
   file_read result;
-  std::FILE* f = files::open_read(path);
+  std::FILE* f = open_file(path);
   if (!f) return result;
   char buffer[65536];
   while (result.bytes.size() < limit) {
@@ -26,7 +36,7 @@ file_read read_file_bytes(const std::string& path, std::size_t limit) {
 
 file_read read_dos_text(const std::string& path, std::size_t text_limit) {
   file_read result;
-  std::FILE* f = files::open_read(path);
+  std::FILE* f = open_file(path);
   if (!f) return result;
   char buffer[65536];
   bool ended = false;

@@ -14,8 +14,8 @@ struct file_read {
   std::string bytes;
 };
 
-// Opens `path` for binary reading (name found case-insensitively) and reads
-// all of it, or its first `limit` bytes.
+// Opens `path` for binary reading (name found case-insensitively; only an
+// ordinary file opens) and reads all of it, or its first `limit` bytes.
 file_read read_file_bytes(const std::string& path, std::size_t limit = SIZE_MAX);
 
 // Opens `path` for reading as a DOS program reads a text file (carriage

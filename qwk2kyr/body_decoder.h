@@ -98,6 +98,14 @@ class body_decoder {
         p += m;
         if (p == end) break;
       }
+      if (run_length_ != 0) {
+        // More of the run held back (the padding of a block, mostly).
+        const std::uint8_t* q = p;
+        while (q != end && *q == run_byte_) ++q;
+        run_length_ += static_cast<std::uint64_t>(q - p);
+        p = q;
+        if (p == end) break;
+      }
       play(*p++, sink);
     }
   }
@@ -148,11 +156,19 @@ class body_decoder {
     while (last > from && line_[last - 1] != ' ') --last;
     if (last == from) return;  // no blank among them
     --last;
+    // Where the run starts matters only down to the first column that can
+    // be recorded; padding brings long runs, so eight blanks at a time.
+    const std::size_t bound = from > break_column_ + 2 ? from : break_column_ + 2;
+    if (last < bound) return;
     std::size_t first = last;
-    while (first > from && line_[first - 1] == ' ') --first;
-    if (first < break_column_ + 2) first = break_column_ + 2;
-    if (first <= last) break_column_ = first + (last - first) / 2 * 2;
+    for (std::uint64_t word; first >= bound + 8; first -= 8) {
+      std::memcpy(&word, line_.data() + first - 8, 8);
+      if (word != eight_blanks) break;
+    }
+    while (first > bound && line_[first - 1] == ' ') --first;
+    break_column_ = first + (last - first) / 2 * 2;
   }
+  static constexpr std::uint64_t eight_blanks = 0x2020202020202020;
 
   // Plays one byte, holding back runs of blanks and of zero bytes.
   template <class Sink>

@@ -65,8 +65,15 @@ void put_number_left(std::string& out, unsigned n, std::size_t width) {
 }
 
 void star_from(std::string& out, std::size_t from) {
-  for (std::size_t i = from; i < out.size(); ++i)
-    if (out[i] == 0x1A || out[i] == '\r' || out[i] == '\n') out[i] = '*';
+  if (from >= out.size()) return;
+  char* const begin = out.data() + from;
+  char* const end = out.data() + out.size();
+  for (const char c : {'\x1A', '\r', '\n'}) {
+    for (char* p = begin; (p = static_cast<char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr;) {
+      *p++ = '*';
+      if (p == end) break;
+    }
+  }
 }
 
 const char* month_name(unsigned month) { return month >= 1 && month <= 12 ? month_names[month - 1] : unknown_month; }
@@ -151,9 +158,13 @@ void put_head(std::string& out, const message_header& h, std::string_view area_n
   out.append("  Message #:  ");
   put_number_left(out, h.number, 7);
   if (h.reference != 0) {
-    char thread[32];
-    std::snprintf(thread, sizeof thread, " %5u <Thread", static_cast<unsigned>(h.reference));
-    out.append(thread);
+    // " %5u <Thread"
+    char digits[8];
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, h.reference).ptr - digits);
+    out.push_back(' ');
+    if (length < 5) out.append(5 - length, ' ');
+    out.append(digits, length);
+    out.append(" <Thread");
   }
   mark(0);
   const bool is_private = h.status == '+' || h.status == '*';

@@ -1,5 +1,6 @@
 #include "qwk2kyr/mailbag_writer.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,11 +32,19 @@ std::FILE* open_existing(const std::string& wanted) {
 
 // ---- out_file ----------------------------------------------------------
 
+out_file* out_file::first_open_ = nullptr;
+
 bool out_file::attach(std::FILE* f) {
   f_ = f;
+  used_ = 0;
   if (!f_) return false;
+  // The buffer here does the gathering; stdio passes the pieces on.
+  std::setvbuf(f_, nullptr, _IONBF, 0);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-  std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size);
+  static const bool registered = std::atexit(drain_all_at_exit) == 0;
+  (void)registered;
+  next_open_ = first_open_;
+  first_open_ = this;
   return true;
 }
 
@@ -54,10 +63,26 @@ bool out_file::append(const std::string& name, files::name_case nc) {
   return true;
 }
 
-void out_file::write(std::string_view bytes) {
-  if (!f_ || bytes.empty()) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f_);
-  offset_ += static_cast<std::int64_t>(bytes.size());
+void out_file::drain() {
+  if (used_ != 0) std::fwrite(buffer_.get(), 1, used_, f_);
+  used_ = 0;
+}
+
+void out_file::spill(std::string_view bytes) {
+  drain();
+  if (bytes.size() >= buffer_size) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f_);
+    return;
+  }
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+}
+
+void out_file::drain_all_at_exit() {
+  // exit() closes the streams after this; the objects themselves are
+  // still alive (exit() was called from within the run).
+  for (out_file* f = first_open_; f != nullptr; f = f->next_open_) f->drain();
+  first_open_ = nullptr;
 }
 
 void out_file::line(std::string_view text) {
@@ -66,25 +91,25 @@ void out_file::line(std::string_view text) {
 }
 
 void out_file::close() {
-  if (f_) std::fclose(f_);
+  if (!f_) return;
+  drain();
+  std::fclose(f_);
   f_ = nullptr;
+  for (out_file** link = &first_open_; *link != nullptr; link = &(*link)->next_open_) {
+    if (*link == this) {
+      *link = next_open_;
+      break;
+    }
+  }
+  next_open_ = nullptr;
 }
 
 // ---- line_store --------------------------------------------------------
 
-void line_store::add(std::string_view text) {
-  text = until_zero(text);
-  if (text.size() + line_end.size() > slot) {
-    // Never the case with the decoder's lines; kept whole all the same.
-    flush();
-    out_.line(text);
-    return;
-  }
-  if (!text.empty()) std::memcpy(bytes_.data() + used_, text.data(), text.size());
-  used_ += text.size();
-  std::memcpy(bytes_.data() + used_, line_end.data(), line_end.size());
-  used_ += line_end.size();
-  if (++lines_ == write_at) flush();
+void line_store::add_long(std::string_view text) {
+  // Never the case with the decoder's lines; kept whole all the same.
+  flush();
+  out_.line(text);
 }
 
 void line_store::flush() {
@@ -264,10 +289,17 @@ void mailbag_writer::convert_messages() {
 
     decoder_.start_message();
     // The text blocks follow the header; fed as they lie in the buffer.
+    // A line holds bytes of this message only, so while none of them is
+    // a zero byte no line needs cutting at one.
+    bool zero_seen = false;
     for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
       const std::span<const std::uint8_t> text = messages.read_blocks(left);
       if (text.empty()) fatal_error(2, messages_path_);
-      decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
+      zero_seen = zero_seen || std::memchr(text.data(), 0, text.size()) != nullptr;
+      if (zero_seen)
+        decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
+      else
+        decoder_.feed(text, [&store](std::string_view line) { store.add_whole(line); });
       left -= text.size() / block_size;
     }
     keep_unended_line(store);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,9 +25,9 @@
 namespace dov::qwk {
 
 // An output file that knows its size (the byte offset of the next write).
-// Its stream gets a large buffer of the object's own, so writes reach the
-// file in large pieces; the buffer stays stdio's, so a fatal error still
-// writes it out.
+// Writes gather in a large buffer of its own and reach the file in large
+// pieces. What is buffered when the program ends through exit() (a fatal
+// error) is written out on the way, as stdio does with its buffers.
 class out_file {
  public:
   out_file() = default;
@@ -37,7 +38,16 @@ class out_file {
   bool create(const std::string& name, files::name_case nc);
   bool append(const std::string& name, files::name_case nc);
   bool is_open() const { return f_ != nullptr; }
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    if (!f_ || bytes.empty()) return;
+    offset_ += static_cast<std::int64_t>(bytes.size());
+    if (bytes.size() > buffer_size - used_) {
+      spill(bytes);
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
   // The text up to a zero byte, then a DOS line end.
   void line(std::string_view text);
   std::int64_t offset() const { return offset_; }
@@ -47,12 +57,19 @@ class out_file {
 
  private:
   bool attach(std::FILE* f);
+  // Writes out the buffer, then buffers `bytes` (or writes them straight
+  // on when they are larger than the buffer).
+  void spill(std::string_view bytes);
+  void drain();
+  static void drain_all_at_exit();
 
   std::FILE* f_ = nullptr;
   std::int64_t offset_ = 0;
-  // Never freed while the stream is open; a run that ends in fatal_error
-  // leaves it (and the stream) to exit().
   std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  // The open out_files, for drain_all_at_exit().
+  out_file* next_open_ = nullptr;
+  static out_file* first_open_;
 };
 
 // Body lines collected and written in one go: 99 lines of 82 bytes (80
@@ -67,11 +84,30 @@ class line_store {
 
   explicit line_store(out_file& out) : out_(out) {}
   // Adds a line (its text up to a zero byte) with a line end.
-  void add(std::string_view text);
+  void add(std::string_view text) {
+    const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
+    if (zero) text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+    add_whole(text);
+  }
+  // The same for a text known to hold no zero byte.
+  void add_whole(std::string_view text) {
+    if (text.size() + line_end.size() > slot) {
+      add_long(text);
+      return;
+    }
+    char* const to = bytes_.data() + used_;
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    to[text.size()] = line_end[0];
+    to[text.size() + 1] = line_end[1];
+    used_ += text.size() + line_end.size();
+    if (++lines_ == write_at) flush();
+  }
   void flush();
   std::size_t pending_lines() const { return lines_; }
 
  private:
+  void add_long(std::string_view text);
+
   out_file& out_;
   std::array<char, capacity * slot> bytes_{};
   std::size_t used_ = 0;

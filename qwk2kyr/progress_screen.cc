@@ -1,5 +1,6 @@
 #include "qwk2kyr/progress_screen.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,16 @@ constexpr std::uint8_t closing_count_attr = 0x61;
 constexpr std::uint8_t closing_thanks_attr = 0xE0;
 constexpr unsigned closing_wait_ticks = 27;
 
+// The count text as show_count() last drew it, so the next call draws
+// only the characters that differ (once per message, mostly the last
+// digit). Emptied by every other drawing of this file, after which the
+// count row may hold anything.
+struct shown_text {
+  std::array<char, 40> text{};
+  std::size_t length = 0;
+};
+shown_text count_shown;
+
 void centred_line(int row, std::string_view text, std::uint8_t attr) {
   const int col = (screen::columns - static_cast<int>(text.size())) / 2;
   win::put_text_at(row, col < 0 ? 0 : col, text, attr);
@@ -43,6 +54,7 @@ screen_layout layout_for(int rows) {
 }
 
 bool paint_screen(bool started_by_reader) {
+  count_shown.length = 0;
   const screen_layout l = layout_for(screen::rows());
   win::put_text_at(1, 2, "Kalvane Conversion System  v             ", title_attr);
   win::put_text_at(1, 31, program_version, title_attr);
@@ -59,32 +71,49 @@ bool paint_screen(bool started_by_reader) {
                    box_attr);
 }
 
-void show_status(std::string_view text) { win::put_text(status_row, 0, text, status_attr); }
+void show_status(std::string_view text) {
+  count_shown.length = 0;
+  win::put_text(status_row, 0, text, status_attr);
+}
 
 void show_field_labels() {
+  count_shown.length = 0;
   win::put_text(0, 0, "Creating mailbag for:", label_attr);
   win::put_text(1, 0, "Mailbag coming from :", label_attr);
 }
 
-void show_box_text(int row, int col, std::string_view text, std::uint8_t attr) { win::put_text(row, col, text, attr); }
+void show_box_text(int row, int col, std::string_view text, std::uint8_t attr) {
+  count_shown.length = 0;
+  win::put_text(row, col, text, attr);
+}
 
-void show_count_label() { win::put_text(count_row, 0, "Working on message  :", count_attr); }
+void show_count_label() {
+  count_shown.length = 0;
+  win::put_text(count_row, 0, "Working on message  :", count_attr);
+}
 
 void show_count(unsigned counter, unsigned to_you) {
-  // Once per message: formatted without printf.
-  char text[40];
-  char* end = std::to_chars(text, text + 12, counter).ptr;
+  // Once per message: formatted without printf, drawn where it changed.
+  std::array<char, 40> text;
+  char* end = std::to_chars(text.data(), text.data() + 12, counter).ptr;
   if (to_you != 0) {
     *end++ = ' ';
     *end++ = '(';
     end = std::to_chars(end, end + 12, to_you).ptr;
     for (const char c : std::string_view(" to you)")) *end++ = c;
   }
-  win::put_text(count_row, value_column, std::string_view(text, static_cast<std::size_t>(end - text)), count_attr);
+  const auto length = static_cast<std::size_t>(end - text.data());
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i < count_shown.length && text[i] == count_shown.text[i]) continue;
+    win::put_char(count_row, value_column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), count_attr);
+  }
+  count_shown.text = text;
+  count_shown.length = length;
 }
 
 void show_closing_screen(bool started_by_reader, std::uint8_t screen_attribute, unsigned converted,
                          unsigned to_you) {
+  count_shown.length = 0;
   if (!started_by_reader) win::blank_screen(screen_attribute);
   win::clear();
   win::recolour(closing_attr, closing_attr);

@@ -97,6 +97,8 @@ outcome run_dov(const program_dir& prog, const test::scratch_dir& work, const st
   handed.cursor_col = 10;
   write_video_file(work / "screen.vid", handed);
   test::write_text(work / "keys.txt", key_script(keys));
+  // A record left by an earlier run in the same directory must not pass for this one's.
+  fs::remove(work / "record.txt");
   test::run_options o;
   o.cwd = work.path();
   o.args = args;
@@ -246,13 +248,13 @@ TEST(DovLaunch, SourceSwitchNamingADirectoryStartsThePickerThere) {
   test::write_text(work / "in/X.PKT", "p");
   test::write_text(work / "Y.PKT", "p");
   // The picker opens in in/; conversion 1 keeps the chosen file's directory.
-  const outcome o = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sin"});
-  ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
-  EXPECT_EQ(o.recorded[1], canonical(work / "in") + "/*.Pkt");
-  // Letter case does not matter in the name of the directory.
-  const outcome upper = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {"/sIN"});
-  ASSERT_EQ(upper.recorded.size(), 8u) << upper.result.err;
-  EXPECT_EQ(upper.recorded[1], canonical(work / "in") + "/*.Pkt");
+  // Letter case does not matter in the name of the directory, nor a '/' after it.
+  for (const char* source : {"/sin", "/sIN", "/sIN/", "/s./In//"}) {
+    SCOPED_TRACE(source);
+    const outcome o = run_dov(prog, work, "1 Enter X Enter Enter Enter Enter", {source});
+    ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
+    EXPECT_EQ(o.recorded[1], canonical(work / "in") + "/*.Pkt");
+  }
   // A value that names no directory starts it in the current directory.
   const outcome here = run_dov(prog, work, "1 Enter Y Enter Enter Enter Enter", {"/sD:"});
   ASSERT_EQ(here.recorded.size(), 8u) << here.result.err;

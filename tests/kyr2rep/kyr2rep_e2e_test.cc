@@ -1,5 +1,6 @@
 // Kyr2Rep run in scratch directories with the real archivers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -372,25 +373,25 @@ TEST(BadInput, JunkResponseKyrDeletesNoReplyText) {
   EXPECT_NE(screen->row_text(17).find("0 replies ready to send out."), std::string::npos);
 }
 
-TEST(BadInput, EndlessFilesAreReadOnlyAsFarAsTheyAreUsed) {
-  // A user file, a reply text and a configuration that never end: the
-  // record's 43 bytes, what the 98 body blocks hold and a bounded part of
-  // the configuration are read, nothing more.
+TEST(BadInput, HugeFilesAreReadOnlyAsFarAsTheyAreUsed) {
+  // A user file and a configuration of 16 GiB (sparse: their record and
+  // first line, then NULs) are read only as far as they are used; a reply
+  // text that is a pipe is no file, so that reply is left out.
   reply_setup r;
   r.bag("MYBBS");
-  r.replies({{entry(1, "SAM", "Endless"), std::nullopt}, {entry(2, "SAM", "Short"), "Text\r\n"}});
-  for (const std::string& path : {r.mail + "User1.Kyr", r.mail + "1.MSG", r.work + "/Config.Kyr"}) {
-    fs::remove(path);
-    fs::create_symlink("/dev/zero", path);
+  r.replies({{entry(1, "SAM", "Pipe"), std::nullopt}, {entry(2, "SAM", "Short"), "Text\r\n"}});
+  r.config("DOV_QwkLow\r\n");
+  constexpr std::uintmax_t huge = std::uintmax_t{16} << 30;
+  for (const std::string& path : {r.mail + "User1.Kyr", r.work + "/Config.Kyr"}) {
+    std::error_code error;
+    fs::resize_file(path, huge, error);
+    if (error) GTEST_SKIP() << "no sparse file of 16 GiB here: " << error.message();
   }
+  ASSERT_EQ(::mkfifo((r.mail + "1.MSG").c_str(), 0600), 0);
   const test::run_result result = r.run();
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::string member = unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG");
-  ASSERT_EQ(member.size(), (1 + 100 + 3) * block);
-  EXPECT_EQ(member.substr(block + 46, 25), pad("", 25));  // the name of a user file of NULs
-  EXPECT_EQ(member.substr(block + 116, 6), "100   ");
-  EXPECT_EQ(member.substr(2 * block, 78), std::string(77, '\0') + E3);
-  EXPECT_EQ(member.substr(102 * block, 13), "Text " + E3 + pad("", 7));
+  EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
+            pad("MYBBS") + expected_reply("Sam", "Short", "Text " + E3, 1).replace(46, 25, pad("Jane Doe", 25)));
 }
 
 // The mail directory of `length` characters (its trailing '/' included).
@@ -484,12 +485,18 @@ TEST(StartUp, FailuresBeforeTheFirstReply) {
       {"Response.Kyr of 156 bytes",
        [](const reply_setup& r) { test::write_text(r.mail + "Response.Kyr", std::string(156, '\0')); }, 2,
        "Response.Kyr"},
-      {"Response.Kyr without a length",
+      {"Response.Kyr a link to a device",
        [](const reply_setup& r) {
          fs::remove(r.mail + "Response.Kyr");
          fs::create_symlink("/dev/zero", r.mail + "Response.Kyr");
        },
-       2, "Response.Kyr"},
+       1, "Response.Kyr"},
+      {"user file a pipe",
+       [](const reply_setup& r) {
+         fs::remove(r.mail + "User1.Kyr");
+         ASSERT_EQ(::mkfifo((r.mail + "User1.Kyr").c_str(), 0600), 0);
+       },
+       1, "User1.Kyr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
