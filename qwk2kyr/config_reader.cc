@@ -100,8 +100,9 @@ std::string load_config(const std::string& program_dir, config_values& values) {
   const std::string candidates[] = {"Config.Dov", "Config.Kyr", program_dir + "Config.Kyr"};
   for (const std::string& name : candidates) {
     const std::string path = files::resolve(name);
-    // DOS opens no directory as a file; fopen here would.
-    if (files::is_directory(path)) continue;
+    // DOS opens no directory as a file; fopen here would. Nor is a device
+    // or pipe read: it would never end.
+    if (!files::is_ordinary_file(path)) continue;
     std::FILE* f = files::open_read(path);
     if (!f) continue;
     file_source source(f);

@@ -1,8 +1,10 @@
 // A fixture packet converted, and every output file compared byte for
 // byte; append and mark-read modes; the message limit.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -369,11 +371,13 @@ TEST(Qwk2KyrConversion, ConfigurationSearchOrder) {
   struct {
     bool dov, kyr;
     unsigned point_net;
-  } cases[] = {{true, true, 1}, {false, true, 2}, {false, false, 3}};
+    bool dov_is_device = false;  // a link to one never ends: passed over like a directory
+  } cases[] = {{true, true, 1}, {false, true, 2}, {false, false, 3}, {false, true, 2, true}};
   for (const auto& c : cases) {
     fixture_dirs d;
     write_packet(d.packet, fixture_packet());
     if (c.dov) write_text(d.cwd / "config.dov", "DOV_PointNet 1\r\n");
+    if (c.dov_is_device) std::filesystem::create_symlink("/dev/zero", d.cwd / "Config.Dov");
     if (c.kyr) write_text(d.cwd / "Config.Kyr", "DOV_PointNet 2\r\n");
     run_options o;
     o.cwd = d.cwd.path();
