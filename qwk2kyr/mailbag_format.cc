@@ -33,6 +33,85 @@ std::string_view short_until_zero(std::string_view text) {
   return text.substr(0, n);
 }
 
+// Appends to a string through a pointer, for the texts written once per
+// message: the string grows once by the most the text can take and is cut
+// back to what was written when the appender goes.
+class appender {
+ public:
+  appender(std::string& out, std::size_t most) : out_(out) {
+    const std::size_t at = out.size();
+    out.resize(at + most);
+    p_ = out.data() + at;
+  }
+  ~appender() { out_.resize(size()); }
+  appender(const appender&) = delete;
+  appender& operator=(const appender&) = delete;
+
+  std::size_t size() const { return static_cast<std::size_t>(p_ - out_.data()); }
+  template <std::size_t N>
+  void text(const char (&literal)[N]) {
+    std::memcpy(p_, literal, N - 1);
+    p_ += N - 1;
+  }
+  void text(std::string_view t) {
+    if (!t.empty()) std::memcpy(p_, t.data(), t.size());
+    p_ += t.size();
+  }
+  void ch(char c) { *p_++ = c; }
+  void blanks(std::size_t n) {
+    std::memset(p_, ' ', n);
+    p_ += n;
+  }
+  // put_fixed(): a header field, at least W bytes long, is copied whole and
+  // blanked from its first zero byte on.
+  template <std::size_t W>
+  void fixed(std::string_view t) {
+    if (t.size() >= W) {
+      std::memcpy(p_, t.data(), W);
+      const std::size_t n = short_until_zero(std::string_view(p_, W)).size();
+      std::memset(p_ + n, ' ', W - n);
+      p_ += W;
+      return;
+    }
+    const std::string_view v = short_until_zero(t);
+    text(v);
+    blanks(W - v.size());
+  }
+  // put_number_left()
+  void number_left(unsigned n, std::size_t width) {
+    char* const start = p_;
+    p_ = std::to_chars(p_, p_ + max_digits, n).ptr;
+    const auto length = static_cast<std::size_t>(p_ - start);
+    if (length < width) blanks(width - length);
+  }
+  void line_end() { text("\r\n"); }
+
+  static constexpr std::size_t max_digits = 10;  // of an unsigned
+
+ private:
+  std::string& out_;
+  char* p_;
+};
+
+// The most each text written through an appender can take.
+constexpr std::size_t date_most = 2 + 1 + 3 + 1 + 2 + 2 + 5 + 3;
+constexpr std::size_t head_most = 512;
+constexpr std::size_t summary_most = 128;
+constexpr std::size_t echo_most = 128;
+
+void append_message_date(appender& a, const message_header& h) {
+  // MM-DD-YY: the month is read as a number (it stops at the '-').
+  const std::string_view d = h.date;
+  a.fixed<2>(d.substr(std::min<std::size_t>(3, d.size()), 2));
+  a.ch(' ');
+  a.fixed<3>(month_name(read_decimal(d)));
+  a.ch(' ');
+  a.fixed<2>(d.substr(std::min<std::size_t>(6, d.size()), 2));
+  a.text("  ");
+  a.fixed<5>(h.time);
+  a.text(":00");
+}
+
 void put16(std::array<std::uint8_t, index_record_layout::size>& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -92,16 +171,8 @@ void star_from(std::string& out, std::size_t from) {
 const char* month_name(unsigned month) { return month >= 1 && month <= 12 ? month_names[month - 1] : unknown_month; }
 
 void put_message_date(std::string& out, const message_header& h) {
-  // MM-DD-YY: the month is read as a number (it stops at the '-').
-  const std::string_view d = h.date;
-  put_fixed(out, d.substr(3, 2), 2);
-  out.push_back(' ');
-  put_fixed(out, month_name(read_decimal(d)), 3);
-  out.push_back(' ');
-  put_fixed(out, d.substr(6, 2), 2);
-  out.append("  ");
-  put_fixed(out, h.time, 5);
-  out.append(":00");
+  appender a(out, date_most);
+  append_message_date(a, h);
 }
 
 std::string message_date_text(const message_header& h) {
@@ -162,45 +233,53 @@ namespace {
 // end inside a field does not tell where a line ends.
 void put_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area,
               std::size_t* ends) {
+  appender a(out, head_most);
   const auto mark = [&](int line) {
-    if (ends) ends[line] = out.size();
-    put_line_end(out);
+    if (ends) ends[line] = a.size();
+    a.line_end();
   };
-  out.append("      To:  ");
-  put_fixed(out, h.to, 25);
-  out.append("  Message #:  ");
-  put_number_left(out, h.number, 7);
+  a.text("      To:  ");
+  a.fixed<25>(h.to);
+  a.text("  Message #:  ");
+  a.number_left(h.number, 7);
   if (h.reference != 0) {
     // " %5u <Thread"
     char digits[8];
     const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, h.reference).ptr - digits);
-    out.push_back(' ');
-    if (length < 5) out.append(5 - length, ' ');
-    out.append(digits, length);
-    out.append(" <Thread");
+    a.ch(' ');
+    if (length < 5) a.blanks(5 - length);
+    a.text(std::string_view(digits, length));
+    a.text(" <Thread");
   }
   mark(0);
   const bool is_private = h.status == '+' || h.status == '*';
   const bool is_read = h.status == '-' || h.status == '*';
-  out.append("    From:  ");
-  put_fixed(out, h.from, 25);
-  out.append("  Submitted:  ");
-  put_message_date(out, h);
+  a.text("    From:  ");
+  a.fixed<25>(h.from);
+  a.text("  Submitted:  ");
+  append_message_date(a, h);
   mark(1);
-  out.append(" Subject:  ");
-  put_fixed(out, h.subject, 25);
-  out.append("     Status:  ");
-  out.append(is_private ? "Private" : "Public");
+  a.text(" Subject:  ");
+  a.fixed<25>(h.subject);
+  a.text("     Status:  ");
+  if (is_private)
+    a.text("Private");
+  else
+    a.text("Public");
   mark(2);
-  out.append("Received:  ");
-  put_fixed(out, is_read ? "Yes" : "No ", 30);
-  out.append(" Group:  ");
-  put_at_most(out, area_name, area_in_group);
-  out.append(" (");
-  put_number_left(out, area, 0);
-  out.append(")");
+  a.text("Received:  ");
+  if (is_read)
+    a.text("Yes");
+  else
+    a.text("No ");
+  a.blanks(27);  // "%-30s"
+  a.text(" Group:  ");
+  a.text(until_zero(area_name.substr(0, std::min(area_in_group, area_name.size()))));
+  a.text(" (");
+  a.number_left(area, 0);
+  a.text(")");
   mark(3);
-  put_line_end(out);
+  a.line_end();
 }
 
 }  // namespace
@@ -242,29 +321,31 @@ std::string bulletin_trailer(std::string_view description) {
 
 void put_summary_line(std::string& out, unsigned number, std::string_view area_name, std::string_view from,
                       std::string_view subject) {
-  put_number_left(out, number, 5);
-  out.push_back(' ');
-  put_fixed(out, area_name, 10);
-  out.append(" From: ");
-  put_fixed(out, from, 22);
-  out.append(" Subj: ");
-  put_fixed(out, subject, 25);
+  appender a(out, summary_most);
+  a.number_left(number, 5);
+  a.ch(' ');
+  a.fixed<10>(area_name);
+  a.text(" From: ");
+  a.fixed<22>(from);
+  a.text(" Subj: ");
+  a.fixed<25>(subject);
 }
 
 void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
                    std::string_view from, std::string_view subject) {
-  put_fixed(out, area_name, 15);
-  out.push_back(' ');
+  appender a(out, echo_most);
+  a.fixed<15>(area_name);
+  a.ch(' ');
   const std::string_view date = until_zero(date_text.substr(0, std::min<std::size_t>(9, date_text.size())));
-  out.append(9 - date.size(), ' ');
-  out.append(date);
-  out.push_back(' ');
-  put_fixed(out, to, 25);
-  out.push_back(' ');
-  put_fixed(out, from, 25);
-  out.push_back(' ');
-  put_fixed(out, subject, 25);
-  out.push_back(' ');
+  a.blanks(9 - date.size());
+  a.text(date);
+  a.ch(' ');
+  a.fixed<25>(to);
+  a.ch(' ');
+  a.fixed<25>(from);
+  a.ch(' ');
+  a.fixed<25>(subject);
+  a.ch(' ');
 }
 
 std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area) {
