@@ -91,6 +91,12 @@ void out_file::spill(std::string_view bytes) {
   used_ = bytes.size();
 }
 
+char* out_file::room(std::size_t n) {
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  if (f_ && buffer_size - used_ < n) drain();
+  return buffer_.get() + used_;
+}
+
 void out_file::drain_all_at_exit() {
   // exit() closes the streams after this; the objects themselves are
   // still alive (exit() was called from within the run).
@@ -126,7 +132,8 @@ void line_store::add_long(std::string_view text) {
 }
 
 void line_store::flush() {
-  out_.write(std::string_view(bytes_.data(), used_));
+  if (bytes_) out_.commit(used_);
+  bytes_ = nullptr;
   used_ = 0;
   lines_ = 0;
 }

@@ -50,6 +50,17 @@ class out_file {
   }
   // The text up to a zero byte, then a DOS line end.
   void line(std::string_view text);
+  // Room for `n` bytes (at most buffer_size) at the end of the buffer,
+  // what it holds written out first when needed. The caller fills it and
+  // commit() makes the first bytes of it part of the file; nothing else
+  // may be written in between. (Without an open file the room is scratch
+  // and commit() drops it.)
+  char* room(std::size_t n);
+  void commit(std::size_t n) {
+    if (!f_) return;
+    used_ += n;
+    offset_ += static_cast<std::int64_t>(n);
+  }
   std::int64_t offset() const { return offset_; }
   void close();
 
@@ -75,7 +86,9 @@ class out_file {
 // Body lines collected and written in one go: 99 lines of 82 bytes (80
 // characters and the line end), written whenever 98 are complete and at
 // the end of each message. The decoder keeps the line being built, so a
-// line is never split by a write of the store.
+// line is never split by a write of the store. The lines are collected in
+// room of the file's own buffer, so writing them costs no copy; while any
+// are pending nothing else is written to that file.
 class line_store {
  public:
   static constexpr std::size_t capacity = 99;
@@ -95,7 +108,8 @@ class line_store {
       add_long(text);
       return;
     }
-    char* const to = bytes_.data() + used_;
+    if (!bytes_) bytes_ = out_.room(capacity * slot);
+    char* const to = bytes_ + used_;
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
     to[text.size()] = line_end[0];
     to[text.size() + 1] = line_end[1];
@@ -109,7 +123,7 @@ class line_store {
   void add_long(std::string_view text);
 
   out_file& out_;
-  std::array<char, capacity * slot> bytes_{};
+  char* bytes_ = nullptr;  // the room taken in out_, while lines are pending
   std::size_t used_ = 0;
   std::size_t lines_ = 0;
 };
