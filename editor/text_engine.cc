@@ -56,6 +56,17 @@ int done(edit_state& s, int result) {
   return result;
 }
 
+// A change on a display line ended by the width can take away a line
+// below it without any break changing (the rest of the word no longer
+// fills a line, or a hard break now ends it), which the walk does not
+// see: the window must then draw down to the end of the text.
+void note_change_on_full_line(edit_state& s) {
+  const position next = next_line_start(s, s.line_start);
+  if (next != no_position && !is_break(char_at(s, next - 1))) {
+    raise_change_end(s, text_length(s));
+  }
+}
+
 void soft_to_blank(edit_state& s, position at) {
   if (at == no_position || char_at(s, at) != soft_break) return;
   set_char(s, at, blank);
@@ -235,6 +246,7 @@ int insert_char(edit_state& s, std::uint8_t c) {
   if (s.mark_on) return -1;
   if (gap_length(s) == 0) return -2;
   const position at = cursor(s);
+  note_change_on_full_line(s);
   const char byte = static_cast<char>(c);
   insert_at_gap(s, std::string_view(&byte, 1));
   ++s.column;
@@ -249,6 +261,7 @@ int delete_char(edit_state& s, library& lib) {
   const position at = cursor(s);
   if (at == text_length(s)) return -1;
   if (is_break(char_at(s, at))) --s.break_changes;
+  note_change_on_full_line(s);
   delete_after_gap(s, 1);
   lower_change_start(s, at);
   rewrap(s);
@@ -296,8 +309,11 @@ int paste_clipboard(edit_state& s, library& lib) {
   const kwil::clipboard& clip = lib.clipboard();
   if (clip.empty()) return -1;
   if (clip.length() > gap_length(s)) return -2;
-  lower_change_start(s, cursor(s));
+  const position at = cursor(s);
   insert_at_gap(s, clip.view());
+  // Lowered after the insertion: a change_start that named the character
+  // under the cursor has moved on with it.
+  lower_change_start(s, at);
   s.column = static_cast<std::uint16_t>(s.column + clip.length());
   raise_change_end(s, text_length(s));
   rewrap(s);

@@ -89,6 +89,7 @@ TEST(text_engine, cases) {
   std::string sixty_lines;
   for (int i = 0; i < 60; ++i) sixty_lines += "line " + std::to_string(i) + "\n";
   const std::string full(10, 'a');
+  const std::string word78 = std::string(78, 'x') + "\nfoo";
 
   const engine_case cases[] = {
       {"200-character paragraph typed in one go", "", nullptr,
@@ -107,6 +108,9 @@ TEST(text_engine, cases) {
       {"an insert that fits stops at the soft break already in place", two, nullptr,
        [](edit_state& s, library&) { return insert_char(s, 'z'); }, 0, "z" + two,
        "75~ 74~ 50| 11", 0, 1, 0, 76, 0},
+      {"deleting in a line one word fills takes a line away: drawn to the end", word78, nullptr,
+       [](edit_state& s, library& lib) { return delete_char(s, lib); }, 0,
+       std::string(77, 'x') + "\nfoo", "77| 3", 0, 0, 0, 81, 0},
       {"inserting a hard break splits the line", "one two three",
        [](edit_state& s, library&) { repeat(4, [&] { return char_right(s); }); },
        [](edit_state& s, library&) { return insert_char(s, hard_break); }, 0, "one \ntwo three",
@@ -182,6 +186,13 @@ TEST(text_engine, cases) {
        [](edit_state& s, library&) { toggle_mark(s); },
        [](edit_state& s, library& lib) { return paste_clipboard(s, lib); }, -3, "ab", "2", 0, 0,
        no_position, no_position, 0},
+      {"a paste starts the change at the cursor", "ab",
+       [](edit_state& s, library& lib) { toggle_mark(s); char_right(s); cut_block(s, lib); },
+       [](edit_state& s, library& lib) {
+         insert_char(s, 'x');
+         char_left(s);
+         return paste_clipboard(s, lib);
+       }, 0, "axb", "3", 0, 1, 0, 3, 0},
       {"a block cut backwards puts the cursor where it began", "alpha beta gamma",
        [](edit_state& s, library&) {
          repeat(6, [&] { return char_right(s); });
@@ -346,31 +357,96 @@ class engine_model {
   std::mt19937 rng_;
 };
 
-// A display-line index of the cursor counted from the top of the text.
-std::int32_t line_index(const edit_state& s) {
-  std::int32_t n = 0;
-  for (position start = 0; start < s.line_start;) {
-    start = next_line_start(s, start);
-    ++n;
+// The display lines worked out from the bytes alone, independently of the
+// engine: a line ends after a break or after 78 characters without one.
+struct display_line {
+  position start;
+  std::string shown;  // its characters, the break left out
+  bool by_width;      // ended by the width, not by a break
+};
+std::vector<display_line> display_lines(const std::string& raw) {
+  std::vector<display_line> out{{0, "", false}};
+  for (position p = 0; p < raw.size(); ++p) {
+    const auto c = static_cast<std::uint8_t>(raw[p]);
+    if (is_break(c)) {
+      out.push_back({p + 1, "", false});
+      continue;
+    }
+    out.back().shown += raw[p];
+    if (out.back().shown.size() == default_text_width) {
+      out.back().by_width = true;
+      out.push_back({p + 1, "", false});
+    }
   }
+  return out;
+}
+
+// The index of the display line that holds text offset `at`.
+std::int32_t line_of(const std::vector<display_line>& lines, position at) {
+  std::int32_t n = 0;
+  while (n + 1 < static_cast<std::int32_t>(lines.size()) && lines[n + 1].start <= at) ++n;
   return n;
 }
 
 void check_invariants(const edit_state& s, const std::string& model) {
+  // Soft breaks stand only where the model has blanks.
   ASSERT_EQ(plain_text(s), model);
   ASSERT_LE(s.gap_start, s.gap_end);
   ASSERT_EQ(s.text_end, s.work_size - 1);
-  ASSERT_EQ(s.line_start, line_start_of(s, cursor(s)));
-  ASSERT_EQ(s.column, cursor(s) - s.line_start);
-  // A line ended by the width is one word: no blank in it.
-  for (position start = 0;;) {
-    const position next = next_line_start(s, start);
-    if (next == no_position) break;
-    ASSERT_LE(next - start, s.text_width);
-    if (!is_break(char_at(s, next - 1))) {
-      for (position p = start; p < next; ++p) ASSERT_FALSE(is_separator(char_at(s, p))) << p;
+  const std::vector<display_line> lines = display_lines(raw_text(s));
+  const display_line& here = lines[line_of(lines, cursor(s))];
+  ASSERT_EQ(s.line_start, here.start);
+  ASSERT_EQ(s.column, cursor(s) - here.start);
+  // Every line fits in 78 columns: one the width ended is a single word
+  // (a blank in it would have become a soft break).
+  for (const display_line& l : lines) {
+    if (l.by_width) {
+      ASSERT_EQ(l.shown.find(' '), std::string::npos) << l.start;
     }
-    start = next;
+  }
+}
+
+// The window's rows as a redraw leaves them, padded with blanks (empty
+// above and below the text: text_bottom on a short text puts its top above the first line).
+std::vector<std::string> window_rows(const edit_state& s, std::int32_t top) {
+  const std::vector<display_line> lines = display_lines(raw_text(s));
+  std::vector<std::string> rows(s.last_row + 1, std::string(s.text_width, ' '));
+  for (std::int32_t r = 0; r <= s.last_row; ++r) {
+    if (top + r >= 0 && top + r < static_cast<std::int32_t>(lines.size())) {
+      rows[r].replace(0, lines[top + r].shown.size(), lines[top + r].shown);
+    }
+  }
+  return rows;
+}
+
+// A redraw after text changes draws only from the row of change_start
+// (at its column) to the row of change_end, or to the last row when
+// break_changes is set: every other cell must already be right.
+void check_redraw_covers_changes(const edit_state& s, std::int32_t top,
+                                 const std::vector<std::string>& drawn) {
+  const std::vector<display_line> lines = display_lines(raw_text(s));
+  const std::vector<std::string> now = window_rows(s, top);
+  const position cs = change_start_offset(s), ce = change_end_offset(s);
+  std::int32_t first = s.last_row + 1, last = -1, from_column = 0;
+  if (cs != no_position && line_of(lines, cs) - top >= 0 && line_of(lines, cs) - top <= s.last_row) {
+    first = line_of(lines, cs) - top;
+    from_column = static_cast<std::int32_t>(cs - lines[line_of(lines, cs)].start);
+  } else if (cs != no_position || ce != no_position) {
+    first = 0;
+  }
+  if (s.break_changes != 0) {
+    last = s.last_row;
+  } else if (ce != no_position) {
+    last = line_of(lines, ce) - top;
+  }
+  for (std::int32_t r = 0; r <= s.last_row; ++r) {
+    if (top + r >= static_cast<std::int32_t>(lines.size())) break;  // blanked below the text
+    if (r > first && r <= last) continue;
+    if (r == first && r <= last) {
+      ASSERT_EQ(now[r].substr(0, from_column), drawn[r].substr(0, from_column)) << "row " << r;
+    } else {
+      ASSERT_EQ(now[r], drawn[r]) << "row " << r;
+    }
   }
 }
 
@@ -382,7 +458,10 @@ TEST(text_engine, random_operations_keep_the_invariants) {
     std::string model = m.random_text();
     const position limit = static_cast<position>(model.size()) + m.pick(1, 200);
     edit_state s = make_state(lib, model, limit, static_cast<std::uint16_t>(m.pick(0, 22)));
-    std::int32_t top = line_index(s) - s.row;  // the window's first line
+    auto line_index = [&] { return line_of(display_lines(raw_text(s)), cursor(s)); };
+    std::int32_t top = line_index() - s.row;  // the window's first line
+    std::vector<std::string> drawn = window_rows(s, top);
+    bool redraw_all = false;  // a move scrolled, or marking or text_top/bottom ran
     position mark = 0;
     std::string clip;
     for (int step = 0; step < 1500; ++step) {
@@ -421,14 +500,17 @@ TEST(text_engine, random_operations_keep_the_invariants) {
         case 17:
           r = text_top(s);
           if (r == 0) top = 0;
+          redraw_all = true;
           break;
         case 18:
           r = text_bottom(s);
-          if (r == 0) top = line_index(s) - s.row;
+          if (r == 0) top = line_index() - s.row;
+          redraw_all = true;
           break;
         case 19:
           if (!s.mark_on) mark = at;
           r = toggle_mark(s);
+          redraw_all = true;
           break;
         case 20: {
           r = cut_block(s, lib);
@@ -445,9 +527,14 @@ TEST(text_engine, random_operations_keep_the_invariants) {
           break;
         default: {
           // A redraw: the window scrolls the cursor's line into view.
+          if (!redraw_all && !s.mark_on && s.row >= 0 && s.row <= s.last_row) {
+            ASSERT_NO_FATAL_FAILURE(check_redraw_covers_changes(s, top, drawn)) << "step " << step;
+          }
           if (s.row < 0) { top += s.row; s.row = 0; }
           if (s.row > s.last_row) { top += s.row - s.last_row; s.row = s.last_row; }
           clear_changes(s);
+          drawn = window_rows(s, top);
+          redraw_all = false;
           break;
         }
       }
@@ -457,7 +544,7 @@ TEST(text_engine, random_operations_keep_the_invariants) {
       for (char& c : soft_free) if (c == '\r') c = ' ';
       ASSERT_EQ(soft_free, clip) << "op " << op;
       ASSERT_NO_FATAL_FAILURE(check_invariants(s, model)) << "op " << op << " step " << step;
-      ASSERT_EQ(line_index(s) - s.row, top) << "op " << op << " step " << step;
+      ASSERT_EQ(line_index() - s.row, top) << "op " << op << " step " << step;
     }
   }
 }

@@ -110,7 +110,17 @@ bool is_directory(const std::string& path) {
 
 bool exists(const std::string& path) { return entry_exists(resolve(path)); }
 
-std::FILE* open_read(const std::string& path) { return std::fopen(resolve(path).c_str(), "rb"); }
+std::FILE* open_read(const std::string& path) {
+  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
+  // DOS opens no directory as a file; fopen here does, and reads then fail.
+  struct stat st{};
+  if (f != nullptr && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
 
 std::string creation_path(const std::string& path, name_case nc, bool remove_twin) {
   const std::string dir = directory_part(path);

@@ -30,7 +30,8 @@ bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);
 
-// Opens for reading in binary ("rb"), name found case-insensitively.
+// Opens for reading in binary ("rb"), name found case-insensitively. A
+// directory is not opened, as on DOS.
 std::FILE* open_read(const std::string& path);
 // Creates or truncates ("wb"). An existing entry of that name under other
 // letter case is replaced; a package name is stored in upper case.

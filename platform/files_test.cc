@@ -96,6 +96,8 @@ TEST(Resolve, ExactFirstThenFirstInByteOrder) {
   std::FILE* f = open_read(dir / "EXACT");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
+  EXPECT_EQ(open_read(dir / "SUB"), nullptr);  // a directory is no file to read
+  EXPECT_EQ(open_update(dir / "SUB"), nullptr);
 }
 
 TEST(Resolve, RelativeToCurrentDirectory) {
