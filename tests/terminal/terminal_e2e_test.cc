@@ -186,6 +186,34 @@ TEST(RealTerminal, ScreenShowsAndTheShellComesBackBelowIt) {
       << before_prompt;
 }
 
+TEST(RealTerminal, SmallAndTallTerminals) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  struct {
+    int columns, rows;
+    const char* rows_text;  // the screen's height the program chose
+    int prompt_row;         // cursor row 22, kept inside the terminal
+  } cases[] = {{60, 20, "rows=25", 19}, {100, 70, "rows=66", 22}};
+  for (const auto& c : cases) {
+    tmux_options o = shell_at(c.rows);
+    o.columns = c.columns;
+    tmux_session t("/bin/sh", o);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("$ "));
+    t.send_text("clear; " + draw_cells());
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for(c.rows_text)) << c.columns << "x" << c.rows << "\n" << t.capture();
+    ASSERT_TRUE(t.wait_for("\n$ ")) << c.columns << "x" << c.rows;
+    const std::string text = t.capture();
+    // The top-left part of the screen, never more than 80 columns of it.
+    const std::size_t shown = std::min(c.columns, 80);
+    EXPECT_EQ(capture_row(text, 0).substr(0, shown),
+              std::string("01234567890123456789012345678901234567890123456789012345678901234567890123456789").substr(0, shown));
+    EXPECT_EQ(capture_row(text, 0).find_first_not_of(' ', shown), std::string::npos);
+    EXPECT_EQ(capture_row(text, c.prompt_row).substr(0, 2), "$ ") << c.columns << "x" << c.rows << "\n" << text;
+    EXPECT_FALSE(t.cursor().alternate_screen);
+  }
+}
+
 // Polls until a prompt stands at the start of row 22 or below.
 bool prompt_below_screen(tmux_session& t) {
   for (int i = 0; i < 200; ++i) {
