@@ -1,7 +1,9 @@
 // Kyr2Rep's body-block packer over any reply text. The first byte chooses
 // the wrap width. No reply may have more than 98 body blocks, no output
 // line may be longer than the width, and while the block limit is not
-// reached no character other than a blank may be lost or invented.
+// reached no character other than a blank may be lost or invented. The
+// blocks must be those of the packing rules played as written down
+// (reference_stream).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,51 @@
 #include "kyr2rep/reply_writer.h"
 
 namespace {
+
+// The packing rules as written down: pieces of at most 2047 characters,
+// each line end a blank, lines broken at the last blank at or before the
+// width, 96 blocks made while reading and what is pending after them.
+std::string reference_stream(std::string_view file, std::uint16_t width) {
+  const std::string text = dov::kyr2rep::dos_text(file);
+  const char line_end = static_cast<char>(dov::kyr2rep::qwk_line_end);
+  std::string pending, stream;
+  std::size_t blocks = 0, at = 0;
+  const auto cut_block = [&] {
+    if (pending.size() > 128) {
+      stream += pending.substr(0, 128);
+      pending.erase(0, 128);
+      ++blocks;
+    }
+  };
+  while (at < text.size() && blocks < 96) {
+    std::size_t n = 0;
+    while (n < 2047 && at + n < text.size())
+      if (text[at + n++] == '\n') break;
+    std::string piece = text.substr(at, n);
+    at += n;
+    if (!piece.empty() && piece.back() == '\n') piece.back() = ' ';
+    while (piece.size() > width) {
+      std::size_t k = width;
+      while (k > 0 && piece[k] != ' ') --k;
+      if (k > 0) {
+        pending += piece.substr(0, k) + line_end;
+        piece.erase(0, k + 1);
+      } else {
+        pending += piece.substr(0, width) + line_end;
+        piece.erase(0, width);
+      }
+      cut_block();
+      if (blocks == 96) break;
+    }
+    if (!piece.empty()) pending += piece + line_end;
+    cut_block();
+  }
+  if (!pending.empty()) {
+    pending.resize(128, ' ');
+    stream += pending;
+  }
+  return stream;
+}
 
 bool counts(char c) { return c != ' ' && c != '\n' && c != static_cast<char>(dov::kyr2rep::qwk_line_end); }
 
@@ -33,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string stream;
   for (const auto& b : blocks) stream.append(reinterpret_cast<const char*>(b.data()), b.size());
+  dov::fuzz::check(stream == reference_stream(text, width), "the blocks differ from the packing rules");
   // Below the limit every line ends with 0xE3 and is at most the width
   // plus the blank that replaced its line end; after the last one comes
   // only padding. (Past the limit a piece may stand unbroken.)
