@@ -1,7 +1,13 @@
 // The whole conversion of a large packet: 65,535 messages of mixed length,
-// about 40 MB of MESSAGES.DAT, converted by the built qwk2kyr, beside the
+// about 45 MB of MESSAGES.DAT, converted by the built qwk2kyr, beside the
 // time `cp` takes to copy the same MESSAGES.DAT. Reports the peak resident
 // memory of the conversion. Targets: within 3 x the copy, under 8 MB.
+//
+// Both run as a script runs them: no terminal (standard input, output and
+// error on /dev/null), both files in the page cache, after one untimed
+// round that loads the programs. The conversion runs without DOV_VIDEO
+// (nothing shown anywhere) and, reported apart, with DOV_VIDEO naming a
+// file that keeps the screen.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,6 +109,7 @@ child_run run(const std::vector<std::string>& args, const fs::path& cwd) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -118,31 +125,49 @@ child_run run(const std::vector<std::string>& args, const fs::path& cwd) {
   return r;
 }
 
-void BM_ConvertLargePacket(benchmark::State& state) {
+struct round_result {
+  child_run copy, convert;
+  bool ok() const { return copy.status == 0 && convert.status == 0; }
+};
+
+// One round in a fresh directory: the copy of MESSAGES.DAT into it, then
+// the conversion of that copy.
+round_result one_round(const fs::path& root, const std::string& program, bool with_video) {
+  const fs::path dir = root / "run";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  round_result r;
+  r.copy = run({"cp", (root / "template" / "MESSAGES.DAT").string(), (dir / "MESSAGES.DAT").string()}, dir);
+  write_control(dir / "CONTROL.DAT");
+  if (with_video)
+    ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
+  else
+    ::unsetenv("DOV_VIDEO");
+  r.convert = run({program, "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"}, dir);
+  ::unsetenv("DOV_VIDEO");
+  return r;
+}
+
+void convert_large_packet(benchmark::State& state, bool with_video) {
   const fs::path root = fs::temp_directory_path() / ("qwk2kyr-bench-" + std::to_string(::getpid()));
   fs::create_directories(root / "template");
   const std::uintmax_t size = write_messages(root / "template" / "MESSAGES.DAT");
   ::setenv("DOV_TICK_MS", "0", 1);
-  ::unsetenv("DOV_VIDEO");
   const std::string program = std::string(DOV_BIN_DIR) + "/qwk2kyr";
   double copy_total = 0, convert_total = 0;
   long peak = 0;
   int runs = 0;
+  if (!one_round(root, program, with_video).ok()) state.SkipWithError("the copy or the conversion failed");
   for (auto _ : state) {
-    const fs::path dir = root / "run";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const child_run copy = run({"cp", (root / "template" / "MESSAGES.DAT").string(), (dir / "MESSAGES.DAT").string()}, dir);
-    write_control(dir / "CONTROL.DAT");
-    const child_run convert = run({program, "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"}, dir);
-    if (convert.status != 0 || copy.status != 0) {
+    const round_result r = one_round(root, program, with_video);
+    if (!r.ok()) {
       state.SkipWithError("the copy or the conversion failed");
       break;
     }
-    state.SetIterationTime(convert.seconds);
-    copy_total += copy.seconds;
-    convert_total += convert.seconds;
-    peak = std::max(peak, convert.peak_rss_kb);
+    state.SetIterationTime(r.convert.seconds);
+    copy_total += r.copy.seconds;
+    convert_total += r.convert.seconds;
+    peak = std::max(peak, r.convert.peak_rss_kb);
     ++runs;
   }
   if (runs > 0) {
@@ -155,7 +180,12 @@ void BM_ConvertLargePacket(benchmark::State& state) {
   }
   fs::remove_all(root);
 }
-BENCHMARK(BM_ConvertLargePacket)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertLargePacket(benchmark::State& state) { convert_large_packet(state, false); }
+BENCHMARK(BM_ConvertLargePacket)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertLargePacketWithVideoFile(benchmark::State& state) { convert_large_packet(state, true); }
+BENCHMARK(BM_ConvertLargePacketWithVideoFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,6 +20,19 @@ std::string_view until_zero(std::string_view text) {
   return zero ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())) : text;
 }
 
+// until_zero() for the short fields of a header: eight bytes at a time
+// in place of a library call.
+std::string_view short_until_zero(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= text.size(); n += 8) {
+    std::memcpy(&word, text.data() + n, 8);
+    if (((word - ones) & ~word & highs) != 0) break;  // a zero byte among them
+  }
+  while (n < text.size() && text[n] != '\0') ++n;
+  return text.substr(0, n);
+}
+
 void put16(std::array<std::uint8_t, index_record_layout::size>& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -41,7 +54,7 @@ std::array<std::uint8_t, index_record_layout::size> encode_index(const index_rec
 }
 
 void put_fixed(std::string& out, std::string_view text, std::size_t width) {
-  const std::string_view t = until_zero(text.substr(0, width));
+  const std::string_view t = short_until_zero(text.substr(0, width));
   out.append(t);
   out.append(width - t.size(), ' ');
 }

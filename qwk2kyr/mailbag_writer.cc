@@ -22,6 +22,19 @@ constexpr const char* leftover_commands[] = {"DEL *.NDX > NO.NDX", "DEL *.PNT > 
 
 std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// The padding left in a message's last line is up to 79 blanks: eight at
+// a time.
+std::string_view without_trailing_blanks(std::string_view text) {
+  constexpr std::uint64_t eight_blanks = 0x2020202020202020;
+  std::size_t n = text.size();
+  for (std::uint64_t word; n >= 8; n -= 8) {
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != eight_blanks) break;
+  }
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
 // An ordinary file opened for reading, found whatever its letter case.
 std::FILE* open_existing(const std::string& wanted) {
   const std::string path = files::resolve(wanted);
@@ -314,7 +327,7 @@ void mailbag_writer::keep_unended_line(line_store& store) {
   // is left after the last line end is padding only when it is blanks or
   // zero bytes (which the decoder holds back); real text is kept.
   std::string_view rest = until_zero(decoder_.pending_line());
-  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  rest = without_trailing_blanks(rest);
   if (!rest.empty()) store.add(rest);
 }
 
