@@ -51,6 +51,7 @@ bool load_work_buffer(edit_state& s, block work, position size, std::string_view
   s.text_end = size - 1;
   s.work[size - 1] = 0;
   s.last_row = last_row;
+  set_tracked(s, start_field, 0, false);
   set_tracked(s, end_field, text_length(s), true);
   return true;
 }

@@ -69,8 +69,9 @@ struct edit_state {
 
 // Sets `s` up on `work` (`size` bytes) holding `text`: the gap runs from
 // the end of the text to the last byte but one, the cursor at the end of
-// the text, line_start at the buffer start, row = column = 0, no mark, no
-// changes except change_end = the end of the text. False (nothing set up)
+// the text, line_start at the buffer start, row = column = 0, no mark, and
+// the whole text to be drawn: change_start = the start of the text,
+// change_end = its end. False (nothing set up)
 // when the text is longer than size - 1 or size is 0. `work` may be the
 // state's own buffer (std::move(s.work)), to start again on it.
 bool load_work_buffer(edit_state& s, block work, position size, std::string_view text,

@@ -313,6 +313,8 @@ TEST(text_engine, starts_again_on_its_own_work_buffer) {
   EXPECT_EQ(raw_text(s), "original");
   EXPECT_EQ(cursor(s), 8u);
   EXPECT_EQ(gap_length(s), 11u);
+  // The first redraw draws the whole text.
+  EXPECT_EQ(change_start_offset(s), 0u);
   EXPECT_EQ(change_end_offset(s), 8u);
   EXPECT_EQ(s.last_row, 5);
 }

@@ -6,7 +6,8 @@
 //
 // Input: an option byte (bit 0 width 72, bit 1 upper-case names, bit 2
 // proper-case names, bit 3 an Origin.Kyr exists, bit 4 a network address),
-// then length-prefixed pieces (16-bit little-endian lengths): the sender,
+// then length-prefixed pieces (16-bit little-endian lengths): the user
+// file (its name is the sender),
 // Response.Kyr, Origin.Kyr, then one reply text per record (a record
 // without a piece has no text file and is left out).
 //
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +32,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kyr2rep/config.h"
 #include "kyr2rep/dos_text.h"
+#include "kyr2rep/mailbag_reader.h"
 #include "kyr2rep/reply_file.h"
 #include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_settings.h"
@@ -45,6 +49,59 @@ std::size_t count_kept(std::string_view bytes) {
   return n;
 }
 
+// "%-W.Ws" into the block: the text up to a zero byte, cut or padded.
+void put(std::string& block, std::size_t at, std::size_t width, std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  block.replace(at, width, field);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+std::string name_case(std::string name, dov::kyr2rep::name_options o) {
+  if (o.upper)
+    for (char& c : name) c = upper(c);
+  if (o.proper)
+    for (std::size_t i = 0; i < name.size(); ++i)
+      name[i] = (i == 0 || std::string_view(" -_,./").find(name[i - 1]) != std::string_view::npos) ? upper(name[i])
+                                                                                                   : lower(name[i]);
+  return name;
+}
+
+// The header block of a reply, field by field as the block is laid out.
+std::string reference_header(const dov::kyr2rep::reply_record& r, std::string_view sender,
+                             dov::kyr2rep::name_options o, std::size_t count) {
+  std::string b(128, ' ');
+  b[0] = (r.flags & 1) ? '*' : ' ';
+  put(b, 1, 7, std::to_string(r.conference));
+  static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+  int month = 1;
+  for (int m = 0; m < 12; ++m)
+    if (lower(r.month[0]) == months[m][0] && lower(r.month[1]) == months[m][1] && lower(r.month[2]) == months[m][2]) {
+      month = m + 1;
+      break;
+    }
+  std::string date = (month < 10 ? " " : "") + std::to_string(month) + "-" + std::string(r.day, 2) + "-" +
+                     std::string(r.year, 2);
+  if (date[0] == ' ') date[0] = '0';
+  if (date[3] == ' ') date[3] = '0';
+  b.replace(8, 8, date);
+  b.replace(16, 5, std::string(r.time, 5));
+  std::string to = r.addressee.substr(0, 25);
+  to.resize(25, ' ');
+  put(b, 21, 25, name_case(to, o));
+  put(b, 46, 25, sender);
+  put(b, 71, 25, r.subject);
+  put(b, 108, 8, std::to_string(r.reference));
+  put(b, 116, 6, std::to_string(count));
+  b[122] = '\xE1';
+  b[123] = static_cast<char>(r.conference & 0xFF);
+  return b;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = in.byte();
   const std::uint16_t width = (options & 1) ? dov::kyr2rep::wrap_width_qwk72 : dov::kyr2rep::wrap_width_normal;
   const dov::kyr2rep::name_options names{(options & 2) != 0, (options & 4) != 0};
-  const std::string_view sender_raw = in.take(in.word() % 64);
+  // The sender as the user file gives it.
+  std::string user_bytes(in.take(in.word() % 64));
+  user_bytes.resize(dov::kyr2rep::user_record_size, ' ');
+  const std::string sender_raw = dov::kyr2rep::parse_user_record(user_bytes)->name;
   const std::string_view responses = in.take(in.word());
   const std::string_view origin_bytes = in.take(in.word());
 
@@ -95,6 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dov::fuzz::check(header[122] == 0xE1 && std::string_view(blocks).substr(124, 4) == "    ",
                      "the active flag or the blanks after the conference");
     dov::fuzz::check(h.status == ((record.flags & 1) ? '*' : ' '), "the status character");
+    const std::string expected_header = reference_header(record, sender, names, count);
+    if (std::getenv("DOV_FUZZ_SHOW"))  // where they part: offset, byte written, byte of the layout
+      for (std::size_t i = 0; i < 128; ++i)
+        if (blocks[i] != expected_header[i])
+          std::fprintf(stderr, "%zu: %02x %02x\n", i, static_cast<std::uint8_t>(blocks[i]),
+                       static_cast<std::uint8_t>(expected_header[i]));
+    dov::fuzz::check(blocks.substr(0, 128) == expected_header,
+                     "the header block differs from its layout");
     dov::fuzz::check(blocks.substr(blocks.size() - 128, trailer.size()) == trailer, "the closing lines missing");
 
     dov::body_decoder decoder;
@@ -115,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   dov::kyr2rep::run_settings settings;
   settings.started_by_reader = true;
-  settings.user.name = std::string(sender_raw);
+  settings.user.name = sender_raw;
   settings.board.board_id = "DOVBBS";
   settings.config.wrap_width = width;
   settings.config.names_upper = names.upper;

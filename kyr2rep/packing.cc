@@ -83,6 +83,11 @@ void check_archivers(const run_settings& s) {
 bool reopen_packet(const run_settings& s) {
   if (!packet_exists(s)) return false;
   show_status("Reopening outgoing reply-bag...");
+  // A message file left by an earlier run whose packing failed holds what
+  // that run unpacked plus its own replies, which are nowhere else now:
+  // unpacking over it would bring back the packet's older copy and lose
+  // them. The leftover is the newer text, so it is extended instead.
+  if (files::file_size(message_file_name(s)) > 0) return true;
   run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
                name_on_disk(message_file_name(s)), s.screen_attribute);
   return true;

@@ -16,7 +16,9 @@ namespace dov::kyr2rep {
 void check_archivers(const run_settings& s);
 
 // Unpacks an existing packet so the new replies are added to its message
-// file. True when a packet existed (the replies are then "added").
+// file. True when a packet existed (the replies are then "added"). A
+// non-empty message file left over from a run whose packing failed is
+// newer than the packet's copy and is kept: no unpack over it.
 bool reopen_packet(const run_settings& s);
 
 // The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"

@@ -52,6 +52,11 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool is_link(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // '?' matches one character, or nothing once the name's part has ended;
 // '*' matches whatever is left of the part.
 bool part_match(std::string_view pattern, std::string_view name) {
@@ -139,11 +144,14 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
 }
 
 std::FILE* create(const std::string& path, name_case nc) {
-  return std::fopen(creation_path(path, nc, true).c_str(), "wb");
+  const std::string target = creation_path(path, nc, true);
+  if (nc == name_case::package && is_link(target)) ::unlink(target.c_str());
+  return std::fopen(target.c_str(), "wb");
 }
 
 std::FILE* open_append(const std::string& path, name_case nc) {
   const std::string found = resolve(path);
+  if (nc == name_case::package && is_link(found)) return nullptr;
   if (entry_exists(found)) return std::fopen(found.c_str(), "ab");
   return std::fopen(creation_path(path, nc, true).c_str(), "ab");
 }

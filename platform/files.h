@@ -35,9 +35,12 @@ bool exists(const std::string& path);
 std::FILE* open_read(const std::string& path);
 // Creates or truncates ("wb"). An existing entry of that name under other
 // letter case is replaced; a package name is stored in upper case.
+// A symbolic link of a package name is replaced too, never written
+// through: an unpacked packet may hold one that points anywhere.
 std::FILE* create(const std::string& path, name_case nc);
 // Appends ("ab"), creating the file under the rules of `create` when it
-// does not exist.
+// does not exist. A package name that is a symbolic link is not opened
+// (nullptr), for the same reason.
 std::FILE* open_append(const std::string& path, name_case nc);
 // Reads and writes an existing file ("r+b").
 std::FILE* open_update(const std::string& path);

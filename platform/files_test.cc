@@ -172,6 +172,27 @@ TEST(OpenAppend, AppendsToTwinOrCreatesInUpperCase) {
   EXPECT_EQ(read_text(dir / "echo.log"), "Xb");
 }
 
+TEST(Create, PackageNamesNeverWriteThroughALink) {
+  scratch_dir dir;
+  make_file(dir / "outside.txt", "keep");
+  for (const char* link : {"BAT1MAIL.KYR", "SUMMARY1.KYR"})
+    ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (dir / link).c_str()), 0);
+  std::FILE* f = create(dir / "Bat1Mail.Kyr", name_case::package);
+  ASSERT_NE(f, nullptr);
+  std::fputs("new", f);
+  std::fclose(f);
+  EXPECT_EQ(read_text(dir / "BAT1MAIL.KYR"), "new");
+  EXPECT_EQ(open_append(dir / "Summary1.Kyr", name_case::package), nullptr);
+  EXPECT_EQ(read_text(dir / "outside.txt"), "keep");
+  // A name the user gave is the user's to link.
+  ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (dir / "echo.log").c_str()), 0);
+  f = open_append(dir / "echo.log", name_case::as_given);
+  ASSERT_NE(f, nullptr);
+  std::fputs("+", f);
+  std::fclose(f);
+  EXPECT_EQ(read_text(dir / "outside.txt"), "keep+");
+}
+
 TEST(OrdinaryFile, RegularFilesAndLinksToThemOnly) {
   scratch_dir dir;
   make_file(dir / "plain.txt");

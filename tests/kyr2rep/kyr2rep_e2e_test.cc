@@ -248,6 +248,34 @@ TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesForTheNextRun) {
   EXPECT_NE(screen->row_text(17).find("1 replies ready to send out."), std::string::npos);
 }
 
+TEST(ArchiverFails, LeftoverAfterAReopenedPacketIsNotUnpackedOver) {
+  // Run 1 packs R1. Run 2 reopens the packet, appends R2, deletes the
+  // reader's files and then fails to pack: R2 lives only in the leftover
+  // message file. Run 3 must not unpack the packet's older copy over it.
+  reply_setup r;
+  r.bag("MYBBS");
+  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+  ASSERT_EQ(r.run().status, 0);
+
+  const std::string bin = r.scratch / "bin";
+  fs::create_directories(bin);
+  test::write_text(bin + "/pkzip", "#!/bin/sh\nexit 1\n");
+  test::write_text(bin + "/pkunzip", "#!/bin/sh\nexec /usr/bin/unzip -C \"$@\"\n");
+  fs::permissions(bin + "/pkzip", fs::perms::owner_all);
+  fs::permissions(bin + "/pkunzip", fs::perms::owner_all);
+  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
+  ASSERT_EQ(r.run({{"PATH", bin}}).status, 20);
+  EXPECT_FALSE(test::file_exists(r.mail + "Response.Kyr"));
+
+  r.replies({{entry(1, "BOB", "Third", 3), "Third run\r\n"}});
+  const test::run_result result = r.run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
+            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
+                expected_reply("ALL", "Again", "Second run " + E3, 2) +
+                expected_reply("BOB", "Third", "Third run " + E3, 3));
+}
+
 TEST(ArjRow, PacksAndReopensWithTheRealArj) {
   if (!on_path("arj")) GTEST_SKIP() << "arj is not installed";
   reply_setup r;
