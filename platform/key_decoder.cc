@@ -59,7 +59,9 @@ std::size_t utf8_length(unsigned char lead) {
 }
 
 // A UTF-8 character: its code page 437 byte, or skipped when the code page
-// lacks it or the bytes are not UTF-8.
+// lacks it or the bytes are not UTF-8. The glyphs of the control bytes
+// (smileys, the note, the arrows, the house) are skipped too: as keys they
+// would be Ctrl-A, Enter, Esc and the like, so pasted text could end a dialog.
 decoded utf8_char(std::string_view bytes, bool final) {
   const unsigned char lead = static_cast<unsigned char>(bytes[0]);
   const std::size_t n = utf8_length(lead);

@@ -18,10 +18,10 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -39,11 +39,16 @@ constexpr char handoff_magic[8] = {'D', 'O', 'V', 'H', 'A', 'N', 'D', '1'};
 constexpr std::size_t handoff_header_size = 20;
 
 // While drawing without waiting, the terminal is brought up to date at
-// most this often; the clock is read every few puts only.
-constexpr auto draw_interval = std::chrono::milliseconds(33);
-constexpr int puts_between_clock_reads = 64;
+// most this often. Every put looks at the clock: a progress display may put
+// one cell per step of long work, and that step must show. The coarse
+// clock (a few ms of resolution) costs a few nanoseconds a look.
+constexpr std::int64_t draw_interval_ns = 33'000'000;
 
-using steady = std::chrono::steady_clock;
+std::int64_t coarse_now_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 struct handoff {
   std::uint32_t pid = 0;
@@ -64,8 +69,7 @@ struct state {
   std::vector<std::uint8_t> saved;   // the video file as last written
   int handoff_fd = -1;
   bool mouse = false;
-  int puts = 0;
-  steady::time_point last_flush;
+  std::int64_t last_flush_ns = 0;
 };
 
 state& the() {
@@ -243,7 +247,7 @@ void init() {
     terminal::install_signal_handlers();
     if (s.tty) set_signal_exit_bytes(s);
   }
-  s.last_flush = steady::now();
+  s.last_flush_ns = coarse_now_ns();
   std::atexit(finish);
 }
 
@@ -264,9 +268,7 @@ void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   state& s = ready();
   if (row < 0 || row >= s.image.rows || col < 0 || col >= columns) return;
   s.image.cells[static_cast<std::size_t>(row * columns + col)] = cell{ch, attr};
-  if (++s.puts < puts_between_clock_reads) return;
-  s.puts = 0;
-  if ((s.tty || !s.video_path.empty()) && steady::now() - s.last_flush >= draw_interval) flush();
+  if ((s.tty || !s.video_path.empty()) && coarse_now_ns() - s.last_flush_ns >= draw_interval_ns) flush();
 }
 
 void set_cursor(int row, int col) {
@@ -282,8 +284,7 @@ bool cursor_visible() { return ready().image.cursor_visible; }
 void flush() {
   state& s = the();
   if (!s.started || s.finished) return;  // nothing drawn yet: nothing to show
-  s.puts = 0;
-  s.last_flush = steady::now();
+  s.last_flush_ns = coarse_now_ns();
   if (s.tty) draw(s);
   save_video(s);
 }

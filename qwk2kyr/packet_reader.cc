@@ -205,8 +205,22 @@ void messages_file::close() {
 namespace dov::qwk {
 namespace {
 
+// Files of the user's own that a board's CONTROL.DAT may not make us
+// delete by naming them as its menu or goodbye file: the mailbags of every
+// node, the reader's and the converters' own files and the packet itself.
+constexpr const char* protected_names[] = {
+    "User?.Kyr",   "Areas?.Kyr",   "Access?.Kyr",  "Bag_ID.Kyr",   "Bat?Mail.Kyr", "Mail?Idx.Kyr",
+    "Summary?.Kyr", "Config.Dov",  "Config.Kyr",   "$$Active.Kyr", "Response.Kyr", "Origin.Kyr",
+    "Messages.Dat", "Control.Dat"};
+
+bool is_protected(const std::string& name) {
+  for (const char* pattern : protected_names)
+    if (files::wildcard_match(pattern, name)) return true;
+  return false;
+}
+
 void delete_plain_file(const std::string& name) {
-  if (name.empty()) return;
+  if (name.empty() || is_protected(name)) return;
   const std::string path = files::resolve(name);
   if (files::is_ordinary_file(path)) files::remove(path);
 }

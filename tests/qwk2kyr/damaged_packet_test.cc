@@ -129,6 +129,23 @@ TEST(Qwk2KyrDamage, NamesFromControlNeverLeaveTheirDirectory) {
   EXPECT_EQ(read_text(top / "KEEP.TXT"), "must stay");
 }
 
+TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteTheUsersOwnFiles) {
+  // A board that names the user's mailbag or configuration as its menu or
+  // goodbye file must not make the run delete it.
+  scratch_dir top;
+  const std::string cwd = top / "work";
+  ASSERT_EQ(std::system(("mkdir -p '" + cwd + "/pk'").c_str()), 0);
+  write_text(cwd + "/Config.Kyr", "DOV_PointNet 1\r\n");
+  write_text(cwd + "/mail2idx.kyr", "another node's index");
+  qwk_packet p = small_packet();
+  p.control.menu_file = "CONFIG.KYR";
+  p.control.goodbye_file = "Mail2Idx.Kyr";
+  write_packet(cwd + "/pk", p);
+  EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+  EXPECT_EQ(read_text(cwd + "/Config.Kyr"), "DOV_PointNet 1\r\n");
+  EXPECT_EQ(read_text(cwd + "/mail2idx.kyr"), "another node's index");
+}
+
 TEST(Qwk2KyrDamage, PacketFilesThatAreNoFilesAreNotRead) {
   // Unpacked archives can hold links; one to a device never ends.
   scratch_dir dir;

@@ -7,17 +7,22 @@
 //   exec    writes MARK straight to the terminal at row 3 (not in video
 //           memory), then loads itself in place with "second"
 //   child   runs itself as a child with "second", then writes "back" on row 6
+//   pause   puts 'A' on row 7, works 60 ms without waiting, puts 'B', and
+//           writes on row 7 whether B was in the DOV_VIDEO file at once
 //   second  writes "second" on row 5 and ends, without drawing the rest
 //           ("second hide": hides the cursor and waits for a key first)
 // "exec hide" hides the cursor too and passes "hide" on.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/video_file.h"
 
 namespace screen = dov::screen;
 
@@ -65,6 +70,13 @@ int main(int argc, char** argv) {
     }
     dov::process::exec_in_place(dov::process::own_path(), args);
     return 1;
+  } else if (mode == "pause") {
+    screen::flush();
+    screen::put(7, 0, 'A', 0x07);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    screen::put(7, 1, 'B', 0x07);
+    const auto saved = dov::read_video_file(std::getenv("DOV_VIDEO"));
+    text(7, 2, saved && saved->at(7, 1).ch == 'B' ? " shown" : " late", 0x07);
   } else if (mode == "child") {
     const dov::process::child_result r = dov::process::run_child(dov::process::own_path(), "second");
     text(6, 30, r.started && r.completion == 0 ? "back" : "failed", 0x07);

@@ -54,6 +54,15 @@ TEST(ScreenFile, HoldsCellsAttributesCursorAndRows) {
   }
 }
 
+TEST(ScreenFile, OnePutAfterLongWorkIsShownAtOnce) {
+  // A progress display puts one cell per step; a step of long work must
+  // not hide it until more cells follow.
+  scratch_dir dir;
+  const drawn d = run_draw("pause", {}, dir);
+  ASSERT_TRUE(d.screen);
+  EXPECT_EQ(d.screen->row_text(7).substr(0, 8), "AB shown");
+}
+
 TEST(ScreenFile, LoadedAtStartAndNothingDrawnWithoutIt) {
   scratch_dir dir;
   video_image before;
