@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = dov::process::run_command_line(line);
 
   dov::fuzz::check(exists("SUB") && exists(inner_file), "a directory or its contents deleted");
-  dov::fuzz::check(exists(".hidden"), "a dot-file deleted");
+  // (A redirect to its name replaces it under other case: by request.)
+  dov::fuzz::check(dov::files::exists(".hidden"), "a dot-file deleted");
   for (const char* name : plain_files) {
     if (dov::files::exists(name)) continue;  // a redirect may replace it under other case
     dov::fuzz::check(status == 0, "a refused line deleted a file");

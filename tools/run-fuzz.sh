@@ -49,7 +49,8 @@ run_one() {
 export -f run_one
 export work top seconds runs
 status=0
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" || { echo "FAIL $(basename "$1")"; exit 255; }' _ {} || status=1
+# A target's finding must not stop the others (xargs stops on status 255).
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" || { echo "FAIL $(basename "$1")"; exit 1; }' _ {} || status=1
 for bin in "${targets[@]}"; do
   name=$(basename "$bin")
   log="$work/$name/log"
