@@ -22,12 +22,16 @@ std::string_view until_zero(std::string_view text) {
 
 // until_zero() for the short fields of a header: eight bytes at a time
 // in place of a library call.
-std::string_view short_until_zero(std::string_view text) {
+constexpr bool has_zero_byte(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  return ((word - ones) & ~word & highs) != 0;
+}
+
+std::string_view short_until_zero(std::string_view text) {
   std::size_t n = 0;
   for (std::uint64_t word; n + 8 <= text.size(); n += 8) {
     std::memcpy(&word, text.data() + n, 8);
-    if (((word - ones) & ~word & highs) != 0) break;  // a zero byte among them
+    if (has_zero_byte(word)) break;
   }
   while (n < text.size() && text[n] != '\0') ++n;
   return text.substr(0, n);
@@ -68,7 +72,12 @@ class appender {
   void fixed(std::string_view t) {
     if (t.size() >= W) {
       std::memcpy(p_, t.data(), W);
-      const std::size_t n = short_until_zero(std::string_view(p_, W)).size();
+      std::size_t n = 0;
+      for (std::uint64_t word; n + 8 <= W; n += 8) {
+        std::memcpy(&word, p_ + n, 8);
+        if (has_zero_byte(word)) break;
+      }
+      while (n < W && p_[n] != '\0') ++n;
       std::memset(p_ + n, ' ', W - n);
       p_ += W;
       return;

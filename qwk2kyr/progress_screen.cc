@@ -22,6 +22,8 @@ constexpr int count_row = 4;
 struct shown_text {
   std::array<char, 40> text{};
   std::size_t length = 0;
+  std::size_t counter_length = 0;  // the counter's digits at the front
+  unsigned to_you = 0;
 };
 shown_text count_shown;
 
@@ -80,6 +82,16 @@ void show_count(unsigned counter, unsigned to_you) {
   // Once per message: formatted without printf, drawn where it changed.
   std::array<char, 40> text;
   char* end = std::to_chars(text.data(), text.data() + 12, counter).ptr;
+  const auto counter_length = static_cast<std::size_t>(end - text.data());
+  if (count_shown.length != 0 && count_shown.to_you == to_you && count_shown.counter_length == counter_length) {
+    // The rest of the text is what is shown already.
+    for (std::size_t i = 0; i < counter_length; ++i) {
+      if (text[i] == count_shown.text[i]) continue;
+      win::put_char(count_row, value_column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), count_attr);
+      count_shown.text[i] = text[i];
+    }
+    return;
+  }
   if (to_you != 0) {
     *end++ = ' ';
     *end++ = '(';
@@ -93,6 +105,8 @@ void show_count(unsigned counter, unsigned to_you) {
   }
   count_shown.text = text;
   count_shown.length = length;
+  count_shown.counter_length = counter_length;
+  count_shown.to_you = to_you;
 }
 
 void show_closing_screen(bool started_by_reader, std::uint8_t screen_attribute, unsigned converted,
