@@ -223,8 +223,8 @@ unsigned message_area(std::uint8_t conference, const control_data& control) {
 
 bool addressed_to_user(std::string_view to, std::string_view user_name) {
   char a[user_name_length], b[user_name_length];
-  const std::string_view t = until_zero(to.substr(0, user_name_length));
-  const std::string_view u = until_zero(user_name.substr(0, user_name_length));
+  const std::string_view t = short_until_zero(to.substr(0, user_name_length));
+  const std::string_view u = short_until_zero(user_name.substr(0, user_name_length));
   for (std::size_t i = 0; i < user_name_length; ++i) {
     a[i] = i < t.size() ? t[i] : ' ';
     b[i] = i < u.size() ? u[i] : ' ';
