@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -21,16 +22,6 @@ namespace dov::process {
 namespace {
 
 constexpr std::string_view exe_suffix = ".exe";
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "Qwk2Kyr.Exe" -> "Qwk2Kyr"; other names unchanged. A program asked for
 // with or without ".Exe" is the file named either way.
