@@ -201,7 +201,7 @@ std::string bulletin_date_text(const files::dos_time& t) {
 }
 
 std::string banner_line() {
-  const std::string notice = std::string("DOV v") + program_version +
+  const std::string notice = std::string("DOV v") + version_text +
                              " - Kalvane Conversion System: Qwk2Kyr by the DOV developers";
   return "=   " + fixed(notice, 71) + "   =";
 }
@@ -320,7 +320,7 @@ void put_bulletin_head(std::string& out, std::string_view user_name, unsigned co
 }
 
 std::string bulletin_trailer(std::string_view description) {
-  std::string out = std::string(" \xFE DOV ") + program_version + " \xFE ";
+  std::string out = std::string(" \xFE DOV ") + version_text + " \xFE ";
   put_at_most(out, description, description.size());
   return out;
 }
