@@ -7,11 +7,13 @@
 // error on /dev/null), both files in the page cache, after one untimed
 // round that loads the programs. The conversion runs without DOV_VIDEO
 // (nothing shown anywhere) and, reported apart, with DOV_VIDEO naming a
-// file that keeps the screen.
+// file that keeps the screen. The peak memory is measured in the untimed
+// round through peak_rss, which starts the conversion from a small
+// process: started from this one, the figure could not be smaller than
+// the benchmark's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,11 +98,10 @@ void write_control(const fs::path& path) {
 
 struct child_run {
   double seconds = 0;
-  long peak_rss_kb = 0;
   int status = -1;
 };
 
-child_run run(const std::vector<std::string>& args, const fs::path& cwd) {
+child_run run(const std::vector<std::string>& args, const fs::path& cwd, const char* error_file = "/dev/null") {
   std::vector<char*> argv;
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -109,17 +110,15 @@ child_run run(const std::vector<std::string>& args, const fs::path& cwd) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, error_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   child_run r;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return r;
   int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
+  ::waitpid(pid, &status, 0);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peak_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   posix_spawn_file_actions_destroy(&actions);
   return r;
@@ -131,8 +130,9 @@ struct round_result {
 };
 
 // One round in a fresh directory: the copy of MESSAGES.DAT into it, then
-// the conversion of that copy.
-round_result one_round(const fs::path& root, const std::string& program, bool with_video) {
+// the conversion of that copy; through peak_rss when `peak_kb` is given,
+// which receives the conversion's peak memory.
+round_result one_round(const fs::path& root, const std::string& program, bool with_video, long* peak_kb = nullptr) {
   const fs::path dir = root / "run";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -143,7 +143,17 @@ round_result one_round(const fs::path& root, const std::string& program, bool wi
     ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
   else
     ::unsetenv("DOV_VIDEO");
-  r.convert = run({program, "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"}, dir);
+  std::vector<std::string> args = {program, "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
+  if (peak_kb == nullptr) {
+    r.convert = run(args, dir);
+  } else {
+    const fs::path report = root / "peak_rss.txt";
+    args.insert(args.begin(), PEAK_RSS_PROGRAM);
+    r.convert = run(args, dir, report.c_str());
+    std::FILE* f = std::fopen(report.c_str(), "r");
+    if (f == nullptr || std::fscanf(f, "%ld", peak_kb) != 1) r.convert.status = -1;
+    if (f) std::fclose(f);
+  }
   ::unsetenv("DOV_VIDEO");
   return r;
 }
@@ -157,7 +167,7 @@ void convert_large_packet(benchmark::State& state, bool with_video) {
   double copy_total = 0, convert_total = 0;
   long peak = 0;
   int runs = 0;
-  if (!one_round(root, program, with_video).ok()) state.SkipWithError("the copy or the conversion failed");
+  if (!one_round(root, program, with_video, &peak).ok()) state.SkipWithError("the copy or the conversion failed");
   for (auto _ : state) {
     const round_result r = one_round(root, program, with_video);
     if (!r.ok()) {
@@ -167,7 +177,6 @@ void convert_large_packet(benchmark::State& state, bool with_video) {
     state.SetIterationTime(r.convert.seconds);
     copy_total += r.copy.seconds;
     convert_total += r.convert.seconds;
-    peak = std::max(peak, r.convert.peak_rss_kb);
     ++runs;
   }
   if (runs > 0) {

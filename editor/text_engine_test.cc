@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/recording_library.h"
+#include "editor/text_model_for_tests.h"
 
 namespace dov::kwil {
 namespace {
@@ -457,15 +458,13 @@ TEST(text_engine, random_operations_keep_the_invariants) {
     SCOPED_TRACE(seed);
     engine_model m(seed);
     recording_library lib;
-    std::string model = m.random_text();
-    const position limit = static_cast<position>(model.size()) + m.pick(1, 200);
-    edit_state s = make_state(lib, model, limit, static_cast<std::uint16_t>(m.pick(0, 22)));
+    text_model model{m.random_text()};
+    const position limit = static_cast<position>(model.text.size()) + m.pick(1, 200);
+    edit_state s = make_state(lib, model.text, limit, static_cast<std::uint16_t>(m.pick(0, 22)));
     auto line_index = [&] { return line_of(display_lines(raw_text(s)), cursor(s)); };
     std::int32_t top = line_index() - s.row;  // the window's first line
     std::vector<std::string> drawn = window_rows(s, top);
     bool redraw_all = false;  // a move scrolled, or marking or text_top/bottom ran
-    position mark = 0;
-    std::string clip;
     for (int step = 0; step < 1500; ++step) {
       const position at = cursor(s);
       const int op = m.pick(0, 24);
@@ -475,18 +474,13 @@ TEST(text_engine, random_operations_keep_the_invariants) {
           const int k = m.pick(0, 12);
           const std::uint8_t c = k == 0 ? hard_break : k < 4 ? blank : 'a' + m.pick(0, 25);
           r = insert_char(s, c);
-          if (r == 0) model.insert(at, 1, static_cast<char>(c));
+          if (r == 0) model.insert_char(at, static_cast<char>(c));
           break;
         }
         case 5: case 6: {
           const bool marking = s.mark_on;
           r = delete_char(s, lib);
-          if (r == 0 && !marking) model.erase(at, 1);
-          if (r == 0 && marking) {
-            const position from = std::min(mark, at), to = std::max(mark, at);
-            clip = model.substr(from, to - from);
-            model.erase(from, to - from);
-          }
+          if (r == 0) model.delete_char(at, marking);
           break;
         }
         case 7: r = char_left(s); break;
@@ -510,22 +504,18 @@ TEST(text_engine, random_operations_keep_the_invariants) {
           redraw_all = true;
           break;
         case 19:
-          if (!s.mark_on) mark = at;
+          model.toggle_mark(at, s.mark_on);
           r = toggle_mark(s);
           redraw_all = true;
           break;
         case 20: {
           r = cut_block(s, lib);
-          if (r == 0) {
-            const position from = std::min(mark, at), to = std::max(mark, at);
-            clip = model.substr(from, to - from);
-            model.erase(from, to - from);
-          }
+          if (r == 0) model.cut_block(at);
           break;
         }
         case 21: case 22:
           r = paste_clipboard(s, lib);
-          if (r == 0) model.insert(at, clip);
+          if (r == 0) model.paste_clipboard(at);
           break;
         default: {
           // A redraw: the window scrolls the cursor's line into view.
@@ -542,10 +532,8 @@ TEST(text_engine, random_operations_keep_the_invariants) {
       }
       ASSERT_LE(r, 0);
       ASSERT_GE(r, -3);
-      std::string soft_free = lib.clipboard().view().data() ? std::string(lib.clipboard().view()) : "";
-      for (char& c : soft_free) if (c == '\r') c = ' ';
-      ASSERT_EQ(soft_free, clip) << "op " << op;
-      ASSERT_NO_FATAL_FAILURE(check_invariants(s, model)) << "op " << op << " step " << step;
+      ASSERT_EQ(clipboard_as_model(lib.clipboard()), model.clip) << "op " << op;
+      ASSERT_NO_FATAL_FAILURE(check_invariants(s, model.text)) << "op " << op << " step " << step;
       ASSERT_EQ(line_index() - s.row, top) << "op " << op << " step " << step;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/progress_box.h"
 #include "common/window.h"
 #include "frontend/conversions.h"
 #include "frontend/file_picker.h"
@@ -33,7 +34,9 @@ const std::vector<std::string> read_choices = {" No Messages Read  ", " All Mess
 
 constexpr std::uint8_t menu_border_attr = 0x0F, menu_row_attr = 0x0B, menu_bar_attr = 0x30;
 constexpr int menu_left = 17, menu_right = 61;
-constexpr int box_left = 14, box_right = 64;
+// The question box stands where the converters' progress box will.
+using progress::box_left;
+using progress::box_right;
 constexpr std::uint8_t box_border_attr = 0x0F, box_attr = 0x0A, node_attr = 0x20;
 constexpr std::uint8_t sort_border_attr = 0x0C, sort_bar_attr = 0x40;
 constexpr std::uint8_t append_border_attr = 0x0D, append_choice_attr = 0x50;
@@ -97,8 +100,8 @@ int run_dialogs(settings& s, int rows) {
 
   if (!c.picker_mask.empty() && !choose_source(s, c, rows)) return no_conversion;
 
-  const question_box box{3 * rows / 4 - 3};
-  if (!win::open(box.top, box_left, box.top + 6, box_right, win::border_style::double_top, box_border_attr, box_attr))
+  const question_box box{progress::box_top(rows)};
+  if (!win::open(box.top, box_left, progress::box_bottom(rows), box_right, win::border_style::double_top, box_border_attr, box_attr))
     fatal_error(4, "");
 
   if (c.asks_node) {

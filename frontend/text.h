@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace dov::frontend {
 
-char ascii_upper(char c);
-char ascii_lower(char c);
-std::string ascii_upper(std::string_view text);
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+using dov::ascii_lower;
+using dov::ascii_upper;
+using dov::equal_ignoring_case;
 
 // Shown in place of a character that code page 437 cannot show.
 constexpr char placeholder_char = '?';

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace dov::frontend {
+#include "common/version.h"
 
-constexpr const char* version_text = "1.00";
+namespace dov::frontend {
 
 // "%s %u, %s": month name, day, comma, four-digit year ("December 20, 1991").
 std::string date_text(int year, int month, int day);

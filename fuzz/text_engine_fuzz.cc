@@ -18,6 +18,7 @@
 #include "editor/gap_buffer.h"
 #include "editor/recording_library.h"
 #include "editor/text_engine.h"
+#include "editor/text_model_for_tests.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -73,26 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint16_t last_row = in.byte() % 24;
   const position spare = 1 + in.byte();
   const std::uint8_t memory = in.byte();
-  std::string model(in.take(in.byte() * 8));
-  for (char& c : model)
+  text_model model{std::string(in.take(in.byte() * 8))};
+  for (char& c : model.text)
     if (c == '\r') c = ' ';
 
   recording_library lib;
   if (memory < 32) lib.max_allocation = memory * 4u;  // the clipboard can run out of memory
-  const position limit = static_cast<position>(model.size()) + spare;
+  const position limit = static_cast<position>(model.text.size()) + spare;
   edit_state s;
   block work = std::make_unique<std::uint8_t[]>(limit);
-  check(load_work_buffer(s, std::move(work), limit, model, last_row), "a text that fits was refused");
+  check(load_work_buffer(s, std::move(work), limit, model.text, last_row), "a text that fits was refused");
   current_state_scope scope(s);
   rewrap(s);
   text_top(s);
   clear_changes(s);
   s.break_changes = 0;
-  check_invariants(s, model);
+  check_invariants(s, model.text);
 
   std::int32_t top = line_index(s) - s.row;  // the window's first line
-  position mark = 0;
-  std::string clip;
   // Up to 400 operations: every one is checked against the whole text.
   for (int step = 0; step < 400 && !in.empty(); ++step) {
     const std::uint8_t op = in.byte() % 24;
@@ -103,18 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: case 1: case 2: case 3: {
         const std::uint8_t c = typed(arg);
         r = insert_char(s, c);
-        if (r == 0) model.insert(at, 1, static_cast<char>(c));
+        if (r == 0) model.insert_char(at, static_cast<char>(c));
         break;
       }
       case 4: case 5: {
         const bool marking = s.mark_on;
         r = delete_char(s, lib);
-        if (r == 0 && !marking) model.erase(at, 1);
-        if (r == 0 && marking) {
-          const position from = std::min(mark, at), to = std::max(mark, at);
-          clip = model.substr(from, to - from);
-          model.erase(from, to - from);
-        }
+        if (r == 0) model.delete_char(at, marking);
         break;
       }
       case 6: r = char_left(s); break;
@@ -136,21 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r == 0) top = line_index(s) - s.row;
         break;
       case 18:
-        if (!s.mark_on) mark = at;
+        model.toggle_mark(at, s.mark_on);
         r = toggle_mark(s);
         break;
       case 19: {
         r = cut_block(s, lib);
-        if (r == 0) {
-          const position from = std::min(mark, at), to = std::max(mark, at);
-          clip = model.substr(from, to - from);
-          model.erase(from, to - from);
-        }
+        if (r == 0) model.cut_block(at);
         break;
       }
       case 20: case 21:
         r = paste_clipboard(s, lib);
-        if (r == 0) model.insert(at, clip);
+        if (r == 0) model.paste_clipboard(at);
         break;
       default:
         // A redraw: the window scrolls the cursor's line into view.
@@ -167,11 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     check(r <= 0 && r >= -3, "a result code outside 0..-3");
-    std::string soft_free(lib.clipboard().view());
-    for (char& c : soft_free)
-      if (c == '\r') c = ' ';
-    check(soft_free == clip, "the clipboard differs from the model");
-    check_invariants(s, model);
+    check(clipboard_as_model(lib.clipboard()) == model.clip, "the clipboard differs from the model");
+    check_invariants(s, model.text);
     check(line_index(s) - s.row == top, "the window's first line moved");
   }
   return 0;

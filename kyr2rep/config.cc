@@ -4,6 +4,7 @@
 
 #include "kyr2rep/dos_text.h"
 #include "kyr2rep/file_bytes.h"
+#include "platform/ascii_case.h"
 
 namespace dov::kyr2rep {
 
@@ -17,17 +18,6 @@ bool contains_plain_pak(std::string_view line) {
     if (at < 2 || line.substr(at - 2, 2) != "PK") return true;
   }
   return false;
-}
-
-bool starts_with_nocase(std::string_view line, std::string_view key) {
-  if (line.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    char a = line[i], b = key[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,15 +58,15 @@ void apply_config_text(kyr_config& config, std::string_view bytes) {
   const std::string text = dos_text(bytes);
   piece_reader lines(text);
   while (const auto line = lines.next(config_line_limit)) {
-    if (starts_with_nocase(*line, "BundlePath ")) {
+    if (starts_with_ignoring_case(*line, "BundlePath ")) {
       config.bundle_path = bundle_path_value(*line);
-    } else if (starts_with_nocase(*line, "Packer ")) {
+    } else if (starts_with_ignoring_case(*line, "Packer ")) {
       apply_packer_line(config.archiver, *line);
-    } else if (starts_with_nocase(*line, "DOV_Qwk72")) {
+    } else if (starts_with_ignoring_case(*line, "DOV_Qwk72")) {
       config.wrap_width = wrap_width_qwk72;
-    } else if (starts_with_nocase(*line, "DOV_QwkLow")) {
+    } else if (starts_with_ignoring_case(*line, "DOV_QwkLow")) {
       config.names_proper = true;
-    } else if (starts_with_nocase(*line, "DOV_QwkUp")) {
+    } else if (starts_with_ignoring_case(*line, "DOV_QwkUp")) {
       config.names_upper = true;
     }
   }

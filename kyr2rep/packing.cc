@@ -6,6 +6,7 @@
 #include "kyr2rep/progress_box.h"
 #include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_archiver.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -20,13 +21,6 @@ constexpr const char* interpreter_output_name = "No.Msg";
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
 
 std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
-
-bool same_name_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-           return up(x) == up(y);
-         });
-}
 
 // A file moved out of the way of the "??.Msg" deletion and back.
 struct held_file {
@@ -53,7 +47,7 @@ std::vector<std::string> files_to_spare(const run_settings& s, const std::vector
   }
   for (const std::string& found : files::find_files(reply_text_pattern(s))) {
     if (std::find(packed_texts.begin(), packed_texts.end(), found) != packed_texts.end()) continue;
-    if (same_name_nocase(last_component(found), interpreter_output_name)) continue;
+    if (equal_ignoring_case(last_component(found), interpreter_output_name)) continue;
     if (std::find(spare.begin(), spare.end(), found) != spare.end()) continue;
     spare.push_back(found);
   }

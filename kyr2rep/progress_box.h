@@ -1,10 +1,11 @@
-// Kyr2Rep's screen: the banner, the progress box with its status row, and
-// the closing box.
+// Kyr2Rep's screen: the banner, the progress box's labels and values, and
+// the closing count; the rest is the converters' shared screen.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "common/progress_box.h"
 #include "kyr2rep/run_settings.h"
 
 namespace dov::kyr2rep {
@@ -13,28 +14,20 @@ namespace dov::kyr2rep {
 constexpr int box_row_user = 0;
 constexpr int box_row_board = 1;
 constexpr int box_row_board_text = 2;
-constexpr int box_row_status = 3;
 constexpr int box_row_message = 4;
-constexpr int box_label_column = 0;
-constexpr int box_value_column = 22;
+constexpr int box_label_column = progress::label_column;
+constexpr int box_value_column = progress::value_column;
 
-constexpr std::uint8_t box_border_attr = 0x0B;
-constexpr std::uint8_t box_interior_attr = 0x0F;
-constexpr std::uint8_t status_attr = 0x0E;
 constexpr std::uint8_t label_attr = 0x0A;
 constexpr std::uint8_t user_attr = 0x0F;
 constexpr std::uint8_t board_attr = 0x0C;
 constexpr std::uint8_t message_attr = 0x0B;
-constexpr std::uint8_t closing_box_attr = 0x60;
-constexpr std::uint8_t closing_count_attr = 0x61;
-constexpr std::uint8_t closing_thanks_attr = 0xE0;
-constexpr unsigned closing_wait_ticks = 27;
 
-// Banner rows and the progress box over whatever the screen shows.
+// Title row, banner rows and the progress box over whatever the screen
+// shows.
 void paint_screen(const run_settings& s);
 
-// The status row's text (each carries blanks that cover a longer one).
-void show_status(std::string_view text);
+using progress::show_status;
 // Box row 0 and the user name, and the user name alone once converted.
 void show_user(std::string_view name);
 // Box row 1 with the board identifier, row 2 with the board text or the

@@ -4,13 +4,11 @@
 #include <cstdio>
 
 #include "kyr2rep/dos_text.h"
+#include "platform/ascii_case.h"
 
 namespace dov::kyr2rep {
 
 namespace {
-
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Writes `text` padded with blanks or cut to `size` bytes at `at`.
 void put_field(qwk_block& block, std::size_t at, std::size_t size, std::string_view text) {
@@ -31,14 +29,12 @@ qwk_block first_block(std::string_view board_id) { return padded_block(board_id.
 
 std::string apply_name_case(std::string_view name, name_options options) {
   std::string out(name);
-  if (options.upper) {
-    for (char& c : out) c = to_upper(c);
-  }
+  if (options.upper) out = ascii_upper(out);
   if (options.proper) {
     constexpr std::string_view word_starts = " -_,./";
     for (std::size_t i = 0; i < out.size(); ++i) {
       const bool starts_word = i == 0 || word_starts.find(out[i - 1]) != std::string_view::npos;
-      out[i] = starts_word ? to_upper(out[i]) : to_lower(out[i]);
+      out[i] = starts_word ? ascii_upper(out[i]) : ascii_lower(out[i]);
     }
   }
   return out;
@@ -48,8 +44,8 @@ int month_number(const char (&letters)[3]) {
   static constexpr const char* months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   for (int m = 0; m < 12; ++m) {
-    if (to_upper(letters[0]) == months[m][0] && to_upper(letters[1]) == months[m][1] &&
-        to_upper(letters[2]) == months[m][2]) {
+    if (ascii_upper(letters[0]) == months[m][0] && ascii_upper(letters[1]) == months[m][1] &&
+        ascii_upper(letters[2]) == months[m][2]) {
       return m + 1;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "common/fatal_error.h"
 #include "common/window.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -12,14 +13,6 @@ namespace dov::kyr2rep {
 namespace {
 
 constexpr int child_failure_code = 20;
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -47,7 +40,7 @@ bool archiver_available(const std::string& program) { return !process::find_chil
 std::string name_on_disk(const std::string& path) {
   if (files::exists(path)) return files::resolve(path);
   const std::string dir = files::directory_part(path);
-  return dir + upper(std::string_view(path).substr(dir.size()));
+  return dir + ascii_upper(std::string_view(path).substr(dir.size()));
 }
 
 void run_archiver(const std::string& program, const std::string& switches, const std::string& packet,

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "common/version.h"
 #include "kyr2rep/config.h"
 #include "kyr2rep/mailbag_reader.h"
 
 namespace dov::kyr2rep {
-
-constexpr const char* version_text = "1.00";
 
 struct run_settings {
   bool started_by_reader = false;

@@ -10,19 +10,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/ascii_case.h"
+
 namespace dov::files {
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The directory to open for a path's directory part ("" is the current one).
 std::string dir_for_open(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
@@ -125,7 +116,7 @@ std::FILE* open_read(const std::string& path) {
 std::string creation_path(const std::string& path, name_case nc, bool remove_twin) {
   const std::string dir = directory_part(path);
   std::string name(last_component(path));
-  if (nc == name_case::package) std::transform(name.begin(), name.end(), name.begin(), ascii_upper);
+  if (nc == name_case::package) name = ascii_upper(name);
   if (name.empty()) return path;
   if (remove_twin) {
     std::vector<std::string> names;

@@ -1,6 +1,6 @@
 #include "platform/key_names.h"
 
-
+#include "platform/ascii_case.h"
 #include "platform/keyboard.h"
 
 namespace dov::keyboard {
@@ -40,8 +40,6 @@ constexpr key_codes table[] = {
     {"F11", key_f11, key_shift_f11, key_ctrl_f11, key_alt_f11},
     {"F12", key_f12, key_shift_f12, key_ctrl_f12, key_alt_f12},
 };
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, const char* b) {
   std::size_t i = 0;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/key_names.h"
 
@@ -9,15 +10,6 @@ namespace dov::keyboard {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
-  return true;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -135,17 +127,17 @@ class parser {
   }
 
   void word(std::string_view w) {
-    if (starts_with_nocase(w, "mouse:")) return mouse(w);
+    if (starts_with_ignoring_case(w, "mouse:")) return mouse(w);
     int modifiers = 0;
     std::string_view rest = w;
     for (;;) {
-      if (starts_with_nocase(rest, "Alt-") && rest.size() > 4) {
+      if (starts_with_ignoring_case(rest, "Alt-") && rest.size() > 4) {
         modifiers |= mod_alt;
         rest.remove_prefix(4);
-      } else if (starts_with_nocase(rest, "Ctrl-") && rest.size() > 5) {
+      } else if (starts_with_ignoring_case(rest, "Ctrl-") && rest.size() > 5) {
         modifiers |= mod_ctrl;
         rest.remove_prefix(5);
-      } else if (starts_with_nocase(rest, "Shift-") && rest.size() > 6) {
+      } else if (starts_with_ignoring_case(rest, "Shift-") && rest.size() > 6) {
         modifiers |= mod_shift;
         rest.remove_prefix(6);
       } else {

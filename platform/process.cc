@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -21,16 +22,6 @@ namespace dov::process {
 namespace {
 
 constexpr std::string_view exe_suffix = ".exe";
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "Qwk2Kyr.Exe" -> "Qwk2Kyr"; other names unchanged. A program asked for
 // with or without ".Exe" is the file named either way.
@@ -105,8 +96,11 @@ constexpr archiver_equivalent archiver_equivalents[] = {
     {"Zoo", "zoo", ""},
 };
 
-// The program found in PATH (exact name, as Unix does); "" when none.
-std::string find_in_path(std::string_view name) {
+// Offers each directory of PATH in turn (an empty entry as ".") to
+// `try_dir`, until one gives a non-empty result; "" when none does or
+// PATH is not set.
+template <typename Try>
+std::string first_in_path(Try try_dir) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
   std::string_view rest(path);
@@ -114,12 +108,20 @@ std::string find_in_path(std::string_view name) {
     const std::size_t colon = rest.find(':');
     std::string dir(rest.substr(0, colon));
     if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + std::string(name);
-    if (is_executable_file(candidate)) return candidate;
+    std::string found = try_dir(dir);
+    if (!found.empty()) return found;
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
   return {};
+}
+
+// The program found in PATH (exact name, as Unix does); "" when none.
+std::string find_in_path(std::string_view name) {
+  return first_in_path([&](const std::string& dir) {
+    std::string candidate = dir + "/" + std::string(name);
+    return is_executable_file(candidate) ? candidate : std::string();
+  });
 }
 
 // Keeps the parent running through a Ctrl-C meant for the child: while a
@@ -226,19 +228,7 @@ std::string search_path(const std::string& dos_name) {
   if (dos_name.find('/') != std::string::npos) return find_program(dos_name);
   std::string found = find_program("./" + dos_name);
   if (!found.empty()) return found;
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view rest(path);
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    found = find_program(dir + "/" + dos_name);
-    if (!found.empty()) return found;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return {};
+  return first_in_path([&](const std::string& dir) { return find_program(dir + "/" + dos_name); });
 }
 
 int exec_in_place(const std::string& path, const std::vector<std::string>& args) {

@@ -1,9 +1,9 @@
 #include "qwk2kyr/config_reader.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "common/decimal.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 
 namespace dov::qwk {
@@ -16,14 +16,6 @@ constexpr std::string_view key_limit = "DOV_Limit ";
 // Characters that make an echo log name unusable. '/' is the directory
 // separator here and so is allowed, like '\' and ':' on DOS.
 constexpr std::string_view echo_log_forbidden = " *+,;>?|";
-
-bool starts_with_key(std::string_view line, std::string_view key) {
-  if (line.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(key[i])))
-      return false;
-  return true;
-}
 
 // The classic token splitter: skips leading delimiters, gives the text up
 // to the next delimiter and moves past that delimiter. Empty when no
@@ -72,16 +64,16 @@ std::string parse_echo_log(std::string_view line) {
 void apply_config_line(std::string_view line, config_values& values) {
   // The line is a C text in its buffer: a zero byte ends it.
   line = line.substr(0, line.find('\0'));
-  if (starts_with_key(line, key_address)) {
+  if (starts_with_ignoring_case(line, key_address)) {
     values.address = parse_address(line.substr(line.find(' ') + 1));
-  } else if (starts_with_key(line, key_echo_log)) {
+  } else if (starts_with_ignoring_case(line, key_echo_log)) {
     values.echo_log = parse_echo_log(line);
-  } else if (starts_with_key(line, key_limit)) {
+  } else if (starts_with_ignoring_case(line, key_limit)) {
     if (values.message_limit == 65535) {
       const std::uint16_t limit = second_field_number(line);
       values.message_limit = limit == 0 ? 65535 : limit;
     }
-  } else if (starts_with_key(line, key_point_net)) {
+  } else if (starts_with_ignoring_case(line, key_point_net)) {
     values.point_net = second_field_number(line);
   }
 }

@@ -22,32 +22,37 @@ std::string_view until_zero(std::string_view text) {
 
 // until_zero() for the short fields of a header: eight bytes at a time
 // in place of a library call.
-std::string_view short_until_zero(std::string_view text) {
+constexpr bool has_zero_byte(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  return ((word - ones) & ~word & highs) != 0;
+}
+
+std::string_view short_until_zero(std::string_view text) {
   std::size_t n = 0;
   for (std::uint64_t word; n + 8 <= text.size(); n += 8) {
     std::memcpy(&word, text.data() + n, 8);
-    if (((word - ones) & ~word & highs) != 0) break;  // a zero byte among them
+    if (has_zero_byte(word)) break;
   }
   while (n < text.size() && text[n] != '\0') ++n;
   return text.substr(0, n);
 }
 
-// Appends to a string through a pointer, for the texts written once per
-// message: the string grows once by the most the text can take and is cut
-// back to what was written when the appender goes.
+// Appends to a string, for the texts written once per message: they are
+// put together in a buffer on the stack and appended in one step when the
+// appender goes.
 class appender {
  public:
-  appender(std::string& out, std::size_t most) : out_(out) {
-    const std::size_t at = out.size();
-    out.resize(at + most);
-    p_ = out.data() + at;
-  }
-  ~appender() { out_.resize(size()); }
+  explicit appender(std::string& out) : out_(out), base_(out.size()) {}
+  ~appender() { out_.append(buf_, static_cast<std::size_t>(p_ - buf_)); }
   appender(const appender&) = delete;
   appender& operator=(const appender&) = delete;
 
-  std::size_t size() const { return static_cast<std::size_t>(p_ - out_.data()); }
+  // More than any text written through one appender takes: an entry head
+  // is at most 293 bytes, a summary line 82, an echo log line 104.
+  static constexpr std::size_t capacity = 512;
+
+  // The size the string will have.
+  std::size_t size() const { return base_ + static_cast<std::size_t>(p_ - buf_); }
   template <std::size_t N>
   void text(const char (&literal)[N]) {
     std::memcpy(p_, literal, N - 1);
@@ -68,7 +73,12 @@ class appender {
   void fixed(std::string_view t) {
     if (t.size() >= W) {
       std::memcpy(p_, t.data(), W);
-      const std::size_t n = short_until_zero(std::string_view(p_, W)).size();
+      std::size_t n = 0;
+      for (std::uint64_t word; n + 8 <= W; n += 8) {
+        std::memcpy(&word, t.data() + n, 8);
+        if (has_zero_byte(word)) break;
+      }
+      while (n < W && t[n] != '\0') ++n;
       std::memset(p_ + n, ' ', W - n);
       p_ += W;
       return;
@@ -90,14 +100,10 @@ class appender {
 
  private:
   std::string& out_;
-  char* p_;
+  std::size_t base_;
+  char buf_[capacity];
+  char* p_ = buf_;
 };
-
-// The most each text written through an appender can take.
-constexpr std::size_t date_most = 2 + 1 + 3 + 1 + 2 + 2 + 5 + 3;
-constexpr std::size_t head_most = 512;
-constexpr std::size_t summary_most = 128;
-constexpr std::size_t echo_most = 128;
 
 void append_message_date(appender& a, const message_header& h) {
   // MM-DD-YY: the month is read as a number (it stops at the '-').
@@ -171,7 +177,7 @@ void star_from(std::string& out, std::size_t from) {
 const char* month_name(unsigned month) { return month >= 1 && month <= 12 ? month_names[month - 1] : unknown_month; }
 
 void put_message_date(std::string& out, const message_header& h) {
-  appender a(out, date_most);
+  appender a(out);
   append_message_date(a, h);
 }
 
@@ -195,7 +201,7 @@ std::string bulletin_date_text(const files::dos_time& t) {
 }
 
 std::string banner_line() {
-  const std::string notice = std::string("DOV v") + program_version +
+  const std::string notice = std::string("DOV v") + version_text +
                              " - Kalvane Conversion System: Qwk2Kyr by the DOV developers";
   return "=   " + fixed(notice, 71) + "   =";
 }
@@ -214,8 +220,8 @@ unsigned message_area(std::uint8_t conference, const control_data& control) {
 
 bool addressed_to_user(std::string_view to, std::string_view user_name) {
   char a[user_name_length], b[user_name_length];
-  const std::string_view t = until_zero(to.substr(0, user_name_length));
-  const std::string_view u = until_zero(user_name.substr(0, user_name_length));
+  const std::string_view t = short_until_zero(to.substr(0, user_name_length));
+  const std::string_view u = short_until_zero(user_name.substr(0, user_name_length));
   for (std::size_t i = 0; i < user_name_length; ++i) {
     a[i] = i < t.size() ? t[i] : ' ';
     b[i] = i < u.size() ? u[i] : ' ';
@@ -233,7 +239,7 @@ namespace {
 // end inside a field does not tell where a line ends.
 void put_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area,
               std::size_t* ends) {
-  appender a(out, head_most);
+  appender a(out);
   const auto mark = [&](int line) {
     if (ends) ends[line] = a.size();
     a.line_end();
@@ -314,14 +320,14 @@ void put_bulletin_head(std::string& out, std::string_view user_name, unsigned co
 }
 
 std::string bulletin_trailer(std::string_view description) {
-  std::string out = std::string(" \xFE DOV ") + program_version + " \xFE ";
+  std::string out = std::string(" \xFE DOV ") + version_text + " \xFE ";
   put_at_most(out, description, description.size());
   return out;
 }
 
 void put_summary_line(std::string& out, unsigned number, std::string_view area_name, std::string_view from,
                       std::string_view subject) {
-  appender a(out, summary_most);
+  appender a(out);
   a.number_left(number, 5);
   a.ch(' ');
   a.fixed<10>(area_name);
@@ -333,7 +339,7 @@ void put_summary_line(std::string& out, unsigned number, std::string_view area_n
 
 void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
                    std::string_view from, std::string_view subject) {
-  appender a(out, echo_most);
+  appender a(out);
   a.fixed<15>(area_name);
   a.ch(' ');
   const std::string_view date = until_zero(date_text.substr(0, std::min<std::size_t>(9, date_text.size())));

@@ -22,6 +22,11 @@ constexpr const char* leftover_commands[] = {"DEL *.NDX > NO.NDX", "DEL *.PNT > 
 
 std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// The line that ends every entry, with its line end: one write a message.
+constexpr std::string_view entry_end_line = "=-=-=-=-=-=-=\r\n";
+static_assert(entry_end_line.substr(0, entry_end.size()) == entry_end &&
+              entry_end_line.substr(entry_end.size()) == line_end);
+
 // The padding left in a message's last line is up to 79 blanks: eight at
 // a time.
 std::string_view without_trailing_blanks(std::string_view text) {
@@ -324,7 +329,7 @@ void mailbag_writer::convert_messages() {
     }
     keep_unended_line(store);
     store.flush();
-    mailbag_.line(entry_end);
+    mailbag_.write(entry_end_line);
   }
   messages.close();
 }

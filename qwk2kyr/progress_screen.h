@@ -5,26 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/progress_box.h"
+
 namespace dov::qwk {
 
-// Attributes of the progress box.
-constexpr std::uint8_t box_border_attr = 0x0B;
-constexpr std::uint8_t box_attr = 0x0F;
+// The progress box's labels and values; the box itself, its status row
+// and the title row are the converters' shared screen.
+using progress::value_column;
 constexpr std::uint8_t label_attr = 0x0A;
 constexpr std::uint8_t board_attr = 0x0C;
 constexpr std::uint8_t user_attr = 0x0F;
-constexpr std::uint8_t status_attr = 0x0E;
 constexpr std::uint8_t count_attr = 0x0B;
-constexpr int value_column = 22;
-constexpr int status_row = 3;
-
-// Rows of the banner and the box for a screen of `rows` rows.
-struct screen_layout {
-  int banner;    // rows / 3
-  int box_top;   // rows * 3 / 4 - 3
-  int box_bottom;
-};
-screen_layout layout_for(int rows);
 
 // The four notice lines of the banner (each with one blank at each end).
 extern const std::string_view banner_notices[4];

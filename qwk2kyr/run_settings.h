@@ -6,12 +6,11 @@
 #include <string>
 
 #include "common/converter_args.h"
+#include "common/version.h"
 
 namespace dov::qwk {
 
-// "1.00": shown on the screen, in the mailbag header and bulletin trailer.
-constexpr const char* program_version = "1.00";
-// Its first, third and fourth characters: written into the user file and
+// The first, third and fourth characters of version_text: written into the user file and
 // the default bag identifier.
 constexpr const char* version_code = "100";
 constexpr std::uint16_t no_message_limit = 65535;

@@ -1,0 +1,43 @@
+// The converters' shared screen: the title row, the progress box with its
+// status row, and the closing box. The banner and the labels and values in
+// the box belong to each converter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dov::progress {
+
+// The box: screen columns 14 to 64, rows 3*rows/4 - 3 to 3*rows/4 + 3;
+// interior 5 rows of 49 columns. Labels at interior column 0, values at 22.
+constexpr int box_left = 14;
+constexpr int box_right = 64;
+constexpr int label_column = 0;
+constexpr int value_column = 22;
+constexpr int status_row = 3;  // interior row
+constexpr std::uint8_t box_border_attr = 0x0B;
+constexpr std::uint8_t box_attr = 0x0F;
+constexpr std::uint8_t status_attr = 0x0E;
+
+constexpr int box_top(int rows) { return rows * 3 / 4 - 3; }
+constexpr int box_bottom(int rows) { return rows * 3 / 4 + 3; }
+
+// Row 1: the package title at column 2 (with blanks to column 42) and the
+// version at column 31, both in 0x31.
+void paint_title_row();
+
+// Opens the empty progress box on a screen of screen::rows() rows. False
+// when it cannot be opened.
+bool open_box();
+
+// The status row's text (each carries blanks that cover a longer one).
+void show_status(std::string_view text);
+
+// The closing box: the screen blanked to `screen_attribute` unless started
+// by the reader, the box cleared and recoloured to 0x60, `count_text`
+// centred on box row 1 in 0x61, the blinking farewell on row 3 in 0xE0,
+// a pause of 27 ticks, then the cursor shown at row rows - 3, column 0.
+// Returns; the caller ends the program.
+void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::string_view count_text);
+
+}  // namespace dov::progress
