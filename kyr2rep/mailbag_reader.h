@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/user_record.h"
+
 namespace dov::kyr2rep {
 
-// User file "User%c.Kyr": one 43-byte record, numbers little-endian.
-constexpr std::size_t user_record_size = 43;
-constexpr std::size_t user_name_offset = 0;
-constexpr std::size_t user_name_size = 25;
-constexpr std::size_t user_zone_offset = 35;
-constexpr std::size_t user_net_offset = 37;
-constexpr std::size_t user_node_offset = 39;
-constexpr std::size_t user_point_offset = 41;
+// User file "User%c.Kyr": the record Qwk2Kyr writes (common/user_record.h).
+constexpr std::size_t user_record_size = user_record::size;
+constexpr std::size_t user_name_offset = user_record::name;
+constexpr std::size_t user_name_size = user_record::name_length;
+constexpr std::size_t user_zone_offset = user_record::zone;
+constexpr std::size_t user_net_offset = user_record::net;
+constexpr std::size_t user_node_offset = user_record::node;
+constexpr std::size_t user_point_offset = user_record::point;
 
 struct user_record {
   std::string name;  // as stored: at most 25 characters, ended by a NUL or the field

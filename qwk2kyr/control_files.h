@@ -1,13 +1,8 @@
 // The mailbag's control files: User%c.Kyr, Areas%c.Kyr, Access%c.Kyr and
 // Bag_ID.Kyr. Each builder gives the file's exact bytes.
 //
-// User%c.Kyr, one record of 43 bytes, numbers little-endian:
-//   0  25  user name, upper case, blank-padded, no terminating zero
-//  25   2  reserved, 0
-//  27   4  program tag "A" + version code ("A100")
-//  31   2  check value (user_check_value)
-//  33   2  point net
-//  35   8  zone, net, node, point
+// User%c.Kyr: the record of common/user_record.h (check value:
+// user_check_value).
 // Areas%c.Kyr: "||" for area 0, then "%.16s|%s|" for areas 1..255, no
 // line end. Access%c.Kyr: 256 records of '#' and three zero words.
 // Bag_ID.Kyr: 8 characters, the last the node character.
@@ -19,20 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/user_record.h"
 #include "qwk2kyr/config_reader.h"
 #include "qwk2kyr/packet_reader.h"
 
 namespace dov::qwk {
 
-namespace user_record {
-constexpr std::size_t size = 43;
-constexpr std::size_t name = 0, name_length = 25;
-constexpr std::size_t reserved = 25;
-constexpr std::size_t tag = 27, tag_length = 4;
-constexpr std::size_t check = 31;
-constexpr std::size_t point_net = 33;
-constexpr std::size_t zone = 35, net = 37, node = 39, point = 41;
-}  // namespace user_record
+namespace user_record = ::dov::user_record;
 
 constexpr std::size_t access_record_size = 7;
 constexpr std::uint8_t access_record_mark = '#';
