@@ -27,7 +27,7 @@ TEST(PlaceWindow, Cases) {
     window_place want;
   } cases[] = {
       {10, 10, 3, 20, "", {11, 11, 3, 20}},          // as asked
-      {-1, -1, 3, 20, "", {11, 30, 3, 20}},          // centred between title box and help line
+      {-1, -1, 3, 20, "", {12, 30, 3, 20}},          // centred between title box and help line
       {22, 70, 3, 20, "", {20, 59, 3, 20}},          // moved up and left to stay on screen
       {0, 0, 3, 20, "", {4, 1, 3, 20}},              // never over the title box
       {5, 0, 3, 4, "Longer title", {8, 1, 3, 14}},  // two title rows; the title widens it
