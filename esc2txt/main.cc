@@ -1,0 +1,15 @@
+// Esc2Txt: an ANSI screen file becomes plain text.
+#include <cstdlib>
+
+#include "esc2txt/esc2txt_run.h"
+
+int main(int argc, char** argv) {
+  using namespace dov::esc2txt;
+  const run_settings s = start_up(argc, argv);
+  paint_screen(s);
+  unsigned lines = 0;
+  const std::string text = convert_source(s, lines);
+  write_output(s, text);
+  show_closing(s, lines);
+  return EXIT_SUCCESS;
+}
