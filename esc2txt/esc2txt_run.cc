@@ -37,6 +37,12 @@ constexpr progress::banner_lines banner = {
      " Kyr and Kalvane Response System are trademarks of their owners. ",
      " Cursor moves are played as a terminal would; colours are dropped. "}};
 
+// The output's name as it lies on disk, or as it will be created.
+std::string output_on_disk(const run_settings& s) {
+  return files::exists(s.output) ? files::resolve(s.output)
+                                 : files::creation_path(s.output, files::name_case::package, false);
+}
+
 }  // namespace
 
 std::string output_name(std::string_view source) {
@@ -66,8 +72,7 @@ void paint_screen(const run_settings& s) {
   win::put_text(source_row, progress::label_column, "ANSI file           :", label_attr);
   win::put_text(source_row, progress::value_column, s.source, name_attr);
   win::put_text(output_row, progress::label_column, "Plain text file     :", label_attr);
-  win::put_text(output_row, progress::value_column, files::creation_path(s.output, files::name_case::package, false),
-                name_attr);
+  win::put_text(output_row, progress::value_column, output_on_disk(s), name_attr);
 }
 
 std::string convert_source(const run_settings& s, unsigned& lines) {
@@ -106,7 +111,7 @@ void write_output(const run_settings& s, const std::string& text) {
 }
 
 void show_closing(const run_settings& s, unsigned lines) {
-  const std::string output = files::creation_path(s.output, files::name_case::package, false);
+  const std::string output = output_on_disk(s);
   char text[160];
   std::snprintf(text, sizeof text, "%u lines written to %s.", lines, output.c_str());
   if (std::string_view(text).size() > box_width) std::snprintf(text, sizeof text, "%u lines written.", lines);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/little_endian.h"
 #include "qwk2kyr/mailbag_format.h"
 
 namespace dov::reflag {
@@ -10,15 +11,12 @@ namespace layout = qwk::index_record_layout;
 
 std::optional<std::size_t> set_read_bits(std::string& index_bytes, bool read) {
   if (index_bytes.size() % layout::size != 0) return std::nullopt;
-  // The flags word is little-endian: the read bit lies in its high byte.
-  constexpr std::size_t high_byte = layout::flags_offset + 1;
-  constexpr auto bit = static_cast<unsigned char>(layout::already_read >> 8);
   std::size_t changed = 0;
-  for (std::size_t at = high_byte; at < index_bytes.size(); at += layout::size) {
-    const auto old = static_cast<unsigned char>(index_bytes[at]);
-    const auto now = static_cast<unsigned char>(read ? old | bit : old & ~bit);
+  for (std::size_t at = layout::flags_offset; at < index_bytes.size(); at += layout::size) {
+    const std::uint16_t old = little_endian::get16(index_bytes, at);
+    const auto now = static_cast<std::uint16_t>(read ? old | layout::already_read : old & ~layout::already_read);
     if (now == old) continue;
-    index_bytes[at] = static_cast<char>(now);
+    little_endian::put16(index_bytes, at, now);
     ++changed;
   }
   return changed;
