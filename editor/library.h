@@ -264,6 +264,8 @@ class library {
   // BIOS: both off here, so console text goes cell by cell into video
   // memory.
   virtual bool console_output() const { return false; }
+  // True when the screen is shown on a terminal (not only in a file).
+  virtual bool on_terminal() const { return false; }
 
   // --- Windows. A handle is positive; a failed open gives a negative one.
   // A framed window of `height` x `width` interior cells (two more rows
