@@ -2,15 +2,18 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
 #include "frontend/dialogs.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
 #include "frontend/status_row.h"
 #include "frontend/title_box.h"
+#include "frontend/usage.h"
 #include "platform/screen.h"
 
 int main(int argc, char** argv) {
+  dov::answer_help_or_version(argc, argv, {"dov", dov::frontend::usage_text});
   namespace fe = dov::frontend;
   fe::settings s;
   fe::start_screen(s);

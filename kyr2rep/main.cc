@@ -1,13 +1,16 @@
 // Kyr2Rep: the reader's replies become a QWK reply packet.
 #include <cstdlib>
 
+#include "common/program_info.h"
 #include "kyr2rep/packing.h"
 #include "kyr2rep/progress_box.h"
 #include "kyr2rep/reply_file.h"
 #include "kyr2rep/reply_input.h"
 #include "kyr2rep/start_up.h"
+#include "kyr2rep/usage.h"
 
 int main(int argc, char** argv) {
+  dov::answer_help_or_version(argc, argv, {"kyr2rep", dov::kyr2rep::usage_text});
   using namespace dov::kyr2rep;
   run_settings s = start_up(argc, argv);
   paint_screen(s);

@@ -149,7 +149,8 @@ class child_signals {
 
 // Starts `program` with `args` (argv[0] included), waits for it and fills
 // `result`. The screen is handed over and taken back around the run.
-void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result) {
+void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
+                    child_result& result) {
   std::vector<char*> argv = c_argv(args);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -168,7 +169,11 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   {
     child_signals guard;
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       result.started = false;
       result.dos_error = dos_error_of(err);
@@ -273,7 +278,7 @@ child_program locate_child(const std::string& dos_name) {
 
 std::string find_child(const std::string& dos_name) { return locate_child(dos_name).path; }
 
-child_result run_child(const std::string& dos_name, const std::string& tail) {
+child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory) {
   child_result result;
   if (tail.size() > max_tail) {
     result.tail_too_long = true;
@@ -288,7 +293,10 @@ child_result run_child(const std::string& dos_name, const std::string& tail) {
   std::vector<std::string> args = split_at_blanks(tail);
   if (!child.extra_switch.empty()) args.insert(args.begin(), std::string(child.extra_switch));
   args.insert(args.begin(), child.arg0);
-  spawn_and_wait(child.path, std::move(args), result);
+  // The program was found from here; the child starts elsewhere.
+  std::string program = child.path;
+  if (!directory.empty() && program.front() != '/') program = files::current_directory() + "/" + program;
+  spawn_and_wait(program, std::move(args), directory, result);
   return result;
 }
 
@@ -308,7 +316,7 @@ int run_shell(const std::string& command) {
     args.push_back(command);
   }
   child_result result;
-  spawn_and_wait(shell, std::move(args), result);
+  spawn_and_wait(shell, std::move(args), {}, result);
   if (!result.started) return -1;
   return result.completion;
 }

@@ -179,9 +179,10 @@ void save_video(state& s) {
 }
 
 // What a signal handler writes on the way out. CAN first ends any sequence
-// the signal cut in half.
+// the signal cut in half; the shell's prompt then comes below the drawing.
 void set_signal_exit_bytes(const state& s) {
-  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols) +
+                           terminal::below_drawing(s.image, s.term.rows));
 }
 
 bool same_cursor(const video_image& a, const video_image& b) {
@@ -298,6 +299,18 @@ void finish() {
   if (s.handoff_fd >= 0) write_handoff(s);
   if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
   terminal::restore_mode();
+}
+
+void finish_for_text() {
+  state& s = the();
+  const bool was_finished = s.finished;
+  finish();
+  if (s.tty && s.started && !was_finished) terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
+}
+
+int hidden_top_rows() {
+  const state& s = ready();
+  return s.tty ? terminal::hidden_top_rows(s.image.rows, s.term.rows) : 0;
 }
 
 void before_exec() {

@@ -57,6 +57,16 @@ void flush();
 // runs at exit anyway.
 void finish();
 
+// finish(), then the cursor at the start of the line below the drawing:
+// for plain text written on the way out, so that neither it nor the
+// shell's prompt lands inside the drawing.
+void finish_for_text();
+
+// Screen rows above the part the terminal shows (a terminal shorter than
+// the screen shows its bottom rows); 0 without a terminal. Terminal rows
+// plus this are screen rows.
+int hidden_top_rows();
+
 // Before starting another program (in place or as a child): flush, save
 // the video file, put the cells where the other program finds them, and
 // give the terminal back its original mode. `resume()` after a child

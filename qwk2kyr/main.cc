@@ -3,6 +3,7 @@
 // One straight run: start-up, the packet read and converted in a set
 // order, the closing screen. Every failure ends the run in fatal_error.
 #include "common/converter_args.h"
+#include "common/program_info.h"
 #include "common/window.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -14,8 +15,10 @@
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/startup.h"
+#include "qwk2kyr/usage.h"
 
 int main(int argc, char** argv) {
+  dov::answer_help_or_version(argc, argv, {"qwk2kyr", dov::qwk::usage_text});
   using namespace dov::qwk;  // the steps of this program
   dov::screen::init();
   dov::win::hide_cursor();

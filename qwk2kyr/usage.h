@@ -1,0 +1,45 @@
+// The text `qwk2kyr --help` prints.
+#pragma once
+
+#include <string_view>
+
+namespace dov::qwk {
+
+inline constexpr std::string_view usage_text =
+R"(Usage: qwk2kyr SOURCE NODE SORT APPEND READ ATTRIBUTE LIMIT
+       qwk2kyr --help | --version
+
+Turns a QWK packet into a Kyr mailbag in the current directory. SOURCE
+names the packet's MESSAGES.DAT (an unpacked packet) or a packed packet
+(zip or ARJ, whatever its name), which is unpacked into a private
+directory beside the mailbag and removed afterwards; the packed file is
+kept. The arguments are those the dov menu passes: NODE the node
+character (1-9, A-Z), SORT ignored, APPEND 0 or 1, READ 0 or 1 (mark the
+messages read), ATTRIBUTE the screen colour to leave behind (0-255), LIMIT
+the most messages to convert (0-65535). With any other count of arguments
+it runs only when $$Active.Kyr lies in the current directory (started by
+the mail reader).
+
+Files:
+  reads      CONTROL.DAT, MESSAGES.DAT, the welcome, news and bulletin
+             files from the packet's directory; Config.Dov, else Config.Kyr
+             in the current directory, else Config.Kyr beside the program
+  writes     USERn.KYR, AREASn.KYR, ACCESSn.KYR, BAG_ID.KYR, BATnMAIL.KYR,
+             MAILnIDX.KYR, SUMMARYn.KYR (n is the node) and the echo log
+  deletes    the used packet files of an unpacked packet
+
+Environment:
+  DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)
+  DOV_VIDEO    a file the screen is loaded from and saved to
+  DOV_KEYS     a key script read instead of the keyboard
+  DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
+
+Exit status: 0 done (also when the message limit is reached); 1 cannot open
+a file, 2 cannot read a file (a damaged packet), 3 cannot write a file,
+4 out of memory, 14 no proper Name line, 21 wrong number of arguments,
+25 not enough free disk space.
+
+See qwk2kyr(1).
+)";
+
+}  // namespace dov::qwk
