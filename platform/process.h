@@ -96,6 +96,8 @@ int run_command_line(const std::string& line);
 // Runs the user's interactive shell (COMSPEC, else SHELL, else /bin/sh),
 // or `command` through that shell's -c when not empty, and waits for it.
 // Gives its completion code (0 on success), -1 when it cannot be started.
-int run_shell(const std::string& command);
+// `intro` is written on the terminal (in its own mode, after the screen is
+// handed over) just before the shell starts.
+int run_shell(const std::string& command, std::string_view intro = {});
 
 }  // namespace dov::process
