@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,10 +148,28 @@ class child_signals {
   struct sigaction old_quit_{};
 };
 
+// Where a child runs: `quiet_in` empty, in the current directory on the
+// screen, which is handed over and taken back around the run; otherwise in
+// that directory with its standard input, output and error on /dev/null,
+// the screen left alone.
+struct spawn_place {
+  std::string quiet_in;
+};
+
 // Starts `program` with `args` (argv[0] included), waits for it and fills
-// `result`. The screen is handed over and taken back around the run.
-void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result) {
+// `result`.
+void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result,
+                    const spawn_place& place = {}) {
   std::vector<char*> argv = c_argv(args);
+  const bool quiet = !place.quiet_in.empty();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addchdir_np(&actions, place.quiet_in.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
@@ -163,12 +182,12 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setsigmask(&attr, &no_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  screen::before_exec();
+  if (!quiet) screen::before_exec();
   std::fflush(nullptr);
   {
     child_signals guard;
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     if (err != 0) {
       result.started = false;
       result.dos_error = dos_error_of(err);
@@ -191,7 +210,8 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
     }
   }
   posix_spawnattr_destroy(&attr);
-  screen::resume();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!quiet) screen::resume();
 }
 
 }  // namespace
@@ -289,6 +309,21 @@ child_result run_child(const std::string& dos_name, const std::string& tail) {
   if (!child.extra_switch.empty()) args.insert(args.begin(), std::string(child.extra_switch));
   args.insert(args.begin(), child.arg0);
   spawn_and_wait(child.path, std::move(args), result);
+  return result;
+}
+
+child_result run_quiet_child(const std::string& dir, const std::string& dos_name,
+                             const std::vector<std::string>& args) {
+  child_result result;
+  const child_program child = locate_child(dos_name);
+  if (child.path.empty()) {
+    result.dos_error = dos_file_not_found;
+    return result;
+  }
+  std::vector<std::string> all{child.arg0};
+  if (!child.extra_switch.empty()) all.emplace_back(child.extra_switch);
+  all.insert(all.end(), args.begin(), args.end());
+  spawn_and_wait(child.path, std::move(all), result, spawn_place{dir.empty() ? std::string(".") : dir});
   return result;
 }
 

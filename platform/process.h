@@ -67,6 +67,13 @@ child_result run_child(const std::string& dos_name, const std::string& tail);
 // can learn before it changes anything that the program is missing.
 std::string find_child(const std::string& dos_name);
 
+// run_child's program for `dos_name`, given its arguments one by one (a
+// blank is part of an argument here) and run in directory `dir`, with its
+// standard input, output and error on /dev/null and the screen left as it
+// is: for a tool whose chatter the user has no use for.
+child_result run_quiet_child(const std::string& dir, const std::string& dos_name,
+                             const std::vector<std::string>& args);
+
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes
 // its messages ("File not found" when none matched) into the redirect file
