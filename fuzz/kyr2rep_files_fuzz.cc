@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dov::fuzz::check(records.size() == bytes.size() / k::reply_record_size, "record count");
       for (const auto& r : records) {
         const auto block = k::header_block(r, r.addressee, {true, true}, 100);
-        dov::fuzz::check(block[k::hdr_active] == k::qwk_active_flag, "active flag");
-        dov::fuzz::check(block[k::hdr_tail] == ' ', "byte 124 not a blank");
+        dov::fuzz::check(block[dov::qwk_block::active] == dov::qwk_block::active_flag, "active flag");
+        dov::fuzz::check(block[k::reply_blank_tail] == ' ', "byte 124 not a blank");
       }
       break;
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/little_endian.h"
 #include "fuzz/fuzz_support.h"
 #include "qwk2kyr/mailbag_writer.h"
 #include "qwk2kyr/packet_reader.h"
@@ -62,11 +63,6 @@ std::size_t usable_messages(std::string& messages) {
     ++count;
   }
   return count;
-}
-
-std::uint32_t read32(const std::string& s, std::size_t at) {
-  return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
-         static_cast<std::uint8_t>(s[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
 }
 
 std::size_t count_of(std::string_view text, std::string_view what) {
@@ -125,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(index.size() == entries * q::index_record_layout::size, "not one index record per entry");
   std::uint32_t previous = 0;
   for (std::size_t r = 0; r < entries; ++r) {
-    const std::uint32_t offset = read32(index, r * q::index_record_layout::size + 8);
+    const std::uint32_t offset = dov::little_endian::get32(index, r * q::index_record_layout::size + 8);
     check(offset < mailbag.size() && (r == 0 || offset > previous), "an index offset out of order or past the mailbag");
     check(mailbag.compare(offset, 11, "      To:  ") == 0, "an index offset that is not an entry's first line");
     check(offset >= 2 && mailbag.compare(offset - 2, 2, "\r\n") == 0, "an entry that does not start a line");

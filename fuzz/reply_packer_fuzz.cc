@@ -20,7 +20,7 @@ namespace {
 // width, 96 blocks made while reading and what is pending after them.
 std::string reference_stream(std::string_view file, std::uint16_t width) {
   const std::string text = dov::kyr2rep::dos_text(file);
-  const char line_end = static_cast<char>(dov::kyr2rep::qwk_line_end);
+  const char line_end = static_cast<char>(dov::qwk_block::line_end);
   std::string pending, stream;
   std::size_t blocks = 0, at = 0;
   const auto cut_block = [&] {
@@ -60,7 +60,7 @@ std::string reference_stream(std::string_view file, std::uint16_t width) {
   return stream;
 }
 
-bool counts(char c) { return c != ' ' && c != '\n' && c != static_cast<char>(dov::kyr2rep::qwk_line_end); }
+bool counts(char c) { return c != ' ' && c != '\n' && c != static_cast<char>(dov::qwk_block::line_end); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // of the text so every output line end is one the packer made.
   std::string text;
   for (char c : raw)
-    if (c != static_cast<char>(k::qwk_line_end)) text += c;
+    if (c != static_cast<char>(dov::qwk_block::line_end)) text += c;
 
   const auto blocks = k::pack_body(text, width);
   dov::fuzz::check(blocks.size() <= k::body_block_limit + 2, "more than 98 body blocks");
@@ -87,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (blocks.size() < k::body_block_limit) {
     std::size_t line = 0;
     for (char c : stream) {
-      if (c == static_cast<char>(k::qwk_line_end)) {
+      if (c == static_cast<char>(dov::qwk_block::line_end)) {
         dov::fuzz::check(line <= width + 1u, "a line longer than the width");
         line = 0;
       } else {
         ++line;
       }
     }
-    const std::size_t last_end = stream.rfind(static_cast<char>(k::qwk_line_end));
+    const std::size_t last_end = stream.rfind(static_cast<char>(dov::qwk_block::line_end));
     if (!stream.empty()) {
       dov::fuzz::check(last_end != std::string::npos, "no line end at all");
       dov::fuzz::check(stream.find_first_not_of(' ', last_end + 1) == std::string::npos, "text after the last line end");

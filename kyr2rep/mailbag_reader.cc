@@ -2,16 +2,12 @@
 
 #include <vector>
 
+#include "common/little_endian.h"
 #include "kyr2rep/dos_text.h"
 
 namespace dov::kyr2rep {
 
 namespace {
-
-std::uint16_t word_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
 
 std::string_view until_nul(std::string_view field) {
   const std::size_t nul = field.find('\0');
@@ -24,10 +20,10 @@ std::optional<user_record> parse_user_record(std::string_view bytes) {
   if (bytes.size() < user_record_size) return std::nullopt;
   user_record user;
   user.name = std::string(until_nul(bytes.substr(user_name_offset, user_name_size)));
-  user.zone = word_at(bytes, user_zone_offset);
-  user.net = word_at(bytes, user_net_offset);
-  user.node = word_at(bytes, user_node_offset);
-  user.point = word_at(bytes, user_point_offset);
+  user.zone = little_endian::get16(bytes, user_zone_offset);
+  user.net = little_endian::get16(bytes, user_net_offset);
+  user.node = little_endian::get16(bytes, user_node_offset);
+  user.point = little_endian::get16(bytes, user_point_offset);
   return user;
 }
 

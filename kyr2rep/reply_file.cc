@@ -34,7 +34,7 @@ reply_file_result write_reply_file(const run_settings& s, const std::vector<repl
   if (!f) fatal_error(error_cannot_open, name);
   if (std::fseek(f, 0, SEEK_END) != 0) fatal_error(error_cannot_open, name);
   if (std::ftell(f) == 0) {
-    const qwk_block block0 = first_block(s.board.board_id);
+    const qwk_block::bytes block0 = first_block(s.board.board_id);
     write_or_stop(f, block0.data(), block0.size(), name);
   }
 

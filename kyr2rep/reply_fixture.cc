@@ -2,17 +2,13 @@
 
 #include <cstdio>
 
+#include "common/little_endian.h"
 #include "kyr2rep/mailbag_reader.h"
 #include "kyr2rep/reply_reader.h"
 
 namespace dov::kyr2rep::fixture {
 
 namespace {
-
-void put_word(std::string& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
 
 void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::string& text) {
   for (std::size_t i = 0; i < size && i < text.size(); ++i) bytes[at + i] = text[i];
@@ -25,12 +21,12 @@ std::string user_file(const user_entry& user) {
   std::string name = user.name.substr(0, user_name_size);
   name.resize(user_name_size, ' ');
   put_text(bytes, user_name_offset, user_name_size, name);
-  put_text(bytes, 27, 4, "A100");
-  put_word(bytes, 33, 30027);
-  put_word(bytes, user_zone_offset, user.zone);
-  put_word(bytes, user_net_offset, user.net);
-  put_word(bytes, user_node_offset, user.node);
-  put_word(bytes, user_point_offset, user.point);
+  put_text(bytes, dov::user_record::tag, dov::user_record::tag_length, "A100");
+  little_endian::put16(bytes, dov::user_record::point_net, 30027);
+  little_endian::put16(bytes, user_zone_offset, user.zone);
+  little_endian::put16(bytes, user_net_offset, user.net);
+  little_endian::put16(bytes, user_node_offset, user.node);
+  little_endian::put16(bytes, user_point_offset, user.point);
   return bytes;
 }
 
@@ -51,10 +47,10 @@ std::string mailbag_file(const std::string& board_id, const std::string& descrip
 
 std::string response_record(const reply_entry& reply) {
   std::string bytes(reply_record_size, '\0');
-  put_word(bytes, reply_number_offset, reply.number);
-  put_word(bytes, reply_reference_offset, reply.reference);
-  put_word(bytes, reply_conference_offset, reply.conference);
-  put_word(bytes, reply_flags_offset, reply.flags);
+  little_endian::put16(bytes, reply_number_offset, reply.number);
+  little_endian::put16(bytes, reply_reference_offset, reply.reference);
+  little_endian::put16(bytes, reply_conference_offset, reply.conference);
+  little_endian::put16(bytes, reply_flags_offset, reply.flags);
   put_text(bytes, reply_addressee_offset, reply_addressee_size, reply.to);
   put_text(bytes, reply_subject_offset, reply_subject_size, reply.subject);
   put_text(bytes, reply_day_offset, 20, reply.date);

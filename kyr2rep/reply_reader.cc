@@ -2,17 +2,13 @@
 
 #include <cstdio>
 
+#include "common/little_endian.h"
+#include "common/qwk_block.h"
 #include "kyr2rep/dos_text.h"
-#include "kyr2rep/qwk_block.h"
 
 namespace dov::kyr2rep {
 
 namespace {
-
-std::uint16_t word_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
 
 std::string text_field(std::string_view bytes, std::size_t at, std::size_t size) {
   std::string_view field = bytes.substr(at, size);
@@ -30,10 +26,10 @@ void copy_chars(char (&to)[n], std::string_view bytes, std::size_t at) {
 
 reply_record parse_reply_record(std::string_view bytes) {
   reply_record r;
-  r.number = word_at(bytes, reply_number_offset);
-  r.reference = word_at(bytes, reply_reference_offset);
-  r.conference = word_at(bytes, reply_conference_offset);
-  r.flags = word_at(bytes, reply_flags_offset);
+  r.number = little_endian::get16(bytes, reply_number_offset);
+  r.reference = little_endian::get16(bytes, reply_reference_offset);
+  r.conference = little_endian::get16(bytes, reply_conference_offset);
+  r.flags = little_endian::get16(bytes, reply_flags_offset);
   r.addressee = text_field(bytes, reply_addressee_offset, reply_addressee_size);
   r.subject = text_field(bytes, reply_subject_offset, reply_subject_size);
   copy_chars(r.day, bytes, reply_day_offset);
@@ -69,10 +65,10 @@ std::string origin_text(const std::optional<std::string>& origin_file) {
 std::string build_trailer(std::string_view origin, const sender_address& address, std::string_view board_id,
                           std::string_view version) {
   std::string trailer;
-  trailer += static_cast<char>(qwk_line_end);
+  trailer += static_cast<char>(qwk_block::line_end);
   trailer += "--- DOV ";
   trailer += version;
-  trailer += static_cast<char>(qwk_line_end);
+  trailer += static_cast<char>(qwk_block::line_end);
 
   char tail[48];
   if (address.zone == 0) {
@@ -88,7 +84,7 @@ std::string build_trailer(std::string_view origin, const sender_address& address
     }
   }
   std::string tail_text = tail;
-  tail_text += static_cast<char>(qwk_line_end);
+  tail_text += static_cast<char>(qwk_block::line_end);
   const std::size_t room = origin_and_tail_limit - tail_text.size();
   trailer += origin.substr(0, room);
   trailer += tail_text;

@@ -11,7 +11,7 @@ namespace dov::kyr2rep {
 namespace {
 
 // Writes `text` padded with blanks or cut to `size` bytes at `at`.
-void put_field(qwk_block& block, std::size_t at, std::size_t size, std::string_view text) {
+void put_field(qwk_block::bytes& block, std::size_t at, std::size_t size, std::string_view text) {
   for (std::size_t i = 0; i < size; ++i) {
     block[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
   }
@@ -19,13 +19,13 @@ void put_field(qwk_block& block, std::size_t at, std::size_t size, std::string_v
 
 }  // namespace
 
-qwk_block padded_block(std::string_view text) {
-  qwk_block block;
-  put_field(block, 0, qwk_block_size, text);
+qwk_block::bytes padded_block(std::string_view text) {
+  qwk_block::bytes block;
+  put_field(block, 0, qwk_block::size, text);
   return block;
 }
 
-qwk_block first_block(std::string_view board_id) { return padded_block(board_id.substr(0, qwk_block_size)); }
+qwk_block::bytes first_block(std::string_view board_id) { return padded_block(board_id.substr(0, qwk_block::size)); }
 
 std::string apply_name_case(std::string_view name, name_options options) {
   std::string out(name);
@@ -52,15 +52,15 @@ int month_number(const char (&letters)[3]) {
   return 1;
 }
 
-qwk_block header_block(const reply_record& record, std::string_view sender, name_options options,
+qwk_block::bytes header_block(const reply_record& record, std::string_view sender, name_options options,
                        unsigned block_count) {
-  qwk_block block;
+  qwk_block::bytes block;
   block.fill(' ');
-  block[hdr_status] = (record.flags & reply_flag_private) ? '*' : ' ';
+  block[qwk_block::status] = (record.flags & reply_flag_private) ? '*' : ' ';
 
   char number[16];
   std::snprintf(number, sizeof number, "%-7u", static_cast<unsigned>(record.conference));
-  put_field(block, hdr_number, hdr_number_size, number);
+  put_field(block, qwk_block::number, qwk_block::number_length, number);
 
   char month[8];
   std::snprintf(month, sizeof month, "%2d", month_number(record.month));
@@ -72,45 +72,45 @@ qwk_block header_block(const reply_record& record, std::string_view sender, name
   // "%2d" writes months 1 to 9 with a blank, and a day may carry one.
   if (date_text[0] == ' ') date_text[0] = '0';
   if (date_text[3] == ' ') date_text[3] = '0';
-  put_field(block, hdr_date, hdr_date_size, date_text);
+  put_field(block, qwk_block::date, qwk_block::date_length, date_text);
 
-  put_field(block, hdr_time, hdr_time_size, std::string_view(record.time, hdr_time_size));
+  put_field(block, qwk_block::time, qwk_block::time_length, std::string_view(record.time, qwk_block::time_length));
 
-  std::string to = record.addressee.substr(0, hdr_name_size);
-  to.resize(hdr_name_size, ' ');
-  put_field(block, hdr_to, hdr_name_size, apply_name_case(to, options));
-  put_field(block, hdr_from, hdr_name_size, sender);
-  put_field(block, hdr_subject, hdr_name_size, record.subject);
-  put_field(block, hdr_password, hdr_password_size, "");
+  std::string to = record.addressee.substr(0, qwk_block::name_length);
+  to.resize(qwk_block::name_length, ' ');
+  put_field(block, qwk_block::to, qwk_block::name_length, apply_name_case(to, options));
+  put_field(block, qwk_block::from, qwk_block::name_length, sender);
+  put_field(block, qwk_block::subject, qwk_block::name_length, record.subject);
+  put_field(block, qwk_block::password, qwk_block::password_length, "");
 
   char reference[16];
   std::snprintf(reference, sizeof reference, "%-8u", static_cast<unsigned>(record.reference));
-  put_field(block, hdr_reference, hdr_reference_size, reference);
+  put_field(block, qwk_block::reference, qwk_block::reference_length, reference);
 
   char blocks[16];
   std::snprintf(blocks, sizeof blocks, "%-6u", block_count);
-  put_field(block, hdr_blocks, hdr_blocks_size, blocks);
+  put_field(block, qwk_block::blocks, qwk_block::blocks_length, blocks);
 
-  block[hdr_active] = qwk_active_flag;
-  block[hdr_conference] = static_cast<std::uint8_t>(record.conference & 0xFF);
-  put_field(block, hdr_tail, qwk_block_size - hdr_tail, "");
+  block[qwk_block::active] = qwk_block::active_flag;
+  block[qwk_block::conference] = static_cast<std::uint8_t>(record.conference & 0xFF);
+  put_field(block, reply_blank_tail, qwk_block::size - reply_blank_tail, "");
   return block;
 }
 
-std::vector<qwk_block> pack_body(std::string_view raw, std::uint16_t wrap_width) {
+std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap_width) {
   const std::string text = dos_text(raw);
   piece_reader pieces(text);
   const std::size_t width = wrap_width;
-  std::vector<qwk_block> blocks;
+  std::vector<qwk_block::bytes> blocks;
   std::string pending;
-  pending.reserve(2 * qwk_block_size + body_piece_limit + 2);
+  pending.reserve(2 * qwk_block::size + body_piece_limit + 2);
   std::string piece;
   piece.reserve(body_piece_limit + 1);
 
   auto cut_block = [&] {
-    if (pending.size() > qwk_block_size) {
-      blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block_size)));
-      pending.erase(0, qwk_block_size);
+    if (pending.size() > qwk_block::size) {
+      blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block::size)));
+      pending.erase(0, qwk_block::size);
     }
   };
 
@@ -133,34 +133,34 @@ std::vector<qwk_block> pack_body(std::string_view raw, std::uint16_t wrap_width)
         pending.append(t.substr(0, width));
         t.remove_prefix(width);
       }
-      pending.push_back(static_cast<char>(qwk_line_end));
+      pending.push_back(static_cast<char>(qwk_block::line_end));
       cut_block();
       if (blocks.size() == body_block_limit) break;
     }
     if (!t.empty()) {
       pending.append(t);
-      pending.push_back(static_cast<char>(qwk_line_end));
+      pending.push_back(static_cast<char>(qwk_block::line_end));
     }
     cut_block();
   }
   if (!pending.empty()) {
-    blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block_size)));
+    blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block::size)));
   }
   return blocks;
 }
 
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options) {
-  const std::vector<qwk_block> body = pack_body(text, wrap_width);
+  const std::vector<qwk_block::bytes> body = pack_body(text, wrap_width);
   const unsigned block_count = static_cast<unsigned>(1 + body.size() + 1);
-  const qwk_block header = header_block(record, sender, options, block_count);
-  const qwk_block closing = padded_block(trailer.substr(0, qwk_block_size));
+  const qwk_block::bytes header = header_block(record, sender, options, block_count);
+  const qwk_block::bytes closing = padded_block(trailer.substr(0, qwk_block::size));
 
   std::string out;
-  out.reserve(block_count * qwk_block_size);
-  auto add = [&out](const qwk_block& b) { out.append(reinterpret_cast<const char*>(b.data()), b.size()); };
+  out.reserve(block_count * qwk_block::size);
+  auto add = [&out](const qwk_block::bytes& b) { out.append(reinterpret_cast<const char*>(b.data()), b.size()); };
   add(header);
-  for (const qwk_block& b : body) add(b);
+  for (const qwk_block::bytes& b : body) add(b);
   add(closing);
   return out;
 }

@@ -7,10 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "kyr2rep/qwk_block.h"
+#include "common/qwk_block.h"
 #include "kyr2rep/reply_reader.h"
 
 namespace dov::kyr2rep {
+
+// A reply's header carries only the low byte of the conference: from the
+// byte after it to the end of the block it holds blanks.
+constexpr std::size_t reply_blank_tail = qwk_block::conference + 1;
 
 constexpr std::size_t body_piece_limit = 2047;   // a 2048-byte line buffer
 constexpr std::size_t body_block_limit = 96;     // blocks made while the text is read
@@ -19,7 +23,7 @@ constexpr std::size_t body_block_limit = 96;     // blocks made while the text i
 constexpr std::size_t body_text_read_limit = 1 << 16;
 
 // Block 0 of a new file: the board identifier padded with blanks.
-qwk_block first_block(std::string_view board_id);
+qwk_block::bytes first_block(std::string_view board_id);
 
 struct name_options {
   bool upper = false;   // DOV_QwkUp: a-z become A-Z
@@ -36,7 +40,7 @@ int month_number(const char (&letters)[3]);
 // The header block of a reply with `block_count` blocks (header, body
 // blocks and the closing block). `sender` has had the name case rule
 // applied already; the addressee gets it here.
-qwk_block header_block(const reply_record& record, std::string_view sender, name_options options,
+qwk_block::bytes header_block(const reply_record& record, std::string_view sender, name_options options,
                        unsigned block_count);
 
 // The body blocks of a reply text (the text file's bytes): read in pieces of
@@ -45,10 +49,10 @@ qwk_block header_block(const reply_record& record, std::string_view sender, name
 // followed by 0xE3, the lines flowing through 128-byte blocks; at most 96
 // blocks while reading plus two from what is then pending; the last one
 // padded with blanks.
-std::vector<qwk_block> pack_body(std::string_view text, std::uint16_t wrap_width);
+std::vector<qwk_block::bytes> pack_body(std::string_view text, std::uint16_t wrap_width);
 
 // A block holding `text` (at most 128 bytes) padded with blanks.
-qwk_block padded_block(std::string_view text);
+qwk_block::bytes padded_block(std::string_view text);
 
 // Every block of one reply, in order, as bytes: header, body, closing block.
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,

@@ -20,16 +20,16 @@ std::string letters(std::size_t n) {
   return s;
 }
 
-std::string joined(const std::vector<qwk_block>& blocks) {
+std::string joined(const std::vector<qwk_block::bytes>& blocks) {
   std::string out;
-  for (const qwk_block& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  for (const qwk_block::bytes& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
   return out;
 }
 
 // The stream padded with blanks to whole blocks.
 std::string padded(const std::string& stream) {
   std::string out = stream;
-  out.resize((stream.size() + qwk_block_size - 1) / qwk_block_size * qwk_block_size, ' ');
+  out.resize((stream.size() + qwk_block::size - 1) / qwk_block::size * qwk_block::size, ' ');
   return out;
 }
 
@@ -65,7 +65,7 @@ TEST(PackBody, LinesFlowThroughBlocksAsTheRulesSay) {
       {"NUL bytes are kept as text", std::string("a\0b\n", 4), 77, std::string("a\0b ", 4) + E3},
   };
   for (const body_case& c : cases) {
-    const std::vector<qwk_block> blocks = pack_body(c.text, c.width);
+    const std::vector<qwk_block::bytes> blocks = pack_body(c.text, c.width);
     EXPECT_EQ(joined(blocks), padded(c.stream)) << c.name;
   }
   EXPECT_EQ(pack_body(rep(62, 'x') + "\n" + rep(62, 'y') + "\n", 77).size(), 1u);
@@ -81,7 +81,7 @@ TEST(PackBody, StopsReadingAtTheNinetySixthBlockFromTheOuterLoop) {
     text += line + "\r\n";
     if (i < 193) stream += line + " " + E3;
   }
-  const std::vector<qwk_block> blocks = pack_body(text, 77);
+  const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
   ASSERT_EQ(blocks.size(), 97u);
   EXPECT_EQ(joined(blocks), padded(stream));
 }
@@ -91,7 +91,7 @@ TEST(PackBody, NinetySixthBlockInsideALongLineGivesTwoMore) {
   // broken; the rest of that piece, unbroken, gives at most two more blocks.
   std::string text;
   for (int i = 0; i < 20; ++i) text += rep(2000, 'a') + "\n";
-  const std::vector<qwk_block> blocks = pack_body(text, 77);
+  const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
   ASSERT_EQ(blocks.size(), 98u);
   std::string unlimited;
   for (int i = 0; i < 20; ++i) {
@@ -99,9 +99,9 @@ TEST(PackBody, NinetySixthBlockInsideALongLineGivesTwoMore) {
     unlimited += rep(75, 'a') + " " + E3;
   }
   const std::string out = joined(blocks);
-  EXPECT_EQ(out.substr(0, 96 * qwk_block_size), unlimited.substr(0, 96 * qwk_block_size));
+  EXPECT_EQ(out.substr(0, 96 * qwk_block::size), unlimited.substr(0, 96 * qwk_block::size));
   // The two blocks after the limit hold the rest of the line as it was read.
-  EXPECT_EQ(out.substr(97 * qwk_block_size), rep(qwk_block_size, 'a'));
+  EXPECT_EQ(out.substr(97 * qwk_block::size), rep(qwk_block::size, 'a'));
 }
 
 TEST(NameCase, UpperThenProperAsTheFlagsSay) {
@@ -146,7 +146,7 @@ TEST(HeaderBlock, EveryByteOfAPrivateReply) {
   entry.to = "mary-ann van dyke";
   entry.subject = "A subject longer than twenty-five characters";
   entry.date = " 5 Mar 91  14:07:00";
-  const qwk_block block =
+  const qwk_block::bytes block =
       header_block(record_of(entry), apply_name_case("JOHN O'BRIEN", {false, true}), {false, true}, 2);
   const std::string expected = std::string("*") +  // private
                                "300    " +          // conference in the number field
@@ -160,7 +160,7 @@ TEST(HeaderBlock, EveryByteOfAPrivateReply) {
                                "\xE1" +             // active
                                "\x2C" +             // 300 - 256
                                "    ";
-  ASSERT_EQ(expected.size(), qwk_block_size);
+  ASSERT_EQ(expected.size(), qwk_block::size);
   EXPECT_EQ(std::string(block.begin(), block.end()), expected);
 }
 
@@ -171,31 +171,31 @@ TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
   entry.to = "ALL";
   entry.subject = "Hi";
   entry.date = "12 Nov 99  23:59:59";
-  const qwk_block block = header_block(record_of(entry), "SAM", {}, 100);
+  const qwk_block::bytes block = header_block(record_of(entry), "SAM", {}, 100);
   const std::string s(block.begin(), block.end());
-  EXPECT_EQ(s.substr(hdr_status, 1), " ");
-  EXPECT_EQ(s.substr(hdr_number, 7), "5      ");
-  EXPECT_EQ(s.substr(hdr_date, 8), "11-12-99");
-  EXPECT_EQ(s.substr(hdr_time, 5), "23:59");
-  EXPECT_EQ(s.substr(hdr_to, 25), "ALL" + rep(22, ' '));
-  EXPECT_EQ(s.substr(hdr_from, 25), "SAM" + rep(22, ' '));
-  EXPECT_EQ(s.substr(hdr_reference, 8), "1234    ");
-  EXPECT_EQ(s.substr(hdr_blocks, 6), "100   ");
-  EXPECT_EQ(static_cast<unsigned char>(s[hdr_conference]), 5);
-  EXPECT_EQ(s.substr(hdr_tail, 4), "    ");
+  EXPECT_EQ(s.substr(qwk_block::status, 1), " ");
+  EXPECT_EQ(s.substr(qwk_block::number, 7), "5      ");
+  EXPECT_EQ(s.substr(qwk_block::date, 8), "11-12-99");
+  EXPECT_EQ(s.substr(qwk_block::time, 5), "23:59");
+  EXPECT_EQ(s.substr(qwk_block::to, 25), "ALL" + rep(22, ' '));
+  EXPECT_EQ(s.substr(qwk_block::from, 25), "SAM" + rep(22, ' '));
+  EXPECT_EQ(s.substr(qwk_block::reference, 8), "1234    ");
+  EXPECT_EQ(s.substr(qwk_block::blocks, 6), "100   ");
+  EXPECT_EQ(static_cast<unsigned char>(s[qwk_block::conference]), 5);
+  EXPECT_EQ(s.substr(reply_blank_tail, 4), "    ");
 }
 
 TEST(ReplyBlocks, EmptyTextIsHeaderAndTrailerOnly) {
   fixture::reply_entry entry;
   const std::string trailer = E3 + "--- DOV 1.00" + E3;
   const std::string out = reply_blocks(record_of(entry), "JANE DOE", "", trailer, 77, {});
-  ASSERT_EQ(out.size(), 2 * qwk_block_size);
-  EXPECT_EQ(out.substr(hdr_blocks, 6), "2     ");
-  EXPECT_EQ(out.substr(qwk_block_size), padded(trailer));
+  ASSERT_EQ(out.size(), 2 * qwk_block::size);
+  EXPECT_EQ(out.substr(qwk_block::blocks, 6), "2     ");
+  EXPECT_EQ(out.substr(qwk_block::size), padded(trailer));
 }
 
 TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
-  const qwk_block b = first_block("MYBBS");
+  const qwk_block::bytes b = first_block("MYBBS");
   EXPECT_EQ(std::string(b.begin(), b.end()), "MYBBS" + rep(123, ' '));
 }
 
@@ -220,7 +220,7 @@ TEST(PackBody, HostileTextsStayWithinTheLimit) {
        }()},
   };
   for (const auto& c : cases) {
-    const std::vector<qwk_block> blocks = pack_body(c.text, 77);
+    const std::vector<qwk_block::bytes> blocks = pack_body(c.text, 77);
     EXPECT_LE(blocks.size(), 98u) << c.name;
     EXPECT_GE(blocks.size(), 1u) << c.name;
   }

@@ -21,16 +21,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/qwk_block.h"
+
 namespace dov {
 
 class body_decoder {
  public:
   // Byte that ends a line in QWK message text.
-  static constexpr std::uint8_t qwk_line_end = 0xE3;
+  static constexpr std::uint8_t qwk_line_end = qwk_block::line_end;
   // Any line feed ends a line as well.
   static constexpr std::uint8_t line_feed = 0x0A;
   // Size of one text block of MESSAGES.DAT.
-  static constexpr std::size_t block_size = 128;
+  static constexpr std::size_t block_size = qwk_block::size;
   // A line is broken when it reaches this many characters.
   static constexpr std::size_t break_length = 80;
   // Blanks at or past this column are never recorded as break points.

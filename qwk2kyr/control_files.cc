@@ -3,17 +3,13 @@
 #include <cstdio>
 
 #include "common/fatal_error.h"
+#include "common/little_endian.h"
 #include "platform/files.h"
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
 
 namespace dov::qwk {
 namespace {
-
-void put16(user_bytes& r, std::size_t offset, std::uint16_t v) {
-  r[offset] = static_cast<std::uint8_t>(v & 0xFF);
-  r[offset + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 std::uint16_t crc16_ccitt(std::uint16_t crc, std::uint8_t byte) {
   crc = static_cast<std::uint16_t>(crc ^ (std::uint16_t{byte} << 8));
@@ -49,12 +45,12 @@ user_bytes user_file_bytes(std::string_view user_name, const fido_address& addre
     r[user_record::name + i] = i < user_name.size() ? static_cast<std::uint8_t>(user_name[i]) : ' ';
   const std::string tag = std::string("A") + version_code;
   for (std::size_t i = 0; i < user_record::tag_length; ++i) r[user_record::tag + i] = static_cast<std::uint8_t>(tag[i]);
-  put16(r, user_record::point_net, point_net);
-  put16(r, user_record::zone, address.zone);
-  put16(r, user_record::net, address.net);
-  put16(r, user_record::node, address.node);
-  put16(r, user_record::point, address.point);
-  put16(r, user_record::check, user_check_value(r));
+  little_endian::put16(r, user_record::point_net, point_net);
+  little_endian::put16(r, user_record::zone, address.zone);
+  little_endian::put16(r, user_record::net, address.net);
+  little_endian::put16(r, user_record::node, address.node);
+  little_endian::put16(r, user_record::point, address.point);
+  little_endian::put16(r, user_record::check, user_check_value(r));
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/decimal.h"
+#include "common/little_endian.h"
 #include "qwk2kyr/run_settings.h"
 
 namespace dov::qwk {
@@ -118,23 +119,17 @@ void append_message_date(appender& a, const message_header& h) {
   a.text(":00");
 }
 
-void put16(std::array<std::uint8_t, index_record_layout::size>& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 void put_line_end(std::string& out) { out.append(line_end); }
 
 }  // namespace
 
 std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r) {
   std::array<std::uint8_t, index_record_layout::size> b{};
-  put16(b, 0, r.number);
-  put16(b, 2, r.area);
-  put16(b, 4, r.flags);
-  put16(b, 6, r.reference);
-  const auto offset = static_cast<std::uint32_t>(r.offset);
-  for (int i = 0; i < 4; ++i) b[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+  little_endian::put16(b, 0, r.number);
+  little_endian::put16(b, 2, r.area);
+  little_endian::put16(b, 4, r.flags);
+  little_endian::put16(b, 6, r.reference);
+  little_endian::put32(b, 8, static_cast<std::uint32_t>(r.offset));
   return b;
 }
 

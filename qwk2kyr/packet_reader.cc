@@ -146,16 +146,16 @@ message_header parse_header(const block& b) {
     return std::string_view(reinterpret_cast<const char*>(b.data()) + offset, length);
   };
   message_header h;
-  h.status = static_cast<char>(b[header::status]);
-  h.number = read_decimal(field(header::number, header::number_length));
-  h.date = field(header::date, header::date_length);
-  h.time = field(header::time, header::time_length);
-  h.to = field(header::to, header::name_length);
-  h.from = field(header::from, header::name_length);
-  h.subject = field(header::subject, header::name_length);
-  h.reference = read_decimal(field(header::reference, header::reference_length));
-  h.block_count = read_decimal(field(header::blocks, header::blocks_length));
-  h.conference = b[header::conference];
+  h.status = static_cast<char>(b[qwk_block::status]);
+  h.number = read_decimal(field(qwk_block::number, qwk_block::number_length));
+  h.date = field(qwk_block::date, qwk_block::date_length);
+  h.time = field(qwk_block::time, qwk_block::time_length);
+  h.to = field(qwk_block::to, qwk_block::name_length);
+  h.from = field(qwk_block::from, qwk_block::name_length);
+  h.subject = field(qwk_block::subject, qwk_block::name_length);
+  h.reference = read_decimal(field(qwk_block::reference, qwk_block::reference_length));
+  h.block_count = read_decimal(field(qwk_block::blocks, qwk_block::blocks_length));
+  h.conference = b[qwk_block::conference];
   return h;
 }
 

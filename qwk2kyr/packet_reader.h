@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/qwk_block.h"
 #include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/text_reader.h"
 
@@ -63,20 +64,9 @@ bool plain_file_name(std::string_view name);
 
 // ---- MESSAGES.DAT -------------------------------------------------------
 
-constexpr std::size_t block_size = 128;
-using block = std::array<std::uint8_t, block_size>;
-
-// Fields of the message header block (offset, length).
-namespace header {
-constexpr std::size_t status = 0;
-constexpr std::size_t number = 1, number_length = 7;
-constexpr std::size_t date = 8, date_length = 8;  // MM-DD-YY
-constexpr std::size_t time = 16, time_length = 5; // HH:MM
-constexpr std::size_t to = 21, from = 46, subject = 71, name_length = 25;
-constexpr std::size_t reference = 108, reference_length = 8;
-constexpr std::size_t blocks = 116, blocks_length = 6;
-constexpr std::size_t conference = 123;  // 16 bits little-endian; the low byte is used
-}  // namespace header
+// MESSAGES.DAT is whole QWK blocks, laid out in common/qwk_block.h.
+constexpr std::size_t block_size = qwk_block::size;
+using block = qwk_block::bytes;
 
 struct message_header {
   char status = ' ';

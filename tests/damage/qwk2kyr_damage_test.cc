@@ -104,15 +104,15 @@ std::vector<damage_case> message_damage(const qwk_packet& p) {
   const std::string good = messages_dat(p.messages);
   const std::size_t m2 = header_offset(p, 1), m3 = header_offset(p, 2);
   std::string count_flipped = good;  // message 2: 3 blocks -> 9
-  count_flipped[m2 + qwk_header::block_count] = '9';
+  count_flipped[m2 + qwk_block::blocks] = '9';
   std::string count_far = good;  // the last message: 999999 blocks
-  count_far.replace(m3 + qwk_header::block_count, 6, "999999");
+  count_far.replace(m3 + qwk_block::blocks, 6, "999999");
   std::string to_flipped = good;  // a byte of an addressee: still converts
-  to_flipped[m2 + qwk_header::to + 2] ^= 0x20;
+  to_flipped[m2 + qwk_block::to + 2] ^= 0x20;
   std::string status_flipped = good;
-  status_flipped[m2 + qwk_header::status] = '\xff';
+  status_flipped[m2 + qwk_block::status] = '\xff';
   std::string conference_flipped = good;
-  conference_flipped[m3 + qwk_header::conference] = '\xc8';
+  conference_flipped[m3 + qwk_block::conference] = '\xc8';
   return {
       {"good", good, 0, 3},
       {"block count of message 2 flipped past the end", count_flipped, 2, 2},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "common/little_endian.h"
 #include "qwk2kyr/body_decoder.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
@@ -25,16 +26,16 @@ struct walked_message {
 // that is not active or a message that runs past the end.
 std::vector<walked_message> walk(const std::string& dat) {
   std::vector<walked_message> out;
-  EXPECT_EQ(dat.size() % qwk_header::size, 0u);
-  std::size_t at = qwk_header::size;  // past the producer block
-  while (at + qwk_header::size <= dat.size()) {
+  EXPECT_EQ(dat.size() % qwk_block::size, 0u);
+  std::size_t at = qwk_block::size;  // past the producer block
+  while (at + qwk_block::size <= dat.size()) {
     walked_message m;
-    m.header = dat.substr(at, qwk_header::size);
-    EXPECT_EQ(static_cast<std::uint8_t>(m.header[qwk_header::active]), qwk_header::active_flag);
-    const std::uint16_t blocks = read_decimal(std::string_view(m.header).substr(qwk_header::block_count, 6));
+    m.header = dat.substr(at, qwk_block::size);
+    EXPECT_EQ(static_cast<std::uint8_t>(m.header[qwk_block::active]), qwk_block::active_flag);
+    const std::uint16_t blocks = read_decimal(std::string_view(m.header).substr(qwk_block::blocks, 6));
     EXPECT_GE(blocks, 1);
-    at += qwk_header::size;
-    const std::size_t text = (blocks > 1 ? blocks - 1u : 0u) * qwk_header::size;
+    at += qwk_block::size;
+    const std::size_t text = (blocks > 1 ? blocks - 1u : 0u) * qwk_block::size;
     EXPECT_LE(at + text, dat.size()) << "message runs past the end";
     if (at + text > dat.size()) break;
     m.lines = decode_body({reinterpret_cast<const std::uint8_t*>(dat.data() + at), text});
@@ -67,11 +68,10 @@ TEST(sample_packet, messages_dat_is_well_formed) {
   std::set<unsigned> conferences;
   bool thread = false, to_user = false, long_line = false;
   for (const walked_message& m : messages) {
-    statuses.insert(m.header[qwk_header::status]);
-    conferences.insert(static_cast<std::uint8_t>(m.header[qwk_header::conference]) |
-                       static_cast<std::uint8_t>(m.header[qwk_header::conference + 1]) << 8);
-    thread |= read_decimal(std::string_view(m.header).substr(qwk_header::reference, 8)) != 0;
-    to_user |= m.header.substr(qwk_header::to, 8) == "JANE DOE";
+    statuses.insert(m.header[qwk_block::status]);
+    conferences.insert(little_endian::get16(m.header, qwk_block::conference));
+    thread |= read_decimal(std::string_view(m.header).substr(qwk_block::reference, 8)) != 0;
+    to_user |= m.header.substr(qwk_block::to, 8) == "JANE DOE";
     EXPECT_FALSE(m.lines.empty());
     for (const std::string& line : m.lines) long_line |= line.size() >= 78;
   }
@@ -109,9 +109,9 @@ TEST(qwk_fixture, packets_are_well_formed) {
   std::string joined;
   for (const std::string& line : walked[1].lines) joined += line;
   EXPECT_EQ(joined, std::string(300, 'x'));
-  EXPECT_EQ(static_cast<std::uint8_t>(walked[1].header[qwk_header::conference]), 300 & 0xFF);
-  EXPECT_EQ(walked[1].header.substr(qwk_header::block_count, 6), "4     ");
-  EXPECT_EQ(walked[2].header.substr(qwk_header::block_count, 6), "1     ");
+  EXPECT_EQ(static_cast<std::uint8_t>(walked[1].header[qwk_block::conference]), 300 & 0xFF);
+  EXPECT_EQ(walked[1].header.substr(qwk_block::blocks, 6), "4     ");
+  EXPECT_EQ(walked[2].header.substr(qwk_block::blocks, 6), "1     ");
 
   qwk_control control;
   control.conferences.push_back({300, "Big"});

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/little_endian.h"
+
 namespace dov::test {
 
 namespace {
@@ -58,11 +60,11 @@ std::string qwk_body(const std::vector<std::string>& lines) {
 }
 
 std::size_t qwk_block_count(const qwk_message& message) {
-  return 1 + (message.body.size() + qwk_header::size - 1) / qwk_header::size;
+  return 1 + (message.body.size() + qwk_block::size - 1) / qwk_block::size;
 }
 
 std::string qwk_header_block(const qwk_message& m) {
-  namespace h = qwk_header;
+  namespace h = qwk_block;
   std::string block(h::size, ' ');
   block[h::status] = m.status;
   put_field(block, h::number, 7, m.number);
@@ -73,22 +75,21 @@ std::string qwk_header_block(const qwk_message& m) {
   put_field(block, h::subject, 25, m.subject);
   put_field(block, h::password, 12, m.password);
   put_field(block, h::reference, 8, m.reference);
-  put_field(block, h::block_count, 6,
+  put_field(block, h::blocks, h::blocks_length,
             m.block_count ? *m.block_count : std::to_string(qwk_block_count(m)));
   block[h::active] = static_cast<char>(m.active);
-  block[h::conference] = static_cast<char>(m.conference & 0xFF);
-  block[h::conference + 1] = static_cast<char>(m.conference >> 8);
+  little_endian::put16(block, h::conference, m.conference);
   return block;
 }
 
 std::string messages_dat(const std::vector<qwk_message>& messages, const std::string& producer) {
-  std::string bytes(qwk_header::size, ' ');
-  put_field(bytes, 0, qwk_header::size, producer);
+  std::string bytes(qwk_block::size, ' ');
+  put_field(bytes, 0, qwk_block::size, producer);
   for (const qwk_message& m : messages) {
     bytes += qwk_header_block(m);
     std::string text = m.body;
     const std::size_t blocks = qwk_block_count(m) - 1;
-    text.resize(blocks * qwk_header::size, m.padding);
+    text.resize(blocks * qwk_block::size, m.padding);
     bytes += text;
   }
   return bytes;

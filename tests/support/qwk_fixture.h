@@ -12,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/qwk_block.h"
+
 namespace dov::test {
 
-// The 128-byte message header block, field by field.
-namespace qwk_header {
-inline constexpr std::size_t size = 128;
-inline constexpr std::size_t status = 0;            // 1 byte
-inline constexpr std::size_t number = 1;            // 7, decimal text
-inline constexpr std::size_t date = 8;              // 8, "MM-DD-YY"
-inline constexpr std::size_t time = 16;             // 5, "HH:MM"
-inline constexpr std::size_t to = 21;               // 25
-inline constexpr std::size_t from = 46;             // 25
-inline constexpr std::size_t subject = 71;          // 25
-inline constexpr std::size_t password = 96;         // 12
-inline constexpr std::size_t reference = 108;       // 8, decimal text
-inline constexpr std::size_t block_count = 116;     // 6, decimal text
-inline constexpr std::size_t active = 122;          // 1, 0xE1 = active
-inline constexpr std::size_t conference = 123;      // 2, little-endian
-inline constexpr std::size_t rest = 125;            // 3
-inline constexpr std::uint8_t active_flag = 0xE1;
-}  // namespace qwk_header
-
-// Byte that ends a line in QWK message text.
-inline constexpr char qwk_line_end = '\xE3';
+// Byte that ends a line in QWK message text; the header block is laid
+// out in common/qwk_block.h.
+inline constexpr char qwk_line_end = static_cast<char>(qwk_block::line_end);
 
 struct qwk_conference {
   std::uint16_t number = 0;
@@ -81,7 +65,7 @@ struct qwk_message {
   std::string password;
   std::string reference = "0";        // offset 108, 8 characters
   std::uint16_t conference = 0;
-  std::uint8_t active = qwk_header::active_flag;
+  std::uint8_t active = qwk_block::active_flag;
   // The text as stored, before padding: give line ends (0xE3) yourself,
   // or build it with qwk_body().
   std::string body;
