@@ -74,6 +74,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 const std::string setpriv_path = "/usr/bin/setpriv";
+// The source picker's mask of conversion 3.
+const std::string qwk_mask = "Messages.Dat;*.QWK";
 
 // A key script from a short form: named keys as they stand, a lone
 // character as that character's key.
@@ -424,7 +426,8 @@ TEST(DovPaths, DirectoryPathOf200Characters) {
   // The title keeps the end of the path.
   const outcome picker = run_dov(prog, work, "3 Enter", {"/s" + deep});
   ASSERT_TRUE(picker.screen.has_value());
-  EXPECT_EQ(text_at(*picker.screen, 5, 51, 26), ".." + ("/" + std::string(60, 'd') + "/Messages.Dat").substr(50));
+  const std::string end = "/" + std::string(60, 'd') + "/" + qwk_mask;
+  EXPECT_EQ(text_at(*picker.screen, 5, 51, 26), ".." + end.substr(end.size() - 24));
 
   test::run_options o;
   o.cwd = deep;
@@ -590,7 +593,7 @@ TEST(DovDialogs, NodeQuestionAndSourcePickerScreens) {
   EXPECT_EQ(p.at(5, 50).ch, 0xD5);
   EXPECT_EQ(p.at(21, 77).ch, 0xBE);
   // The directory and mask as they lie on disk; a long one keeps its end.
-  std::string title = canonical(work.path()) + "/Messages.Dat";
+  std::string title = canonical(work.path()) + "/" + qwk_mask;
   if (title.size() > 26) title = ".." + title.substr(title.size() - 24);
   EXPECT_NE(p.row_text(5).find(title), std::string::npos) << p.row_text(5);
   // One column of 12, spread evenly: 7 free cells before it.
