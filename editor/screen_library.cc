@@ -529,7 +529,9 @@ input_event screen_library::next_event() {
       const kb::event k = keys_.next();
       if (k.kind == kb::event_kind::mouse) {
         if (!mouse_ || !pointer_shown_) continue;
-        e = input_event::mouse(k.buttons, k.changed, k.column, k.row);
+        // The wheel moves a line, as the cursor keys do.
+        if (k.wheel != 0) e = input_event::command(k.wheel < 0 ? 12 : 13);
+        else e = input_event::mouse(k.buttons, k.changed, k.column, k.row);
       } else if (const auto b = bindings_.find({editor_context, k.key}); b != bindings_.end()) {
         e = input_event::command(b->second);
       } else if (const int c = default_command(k.key); c >= 0) {

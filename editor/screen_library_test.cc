@@ -20,6 +20,17 @@ struct keys_ran_out {};
 
 kb::event key(int k) { return kb::event{kb::event_kind::key, k}; }
 
+kb::event mouse(int buttons, int changed, int column, int row, int wheel = 0) {
+  kb::event e;
+  e.kind = kb::event_kind::mouse;
+  e.buttons = buttons;
+  e.changed = changed;
+  e.column = column;
+  e.row = row;
+  e.wheel = wheel;
+  return e;
+}
+
 std::vector<kb::event> text(std::string_view s) {
   std::vector<kb::event> out;
   for (char c : s) out.push_back(key(static_cast<unsigned char>(c)));
@@ -299,7 +310,7 @@ TEST_F(ScreenLibrary, NextEventTranslatesKeysRunsHandlersAndIdle) {
   lib.bind_key(editor_context, kb::key_alt_fn(4), 0x34);
   type({key('a'), key(kb::key_esc), key(kb::key_alt_fn(5)), key(kb::key_f12), key(kb::key_alt_fn(4)),
         key(kb::key_ctrl_pgdn), key(1)});
-  type({kb::event{kb::event_kind::mouse, 0, 1, 1, 10, 5}});
+  type({mouse(1, 1, 10, 5), mouse(0, 0, 10, 5, -1)});
   EXPECT_EQ(lib.next_event(), input_event::character('a'));
   EXPECT_EQ(lib.next_event(), input_event::command(0));
   EXPECT_EQ(lib.next_event(), input_event::command(0x34));  // Alt-F5 ran its handler, F12 gave nothing
@@ -309,9 +320,10 @@ TEST_F(ScreenLibrary, NextEventTranslatesKeysRunsHandlersAndIdle) {
   EXPECT_EQ(lib.next_event(), input_event::command(17));
   EXPECT_EQ(lib.next_event(), input_event::character(1));
   EXPECT_EQ(lib.next_event(), input_event::mouse(1, 1, 10, 5));
-  EXPECT_EQ(idle_runs, 8);  // once before each key read, none for the queued event
+  EXPECT_EQ(lib.next_event(), input_event::command(12));  // the wheel turned up: a line up
+  EXPECT_EQ(idle_runs, 9);  // once before each key read, none for the queued event
   lib.mouse_off();
-  type({kb::event{kb::event_kind::mouse, 0, 0, 1, 10, 5}, key('b')});
+  type({mouse(0, 1, 10, 5), key('b')});
   EXPECT_EQ(lib.next_event(), input_event::character('b'));
 }
 
