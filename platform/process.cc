@@ -15,6 +15,7 @@
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
@@ -149,8 +150,9 @@ class child_signals {
 
 // Starts `program` with `args` (argv[0] included), waits for it and fills
 // `result`. The screen is handed over and taken back around the run.
+// `intro` is written on the terminal once it is back in its own mode.
 void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
-                    child_result& result) {
+                    child_result& result, std::string_view intro = {}) {
   std::vector<char*> argv = c_argv(args);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -165,6 +167,7 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   screen::before_exec();
+  if (!intro.empty() && terminal::output_is_terminal()) terminal::write_out(intro);
   std::fflush(nullptr);
   {
     child_signals guard;
@@ -300,7 +303,7 @@ child_result run_child(const std::string& dos_name, const std::string& tail, con
   return result;
 }
 
-int run_shell(const std::string& command) {
+int run_shell(const std::string& command, std::string_view intro) {
   std::string shell;
   for (const char* var : {"COMSPEC", "SHELL"}) {
     const char* v = std::getenv(var);
@@ -316,7 +319,7 @@ int run_shell(const std::string& command) {
     args.push_back(command);
   }
   child_result result;
-  spawn_and_wait(shell, std::move(args), {}, result);
+  spawn_and_wait(shell, std::move(args), {}, result, intro);
   if (!result.started) return -1;
   return result.completion;
 }
