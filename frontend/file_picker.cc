@@ -19,6 +19,16 @@ bool sorts_before(const picker_entry& a, const picker_entry& b) {
   return an < bn;  // char_traits<char> compares as unsigned bytes
 }
 
+// A mask may name several patterns, separated by ';'.
+bool matches_mask(std::string_view mask, std::string_view name) {
+  for (;;) {
+    const std::size_t semicolon = mask.find(';');
+    if (files::wildcard_match(mask.substr(0, semicolon), name)) return true;
+    if (semicolon == std::string_view::npos) return false;
+    mask.remove_prefix(semicolon + 1);
+  }
+}
+
 }  // namespace
 
 std::vector<picker_entry> picker_listing(const std::vector<files::dir_entry>& raw, std::string_view mask, bool root,
@@ -29,7 +39,7 @@ std::vector<picker_entry> picker_listing(const std::vector<files::dir_entry>& ra
     if (e.name.empty() || e.name[0] == '.') continue;
     if (e.directory)
       out.push_back({e.name, true, false, displayable_name(e.name) + "/"});
-    else if (files::wildcard_match(mask, e.name) && is_ordinary(e.name))
+    else if (matches_mask(mask, e.name) && is_ordinary(e.name))
       out.push_back({e.name, false, false, displayable_name(e.name)});
   }
   std::stable_sort(out.begin(), out.end(), sorts_before);

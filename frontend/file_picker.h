@@ -24,7 +24,7 @@ struct picker_entry {
 
 // The entries of one directory as the picker lists them: the parent entry
 // (unless `root`) and the sub-directories, then the files that match
-// `mask` and are ordinary (`is_ordinary(name)`), each group in byte order,
+// `mask` (one pattern, or several separated by ';') and are ordinary (`is_ordinary(name)`), each group in byte order,
 // names beginning with '.' left out, at most 511 in all.
 std::vector<picker_entry> picker_listing(const std::vector<files::dir_entry>& raw, std::string_view mask, bool root,
                                          const std::function<bool(const std::string&)>& is_ordinary);

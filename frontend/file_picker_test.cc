@@ -16,12 +16,15 @@ const auto every_file_ordinary = [](const std::string&) { return true; };
 TEST(picker_listing, directories_first_then_matching_files_in_byte_order) {
   const std::vector<files::dir_entry> raw = {
       {"zeta", true},     {"MESSAGES.DAT", false}, {".hidden", true}, {".dot.msg", false}, {"01.MSG", false},
-      {"Alpha", true},    {"b.msg", false},        {"a.txt", false},  {"2dir", true},       {"fifo.msg", false}};
+      {"Alpha", true},    {"b.msg", false},        {"a.txt", false},  {"2dir", true},       {"fifo.msg", false},
+      {"Board.qwk", false}};
   const auto ordinary = [](const std::string& name) { return name != "fifo.msg"; };
   EXPECT_EQ(shown(picker_listing(raw, "*.Msg", false, ordinary)),
             (std::vector<std::string>{"2dir/", "<parent>/", "Alpha/", "zeta/", "01.MSG", "b.msg"}));
   EXPECT_EQ(shown(picker_listing(raw, "Messages.Dat", true, ordinary)),
             (std::vector<std::string>{"2dir/", "Alpha/", "zeta/", "MESSAGES.DAT"}));
+  EXPECT_EQ(shown(picker_listing(raw, "Messages.Dat;*.QWK", true, ordinary)),
+            (std::vector<std::string>{"2dir/", "Alpha/", "zeta/", "Board.qwk", "MESSAGES.DAT"}));
   EXPECT_TRUE(picker_listing({}, "*.*", true, ordinary).empty()) << "nothing to list in an empty root";
   const auto listing = picker_listing(raw, "*.*", false, ordinary);
   EXPECT_TRUE(listing[1].parent);
