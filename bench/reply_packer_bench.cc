@@ -46,7 +46,7 @@ void bm_pack_body(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
-// 7,000 characters fit the 96-block limit; 12,000 reach it.
+// A reply of 7,000 characters (about 60 blocks) and one of 12,000.
 BENCHMARK(bm_pack_body)->Arg(7000)->Arg(12000);
 
 // From the reader's files on disk to the complete message file: reading

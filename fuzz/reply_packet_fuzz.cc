@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string blocks = dov::kyr2rep::reply_blocks(record, sender, text, trailer, width, names);
     dov::fuzz::check(blocks.size() % 128 == 0, "a reply that is not whole blocks");
     const std::size_t count = blocks.size() / 128;
-    dov::fuzz::check(count >= 2 && count <= 100, "a reply of fewer than 2 or more than 100 blocks");
+    dov::fuzz::check(count >= 2, "a reply of fewer than 2 blocks");
 
     dov::qwk::block header;
     std::copy_n(reinterpret_cast<const std::uint8_t*>(blocks.data()), 128, header.begin());
@@ -172,11 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  [&](std::string_view line) {
                    dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
                  });
-    const std::size_t body_blocks = count - 2;
-    if (body_blocks < 96)
-      dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
-    else
-      dov::fuzz::check(count_kept(body) <= count_kept(dov::kyr2rep::dos_text(text)), "text invented");
+    dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");

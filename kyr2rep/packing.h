@@ -17,8 +17,12 @@ void check_archivers(const run_settings& s);
 
 // Unpacks an existing packet so the new replies are added to its message
 // file. True when a packet existed (the replies are then "added"). A
-// non-empty message file left over from a run whose packing failed is
-// newer than the packet's copy and is kept: no unpack over it.
+// non-empty message file left over from a run that was killed is newer
+// than the packet's copy and is kept: no unpack over it. Before anything
+// is written or deleted: error 24 with the packet's name when the
+// unpacked message file is not whole blocks beginning with block 0 (the
+// file the unpacking made is removed), with the leftover's name when a
+// leftover is not.
 bool reopen_packet(const run_settings& s);
 
 // The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"

@@ -41,12 +41,18 @@ reply_file_result write_reply_file(const run_settings& s, const std::vector<repl
   reply_file_result result;
   for (const reply_record& record : records) {
     const std::string text_path = s.mail_directory + reply_text_name(record.number);
-    const file_read text = read_dos_text(text_path, body_text_read_limit);
+    // One character past what can be packed tells a text too long for the
+    // block count field.
+    const file_read text = read_dos_text(text_path, body_text_limit + 1);
     // A reply whose text cannot be had is left out, and its text is kept.
     if (text.status != read_status::ok) continue;
+    // A reply is packed whole or not at all: one the header cannot count
+    // stops the run rather than reach the board cut short.
+    if (text.bytes.size() > body_text_limit) fatal_error(error_cannot_write, name);
     ++result.reply_count;
     show_message_number(record.number);
     const std::string blocks = reply_blocks(record, sender, text.bytes, trailer, s.config.wrap_width, names);
+    if (blocks.size() / qwk_block::size > max_reply_blocks) fatal_error(error_cannot_write, name);
     write_or_stop(f, blocks.data(), blocks.size(), name);
     result.packed_texts.push_back(files::resolve(text_path));
   }
