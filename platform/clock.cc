@@ -42,7 +42,8 @@ std::uint32_t ticks() {
 void wait_ticks(unsigned n) {
   screen::flush();
   const double ms = tick_ms() * n;
-  if (ms <= 0) {
+  // Without a screen there is nothing to look at while waiting.
+  if (ms <= 0 || !screen::has_output()) {
     still_ticks += n;
     return;
   }

@@ -9,7 +9,8 @@ namespace dov::clock {
 double tick_ms();
 // Ticks since the program started.
 std::uint32_t ticks();
-// Flushes the screen and waits n ticks (at once when a tick is 0 ms).
+// Flushes the screen and waits n ticks (at once when a tick is 0 ms or
+// when nothing is drawn anywhere: no terminal and no DOV_VIDEO).
 void wait_ticks(unsigned n);
 // Seconds since local midnight.
 long time_of_day();

@@ -43,7 +43,7 @@ state& the() {
 }
 
 [[noreturn]] void stop(int status, const std::string& message) {
-  screen::finish();
+  screen::finish_for_text();
   std::fputs(message.c_str(), stderr);
   std::fputc('\n', stderr);
   std::exit(status);
@@ -105,7 +105,11 @@ event next_event() {
     return s.script[s.next++];
   }
   for (;;) {
-    if (auto e = take_pending(s)) return *e;
+    if (auto e = take_pending(s)) {
+      // The terminal may show only the screen's bottom rows.
+      if (e->kind == event_kind::mouse) e->row += screen::hidden_top_rows();
+      return *e;
+    }
     if (s.input_ended) stop(keys_exhausted_status, "keyboard input ended");
     // Part of a sequence waits only a moment for its rest.
     read_more(s, s.pending.empty() ? -1 : escape_wait_ms);

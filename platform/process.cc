@@ -15,6 +15,7 @@
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
@@ -149,7 +150,9 @@ class child_signals {
 
 // Starts `program` with `args` (argv[0] included), waits for it and fills
 // `result`. The screen is handed over and taken back around the run.
-void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result) {
+// `intro` is written on the terminal once it is back in its own mode.
+void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
+                    child_result& result, std::string_view intro = {}) {
   std::vector<char*> argv = c_argv(args);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -164,11 +167,16 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   screen::before_exec();
+  if (!intro.empty() && terminal::output_is_terminal()) terminal::write_out(intro);
   std::fflush(nullptr);
   {
     child_signals guard;
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       result.started = false;
       result.dos_error = dos_error_of(err);
@@ -273,7 +281,7 @@ child_program locate_child(const std::string& dos_name) {
 
 std::string find_child(const std::string& dos_name) { return locate_child(dos_name).path; }
 
-child_result run_child(const std::string& dos_name, const std::string& tail) {
+child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory) {
   child_result result;
   if (tail.size() > max_tail) {
     result.tail_too_long = true;
@@ -288,11 +296,14 @@ child_result run_child(const std::string& dos_name, const std::string& tail) {
   std::vector<std::string> args = split_at_blanks(tail);
   if (!child.extra_switch.empty()) args.insert(args.begin(), std::string(child.extra_switch));
   args.insert(args.begin(), child.arg0);
-  spawn_and_wait(child.path, std::move(args), result);
+  // The program was found from here; the child starts elsewhere.
+  std::string program = child.path;
+  if (!directory.empty() && program.front() != '/') program = files::current_directory() + "/" + program;
+  spawn_and_wait(program, std::move(args), directory, result);
   return result;
 }
 
-int run_shell(const std::string& command) {
+int run_shell(const std::string& command, std::string_view intro) {
   std::string shell;
   for (const char* var : {"COMSPEC", "SHELL"}) {
     const char* v = std::getenv(var);
@@ -308,7 +319,7 @@ int run_shell(const std::string& command) {
     args.push_back(command);
   }
   child_result result;
-  spawn_and_wait(shell, std::move(args), result);
+  spawn_and_wait(shell, std::move(args), {}, result, intro);
   if (!result.started) return -1;
   return result.completion;
 }

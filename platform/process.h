@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dov::process {
@@ -61,7 +62,9 @@ struct child_result {
 // lha, Zoo: zoo; found along PATH, argument 0 its own name). SIGINT and
 // SIGQUIT are ignored by the caller while the child runs, so a Ctrl-C ends
 // only the child. The screen is handed over and taken back around the run.
-child_result run_child(const std::string& dos_name, const std::string& tail);
+// With a `directory`, the child runs there (the program is still looked
+// for from the caller's current directory).
+child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory = {});
 // The program run_child would start for `dos_name` (the DOS name's own
 // program or the Unix equivalent), or "" when there is none, so a caller
 // can learn before it changes anything that the program is missing.
@@ -82,6 +85,8 @@ int run_command_line(const std::string& line);
 // Runs the user's interactive shell (COMSPEC, else SHELL, else /bin/sh),
 // or `command` through that shell's -c when not empty, and waits for it.
 // Gives its completion code (0 on success), -1 when it cannot be started.
-int run_shell(const std::string& command);
+// `intro` is written on the terminal (in its own mode, after the screen is
+// handed over) just before the shell starts.
+int run_shell(const std::string& command, std::string_view intro = {});
 
 }  // namespace dov::process

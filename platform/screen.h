@@ -57,6 +57,24 @@ void flush();
 // runs at exit anyway.
 void finish();
 
+// finish(), then the cursor at the start of the line below the drawing:
+// for plain text written on the way out, so that neither it nor the
+// shell's prompt lands inside the drawing.
+void finish_for_text();
+
+// Rows the display can show: the terminal's height (at most max_rows),
+// without a terminal the rows found at init.
+int display_rows();
+// Changes the screen to n rows (min_rows..display_rows(), or the rows it
+// has): the top rows keep their cells, new rows are blank in 0x07, and the
+// next flush draws everything again. False when n cannot be shown.
+bool set_rows(int n);
+
+// Screen rows above the part the terminal shows (a terminal shorter than
+// the screen shows its bottom rows); 0 without a terminal. Terminal rows
+// plus this are screen rows.
+int hidden_top_rows();
+
 // Before starting another program (in place or as a child): flush, save
 // the video file, put the cells where the other program finds them, and
 // give the terminal back its original mode. `resume()` after a child

@@ -29,7 +29,7 @@ void on_fatal_signal(int sig) {
     ssize_t ignored = ::write(STDOUT_FILENO, exit_bytes[i], static_cast<std::size_t>(exit_length[i]));
     (void)ignored;
   }
-  if (have_original && raw_now) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &original_mode);
+  if (have_original && raw_now) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original_mode);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -84,12 +84,14 @@ void enter_raw_mode() {
   // key come as keys, since suspending would leave the terminal raw.
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode) == 0) raw_now = 1;
+  // TCSANOW: keys typed while the program started stay to be read.
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) raw_now = 1;
 }
 
 void restore_mode() {
   if (!raw_now) return;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &original_mode);
+  // Keys typed ahead stay too, for the shell or the program started next.
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original_mode);
   raw_now = 0;
 }
 

@@ -25,7 +25,8 @@ void write_out(std::string_view bytes);
 
 // Raw input on standard input (no echo, no line editing, no flow control,
 // Ctrl-Z and Ctrl-\ as keys, Ctrl-C still interrupting). Saves the mode
-// found first and restores it in restore_mode().
+// found first and restores it in restore_mode(). Neither discards keys
+// typed ahead.
 void enter_raw_mode();
 void restore_mode();
 

@@ -22,15 +22,20 @@ void cup(std::string& out, int row, int col) {
 }
 
 void place_cursor(std::string& out, const video_image& wanted, int term_rows, int term_cols) {
+  const int offset = hidden_top_rows(wanted.rows, term_rows);
   const int max_row = std::max(0, std::min(wanted.rows, term_rows) - 1);
   const int max_col = std::max(0, std::min(wanted.columns, term_cols) - 1);
-  cup(out, std::clamp(wanted.cursor_row, 0, max_row), std::clamp(wanted.cursor_col, 0, max_col));
+  cup(out, std::clamp(wanted.cursor_row - offset, 0, max_row), std::clamp(wanted.cursor_col, 0, max_col));
 }
 
 constexpr const char* hide_cursor = "\x1b[?25l";  // DECTCEM off
 constexpr const char* show_cursor = "\x1b[?25h";  // DECTCEM on
 
 }  // namespace
+
+int hidden_top_rows(int screen_rows, int term_rows) {
+  return term_rows > 0 && screen_rows > term_rows ? screen_rows - term_rows : 0;
+}
 
 std::string sgr_of(std::uint8_t attr) {
   const int fg = attr & 0x07;
@@ -49,6 +54,8 @@ std::string render(const video_image* shown, const video_image& wanted, int term
                 shown->cells.size() != wanted.cells.size()))
     shown = nullptr;
   std::string out;
+  // A short terminal shows the bottom rows: prompts and the status row live there.
+  const int offset = hidden_top_rows(wanted.rows, term_rows);
   const int rows = std::min(wanted.rows, term_rows);
   const int cols = std::min(wanted.columns, term_cols);
   bool cursor_on = shown ? shown->cursor_visible : true;
@@ -63,9 +70,9 @@ std::string render(const video_image* shown, const video_image& wanted, int term
   bool drew = false;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const screen::cell& want = wanted.at(r, c);
+      const screen::cell& want = wanted.at(r + offset, c);
       if (shown) {
-        const screen::cell& have = shown->at(r, c);
+        const screen::cell& have = shown->at(r + offset, c);
         if (have.ch == want.ch && have.attr == want.attr) continue;
       }
       if (cursor_on) {
@@ -103,6 +110,18 @@ std::string render_exit(const video_image& wanted, int term_rows, int term_cols)
   out += mouse_mode(false);
   place_cursor(out, wanted, term_rows, term_cols);
   out += show_cursor;
+  return out;
+}
+
+std::string below_drawing(const video_image& wanted, int term_rows) {
+  std::string out;
+  if (term_rows > wanted.rows) {
+    cup(out, wanted.rows, 0);
+  } else {
+    // The drawing reaches the terminal's last row: a new line scrolls it up by one.
+    cup(out, std::max(term_rows, 1) - 1, 0);
+    out += "\r\n";
+  }
   return out;
 }
 

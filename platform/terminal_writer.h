@@ -13,11 +13,17 @@ namespace dov::terminal {
 // swapped into ANSI order, bright foreground as 90-97, bit 7 as blink.
 std::string sgr_of(std::uint8_t attr);
 
+// Screen rows above what a terminal of term_rows shows: a terminal shorter
+// than the screen shows its bottom rows (0 when it is tall enough or its
+// height is unknown).
+int hidden_top_rows(int screen_rows, int term_rows);
+
 // Bytes that turn a terminal of term_rows x term_cols showing `shown` into
 // one showing `wanted`: only the cells that differ, then the cursor. With
 // no `shown` (or one of another size) the terminal is taken to hold
-// anything: it is cleared and every cell written. Cells beyond the
-// terminal are left out; the cursor is kept inside it.
+// anything: it is cleared and every cell written. A shorter terminal shows
+// the bottom rows, a narrower one the left columns; the cursor is kept
+// inside it.
 std::string render(const video_image* shown, const video_image& wanted, int term_rows, int term_cols);
 
 // Switches mouse reports (buttons, drags, SGR 1006 coordinates) on or off.
@@ -26,5 +32,10 @@ std::string mouse_mode(bool on);
 // What a program leaves behind: colours reset, mouse reports off, the
 // cursor shown where video memory has it.
 std::string render_exit(const video_image& wanted, int term_rows, int term_cols);
+
+// Moves the cursor to the start of the line below the drawing, for text
+// written on the way out: the row after the screen's last, or, when the
+// drawing fills the terminal to its bottom, a new line that scrolls it up.
+std::string below_drawing(const video_image& wanted, int term_rows);
 
 }  // namespace dov::terminal

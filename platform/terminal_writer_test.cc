@@ -134,15 +134,56 @@ TEST(TerminalWriter, DiffWritesOnlyWhatChanged) {
   EXPECT_TRUE(term.cursor_visible());
 }
 
-TEST(TerminalWriter, SmallTerminalShowsTheTopLeftPart) {
+// Prompts and the status row live at the bottom: a short terminal shows
+// the bottom rows, a narrow one the left columns.
+TEST(TerminalWriter, SmallTerminalShowsTheBottomLeftPart) {
   emulator term(20, 60);
   video_image image = busy(25);
   image.cursor_row = 24;
   image.cursor_col = 79;
   term.feed(render(nullptr, image, 20, 60));
-  expect_shows(term, image);  // row 0 still at the top: nothing scrolled
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 60; ++c) {
+      const char32_t shown = term.cell(r, c).chars[0] == 0 ? U' ' : term.cell(r, c).chars[0];
+      ASSERT_EQ(shown, cp437::glyph_codepoints[image.at(r + 5, c).ch]) << r << "," << c;
+    }
   EXPECT_EQ(term.cursor().row, 19);
   EXPECT_EQ(term.cursor().col, 59);
+
+  // A diff lands on the same rows; a cursor above the part shown stays at its top.
+  video_image after = image;
+  after.cells[24 * 80 + 2] = {'Z', 0x1F};
+  after.cells[2 * 80 + 2] = {'Q', 0x1F};  // hidden: not written
+  after.cursor_row = 1;
+  const std::string diff = render(&image, after, 20, 60);
+  EXPECT_EQ(diff.find('Q'), std::string::npos);
+  term.feed(diff);
+  EXPECT_EQ(term.cell(19, 2).chars[0], U'Z');
+  EXPECT_EQ(term.cursor().row, 0);
+  EXPECT_EQ(hidden_top_rows(25, 20), 5);
+  EXPECT_EQ(hidden_top_rows(25, 30), 0);
+  EXPECT_EQ(hidden_top_rows(25, 0), 0);
+}
+
+// Text written on the way out starts on the line below the drawing, in a
+// taller terminal and in one the drawing fills.
+TEST(TerminalWriter, TextOnTheWayOutGoesBelowTheDrawing) {
+  struct {
+    int term_rows, screen_rows;
+    int text_row;  // where the text lands; the drawing's last row is above it
+  } cases[] = {{30, 25, 25}, {25, 25, 24}, {24, 25, 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term_rows);
+    emulator term(c.term_rows, 80);
+    video_image image = blank(c.screen_rows);
+    for (int r = 0; r < c.screen_rows; ++r) image.cells[static_cast<std::size_t>(r * 80)] = {'#', 0x1F};
+    image.cursor_row = 7;
+    term.feed(render(nullptr, image, c.term_rows, 80));
+    term.feed(render_exit(image, c.term_rows, 80) + below_drawing(image, c.term_rows) + "text");
+    EXPECT_EQ(term.cursor().row, c.text_row);
+    EXPECT_EQ(term.cell(c.text_row, 0).chars[0], U't');
+    EXPECT_EQ(term.cell(c.text_row - 1, 0).chars[0], U'#');
+  }
 }
 
 TEST(TerminalWriter, ExitResetsColoursAndShowsTheCursor) {

@@ -152,14 +152,7 @@ mailbag_writer::mailbag_writer(run_settings& settings, const config_values& conf
       messages_path_(packet_file(settings, messages_name)) {}
 
 void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
-  page_.reset();
-  std::vector<std::uint8_t> buffer(4096);
-  for (;;) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n == 0) break;
-    page_.feed(std::span<const std::uint8_t>(buffer.data(), n));
-    if (page_.input_ended()) break;
-  }
+  play_file(page_, in);
   page_.write_lines([&to](std::string_view line) { to.line(line); });
 }
 

@@ -199,10 +199,13 @@ TEST(RealTerminal, SmallAndTallTerminals) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   struct {
     int columns, rows;
-    const char* rows_text;  // the screen's height the program chose
-    int prompt_row;         // cursor row 22, kept inside the terminal
-  } cases[] = {{60, 20, "rows=25", 19}, {100, 70, "rows=66", 22}};
+    const char* shown_text;  // on the part of the screen the terminal shows
+    int hidden_rows;         // screen rows above the terminal's top
+    int prompt_row;          // cursor row 22 of the screen
+  } cases[] = {{60, 20, "Hello", 5, 17}, {100, 70, "rows=66", 0, 22}, {80, 24, "Hello", 1, 21}};
+  const std::string digits = "01234567890123456789012345678901234567890123456789012345678901234567890123456789";
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     tmux_options o = shell_at(c.rows);
     o.columns = c.columns;
     tmux_session t("/bin/sh", o);
@@ -210,15 +213,18 @@ TEST(RealTerminal, SmallAndTallTerminals) {
     ASSERT_TRUE(t.wait_for("$ "));
     t.send_text("clear; " + draw_cells());
     t.send_keys({"Enter"});
-    ASSERT_TRUE(t.wait_for(c.rows_text)) << c.columns << "x" << c.rows << "\n" << t.capture();
-    ASSERT_TRUE(t.wait_for("\n$ ")) << c.columns << "x" << c.rows;
+    ASSERT_TRUE(t.wait_for(c.shown_text)) << t.capture();
+    ASSERT_TRUE(t.wait_for("\n$ "));
     const std::string text = t.capture();
-    // The top-left part of the screen, never more than 80 columns of it.
+    // The bottom rows of the screen, never more than 80 columns of them.
     const std::size_t shown = std::min(c.columns, 80);
-    EXPECT_EQ(capture_row(text, 0).substr(0, shown),
-              std::string("01234567890123456789012345678901234567890123456789012345678901234567890123456789").substr(0, shown));
-    EXPECT_EQ(capture_row(text, 0).find_first_not_of(' ', shown), std::string::npos);
-    EXPECT_EQ(capture_row(text, c.prompt_row).substr(0, 2), "$ ") << c.columns << "x" << c.rows << "\n" << text;
+    const int frame_row = 10 - c.hidden_rows;
+    EXPECT_EQ(capture_row(text, frame_row).substr(30, 6), frame_glyphs.substr(0, 6)) << text;
+    if (c.hidden_rows == 0) {
+      EXPECT_EQ(capture_row(text, 0).substr(0, shown), digits.substr(0, shown));
+      EXPECT_EQ(capture_row(text, 0).find_first_not_of(' ', shown), std::string::npos);
+    }
+    EXPECT_EQ(capture_row(text, c.prompt_row).substr(0, 2), "$ ") << text;
     EXPECT_FALSE(t.cursor().alternate_screen);
   }
 }
