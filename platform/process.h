@@ -70,6 +70,17 @@ child_result run_child(const std::string& dos_name, const std::string& tail, con
 // can learn before it changes anything that the program is missing.
 std::string find_child(const std::string& dos_name);
 
+// DEL carried out with its parts as values: deletes the ordinary files of
+// `dir` ("" is the current directory; any length, blanks and any byte but
+// NUL allowed, with or without its trailing '/') whose names match the DOS
+// pattern `pattern` (a name only, no '/'), and writes its messages ("File
+// not found" when none matched, "Access denied" when one could not be
+// deleted) into the file `redirect`, created (upper case, other-case twin
+// replaced) before the search and never deleted by it; "" drops them.
+// Gives 0, or nonzero (nothing deleted) for a pattern holding '/' or an
+// empty one, or when the redirect file cannot be created.
+int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect);
+
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes
 // its messages ("File not found" when none matched) into the redirect file
