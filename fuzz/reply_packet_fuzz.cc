@@ -39,6 +39,7 @@
 #include "kyr2rep/reply_writer.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/packet_reader.h"
+#include "platform/unit_of_work.h"
 
 namespace {
 
@@ -184,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.config.wrap_width = width;
   settings.config.names_upper = names.upper;
   settings.config.names_proper = names.proper;
-  dov::kyr2rep::write_reply_file(settings, records, trailer);
+  dov::files::unit_of_work work;
+  dov::kyr2rep::write_reply_file(settings, work, records, trailer);
   dov::fuzz::check(dov::fuzz::read_file("DOVBBS.MSG") == file, "the writer's file differs from its blocks");
+  dov::fuzz::check(work.commit() == nullptr, "the message file could not be committed");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "common/reply_message_file.h"
 #include "kyr2rep/progress_box.h"
@@ -106,11 +107,13 @@ bool reopen_packet(const run_settings& s) {
 }
 
 std::string delete_command_line(const run_settings& s) {
-  return "DEL " + s.mail_directory + "??.Msg > " + s.mail_directory + interpreter_output_name;
+  return "DEL " + s.mail_directory + reply_text_wildcard + " > " + s.mail_directory + interpreter_output_name;
 }
 
 void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts) {
   show_status("Deleting KYR Response files...");
+  // Told as the DOS command line would read; carried out with its parts
+  // as values, so a mail directory of any length or with blanks works.
   const std::string command = delete_command_line(s);
 
   std::vector<held_file> held;
@@ -131,15 +134,21 @@ void delete_reply_files(const run_settings& s, const std::vector<std::string>& p
     restore(held);
     fatal_error(error_child_failed, s.mail_directory + response_file_name);
   }
-  const int status = process::run_command_line(command);
+  const int status =
+      process::delete_matching(s.mail_directory, reply_text_wildcard, s.mail_directory + interpreter_output_name);
   restore(held);
   if (status != 0) fatal_error(error_child_failed, command);
 }
 
-void pack_reply_file(const run_settings& s) {
+void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
-  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, name_on_disk(packet_path(s)),
+  const std::string packet = name_on_disk(packet_path(s));
+  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet,
                name_on_disk(message_file_name(s)), s.screen_attribute);
+  // The reader's files are deleted next: the packet must be on the disk
+  // first. Until then a failure still undoes the message file.
+  if (!files::sync_file(packet)) fatal_error(error_cannot_write, packet);
+  commit_or_stop(message_file);
 }
 
 }  // namespace dov::kyr2rep
