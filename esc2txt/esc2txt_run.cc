@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
+#include "common/checked_output.h"
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
+#include "common/run_lock.h"
 #include "common/window.h"
-#include "kyr2rep/file_bytes.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "platform/staged_file.h"
 #include "qwk2kyr/ansi_page.h"
 
 namespace dov::esc2txt {
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int error_cannot_open = 1;
 constexpr int error_cannot_read = 2;
-constexpr int error_cannot_write = 3;
 constexpr const char* no_source_detail = "(no source specified)";
 
 constexpr std::uint8_t label_attr = 0x0A;
@@ -95,19 +94,16 @@ std::string convert_source(const run_settings& s, unsigned& lines) {
   return text;
 }
 
+void lock_current_directory() { lock_directory(""); }
+
 void write_output(const run_settings& s, const std::string& text) {
   progress::show_status("Writing plain text file...     ");
-  const std::string existing = files::resolve(s.output);
-  std::string content;
-  if (s.append && files::exists(existing)) {
-    if (!files::is_ordinary_file(existing)) fatal_error(error_cannot_open, s.output);
-    kyr2rep::file_read old = kyr2rep::read_file_bytes(existing);
-    if (old.status == kyr2rep::read_status::cannot_open) fatal_error(error_cannot_open, s.output);
-    if (old.status != kyr2rep::read_status::ok) fatal_error(error_cannot_read, s.output);
-    content = std::move(old.bytes);
-  }
-  content += text;
-  if (!files::replace_file(s.output, content, files::name_case::package)) fatal_error(error_cannot_write, s.output);
+  files::unit_of_work work;
+  // Extended in place (cut back if the run fails) or replaced whole.
+  files::output_file& out = s.append ? extend_or_stop(work, s.output, files::name_case::package)
+                                     : replace_or_stop(work, s.output, files::name_case::package);
+  out.write(text);
+  commit_or_stop(work);
 }
 
 void show_closing(const run_settings& s, unsigned lines) {

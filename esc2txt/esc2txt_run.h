@@ -35,10 +35,14 @@ void paint_screen(const run_settings& s);
 // `lines`.
 std::string convert_source(const run_settings& s, unsigned& lines);
 
-// Puts the output in place whole: the text alone, or in append mode what
-// an existing output held followed by the text. Error 1 with the output's
-// name when an existing output is no ordinary file, 2 when it cannot be
-// read, 3 when the new one cannot be written.
+// One run at a time in the current directory, where the output is
+// written: error 23 with its name when another holds it.
+void lock_current_directory();
+
+// Writes the output whole or not at all: the text alone, or in append mode
+// added to the end of an existing output. Error 1 with the output's name
+// when an existing output is no ordinary file (in append mode) or a new one
+// cannot be made, 3 when it cannot be written.
 void write_output(const run_settings& s, const std::string& text);
 
 // The closing box: "%u lines written to <output>." when it fits the box,

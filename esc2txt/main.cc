@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   using namespace dov::esc2txt;
   const run_settings s = start_up(argc, argv);
   paint_screen(s);
+  lock_current_directory();
   unsigned lines = 0;
   const std::string text = convert_source(s, lines);
   write_output(s, text);

@@ -70,6 +70,13 @@ child_result run_child(const std::string& dos_name, const std::string& tail, con
 // can learn before it changes anything that the program is missing.
 std::string find_child(const std::string& dos_name);
 
+// run_child's program for `dos_name`, given its arguments one by one (a
+// blank is part of an argument here) and run in directory `dir`, with its
+// standard input, output and error on /dev/null and the screen left as it
+// is: for a tool whose chatter the user has no use for.
+child_result run_quiet_child(const std::string& dir, const std::string& dos_name,
+                             const std::vector<std::string>& args);
+
 // DEL carried out with its parts as values: deletes the ordinary files of
 // `dir` ("" is the current directory; any length, blanks and any byte but
 // NUL allowed, with or without its trailing '/') whose names match the DOS

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   using namespace dov::reflag;
   const run_settings s = start_up(argc, argv);
   paint_screen(s);
+  lock_index_directory(s);
   std::string index = read_index(s);
   const std::size_t changed = mark_messages(s, index);
   write_index(s, index, changed);

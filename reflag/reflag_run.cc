@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "common/checked_output.h"
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
+#include "common/run_lock.h"
 #include "common/window.h"
 #include "kyr2rep/file_bytes.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "platform/staged_file.h"
 #include "qwk2kyr/mailbag_format.h"
 #include "qwk2kyr/run_settings.h"
 #include "reflag/index_flags.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int error_cannot_open = 1;
 constexpr int error_cannot_read = 2;
-constexpr int error_cannot_write = 3;
 
 constexpr std::uint8_t label_attr = 0x0A;
 constexpr std::uint8_t name_attr = 0x0F;
@@ -61,6 +61,8 @@ void paint_screen(const run_settings& s) {
   win::put_text(mark_row, progress::value_column, mark_word(s), mark_attr);
 }
 
+void lock_index_directory(const run_settings& s) { lock_directory(files::directory_part(s.index_path)); }
+
 std::string read_index(const run_settings& s) {
   progress::show_status("Reading mailbag index...       ");
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(s.index_path));
@@ -83,7 +85,9 @@ std::size_t mark_messages(const run_settings& s, std::string& index) {
 void write_index(const run_settings& s, const std::string& index, std::size_t changed) {
   if (changed == 0) return;
   progress::show_status("Writing mailbag index...       ");
-  if (!files::replace_file(s.index_path, index, files::name_case::package)) fatal_error(error_cannot_write, s.index_path);
+  files::unit_of_work work;
+  replace_or_stop(work, s.index_path, files::name_case::package).write(index);
+  commit_or_stop(work);
 }
 
 void show_closing(const run_settings& s, std::size_t changed) {

@@ -24,6 +24,10 @@ run_settings start_up(int argc, const char* const* argv);
 // it is marked.
 void paint_screen(const run_settings& s);
 
+// One run at a time in the index's directory: error 23 with its name when
+// another holds it.
+void lock_index_directory(const run_settings& s);
+
 // The index's bytes: error 1 with its name when it is no file that opens,
 // error 2 when it cannot be read.
 std::string read_index(const run_settings& s);

@@ -50,11 +50,12 @@ TEST(Esc2Txt, WritesWhatTheSummaryHoldsForTheSameScreen) {
     const char* append;
     const char* old_output;  // nullptr: none
     std::string result;
+    const char* output;  // a replaced file takes the name the package gives it
   } cases[] = {
-      {"new", "0", nullptr, expected},
-      {"replacing", "0", "old text\r\n", expected},
-      {"appended", "1", "old text\r\n", "old text\r\n" + expected},
-      {"appended to nothing", "1", nullptr, expected},
+      {"new", "0", nullptr, expected, "BOARD.TXT"},
+      {"replacing", "0", "old text\r\n", expected, "BOARD.TXT"},
+      {"appended", "1", "old text\r\n", "old text\r\n" + expected, "board.txt"},
+      {"appended to nothing", "1", nullptr, expected, "BOARD.TXT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +65,7 @@ TEST(Esc2Txt, WritesWhatTheSummaryHoldsForTheSameScreen) {
     if (c.old_output) test::write_text(dir / "board.txt", c.old_output);
     const test::screen_run r = test::run_on_screen("esc2txt", dir.path(), test::seven_args("in/Board.Ans", c.append));
     ASSERT_EQ(r.result.status, 0) << r.screen;
-    const std::string output = c.old_output ? "board.txt" : "BOARD.TXT";
+    const std::string output = c.output;
     EXPECT_EQ(test::read_text(dir / output), c.result);
     EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{output, "in"}));
     EXPECT_NE(r.screen.find("51 lines written to " + output + "."), std::string::npos) << r.screen;
