@@ -32,7 +32,7 @@ converter_args read_converter_args(int argc, const char* const* argv, converter_
     // An empty node argument keeps the default rather than a NUL node.
     if (argv[2][0] != '\0') a.node = argv[2][0];
     a.screen_attribute = read_decimal(argv[6]);
-    if (kind == converter_kind::qwk2kyr) {
+    if (kind != converter_kind::kyr2rep) {
       a.append = read_decimal(argv[4]);
       a.read = read_decimal(argv[5]);
       a.message_limit = read_decimal(argv[7]);
@@ -40,7 +40,7 @@ converter_args read_converter_args(int argc, const char* const* argv, converter_
   } else if (reader_is_running()) {
     a.started_by_reader = true;
     a.screen_attribute =
-        kind == converter_kind::qwk2kyr ? qwk2kyr_reader_attribute : kyr2rep_reader_attribute;
+        kind == converter_kind::kyr2rep ? kyr2rep_reader_attribute : qwk2kyr_reader_attribute;
   } else {
     fatal_error(21, a.program_path);
   }

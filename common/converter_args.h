@@ -20,11 +20,15 @@ struct converter_args {
 };
 
 // Which arguments a converter takes from the vector.
-enum class converter_kind { qwk2kyr, kyr2rep };
+enum class converter_kind {
+  qwk2kyr,  // 1, 2, 4, 5, 6 and 7; reader-mode attribute 0x07
+  kyr2rep,  // 1, 2 and 6; reader-mode attribute 0x0B
+  other     // the further converters (ReFlag, UnPost, Esc2Txt): as qwk2kyr
+};
 
 // Reads the vector. With any count other than seven and "$$Active.Kyr" (an
 // ordinary file) in the current directory: reader mode with the built-in
-// values (screen attribute 0x07 for Qwk2Kyr, 0x0B for Kyr2Rep). Otherwise
+// values (screen attribute 0x0B for Kyr2Rep, else 0x07). Otherwise
 // fatal error 21 with the program path. Sets run() from the result.
 converter_args read_converter_args(int argc, const char* const* argv, converter_kind kind);
 

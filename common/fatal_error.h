@@ -17,6 +17,8 @@ const char* error_message(int code);
 // started by the reader), shows the numbered error box, waits 54 ticks when
 // started by the reader, leaves the cursor at row rows-3 and ends the
 // program with status `code` (0 for code 22; codes outside 0..26 as 26).
+// The output of a unit of work not yet committed is rolled back on the
+// way out (platform/unit_of_work.h).
 // Without a terminal and without DOV_VIDEO the three lines also go to
 // standard error.
 [[noreturn]] void fatal_error(int code, std::string_view detail);

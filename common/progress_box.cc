@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/fatal_error.h"
 #include "common/version.h"
 #include "common/window.h"
 #include "platform/clock.h"
@@ -15,6 +16,9 @@ constexpr const char* title_text = "Kalvane Conversion System  v             "; 
 constexpr int title_column = 2;
 constexpr int version_column = 31;
 
+constexpr std::uint8_t reader_banner_attr = 0x1E;
+constexpr std::uint8_t banner_attr = 0x30;
+
 constexpr std::uint8_t closing_box_attr = 0x60;
 constexpr std::uint8_t closing_count_attr = 0x61;
 constexpr std::uint8_t closing_thanks_attr = 0xE0;
@@ -22,7 +26,31 @@ constexpr int closing_count_row = 1;
 constexpr int closing_thanks_row = 3;
 constexpr unsigned closing_wait_ticks = 27;
 
+void centred_line(int row, std::string_view text, std::uint8_t attr) {
+  const int col = (screen::columns - static_cast<int>(text.size())) / 2;
+  win::put_text_at(row, col < 0 ? 0 : col, text, attr);
+}
+
 }  // namespace
+
+void paint_banner(bool started_by_reader, const banner_lines& lines) {
+  const int b = screen::rows() / 3;
+  const std::uint8_t k = started_by_reader ? reader_banner_attr : banner_attr;
+  const auto k1 = static_cast<std::uint8_t>(k + 1);
+  centred_line(b - 3, lines.title, k);
+  centred_line(b - 2, lines.subtitle, k);
+  centred_line(b, lines.notices[0], k1);
+  centred_line(b + 1, lines.notices[1], k1);
+  centred_line(b + 3, lines.notices[2], k);
+  centred_line(b + 4, lines.notices[3], k);
+}
+
+void open_screen(bool started_by_reader, const banner_lines& lines) {
+  paint_title_row();
+  paint_banner(started_by_reader, lines);
+  constexpr int error_no_memory = 4;
+  if (!open_box()) fatal_error(error_no_memory, "");
+}
 
 void paint_title_row() {
   win::put_text_at(1, title_column, title_text, title_attr);

@@ -3,6 +3,7 @@
 // the box belong to each converter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,25 @@ constexpr int box_bottom(int rows) { return rows * 3 / 4 + 3; }
 // Row 1: the package title at column 2 (with blanks to column 42) and the
 // version at column 31, both in 0x31.
 void paint_title_row();
+
+// A converter's banner, placed from b = rows / 3: the title on row b - 3
+// and the subtitle on row b - 2 in k (0x1E when started by the reader,
+// 0x30 otherwise), the first two notices on rows b and b + 1 in k + 1, the
+// other two on rows b + 3 and b + 4 in k; each line centred on the 80
+// columns. Every text carries one blank at each end.
+struct banner_lines {
+  std::string_view title;
+  std::string_view subtitle;
+  std::array<std::string_view, 4> notices;
+};
+void paint_banner(bool started_by_reader, const banner_lines& lines);
+
+// The title row, the banner and the empty progress box; fatal error 4
+// (empty detail) when the box cannot be opened.
+void open_screen(bool started_by_reader, const banner_lines& lines);
+
+// The subtitle every converter's banner carries.
+constexpr std::string_view reader_subtitle = " for use with Kalvane Response System 4.12+ ";
 
 // Opens the empty progress box on a screen of screen::rows() rows. False
 // when it cannot be opened.

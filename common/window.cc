@@ -169,6 +169,8 @@ int depth() { return static_cast<int>(stack().size()); }
 
 int rows() { return active() ? active()->height() : 0; }
 int columns() { return active() ? active()->width() : 0; }
+int first_screen_row() { return active() ? active()->first_row() : 0; }
+int first_screen_col() { return active() ? active()->first_col() : 0; }
 
 void clear() {
   window* w = active();

@@ -35,6 +35,9 @@ int depth();
 // Interior size of the active window.
 int rows();
 int columns();
+// Screen row and column of the active window's interior cell 0,0.
+int first_screen_row();
+int first_screen_col();
 
 void clear();  // interior to its attribute, cursor to 0,0
 void recolour(std::uint8_t border_attr, std::uint8_t attr);     // characters kept, border redrawn

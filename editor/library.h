@@ -218,6 +218,9 @@ class library {
   virtual int adapter_code() const { return adapter_mono; }
   // Rows at the top the library keeps for itself (its title box).
   virtual int reserved_rows() const { return 3; }
+  // The row around which message windows and prompts are placed: the
+  // rows below the reserved ones, halved.
+  int message_centre_row() const { return (screen_rows() - reserved_rows()) / 2; }
   // Text mode n (always 25 rows here); 0 when set.
   virtual int set_text_mode(int /*mode*/) { return 0; }
   // 43 or 50 rows (or any count the display shows); 0 when done. Also
@@ -264,6 +267,8 @@ class library {
   // BIOS: both off here, so console text goes cell by cell into video
   // memory.
   virtual bool console_output() const { return false; }
+  // True when the screen is shown on a terminal (not only in a file).
+  virtual bool on_terminal() const { return false; }
 
   // --- Windows. A handle is positive; a failed open gives a negative one.
   // A framed window of `height` x `width` interior cells (two more rows

@@ -9,8 +9,11 @@
 #include "common/window.h"
 #include "frontend/conversions.h"
 #include "frontend/file_picker.h"
+#include "frontend/launch.h"
 #include "frontend/lists.h"
+#include "frontend/session.h"
 #include "frontend/status_row.h"
+#include "platform/screen.h"
 
 namespace dov::frontend {
 namespace {
@@ -83,6 +86,7 @@ bool choose_source(settings& s, const conversion& c, int rows) {
   switch (pick_source_file(picker_start(s.source), c.picker_mask, rows, chosen)) {
     case picker_result::cancelled: return false;
     case picker_result::failed: fatal_error(4, "");
+    case picker_result::no_start_directory: fatal_error(6, "");
     case picker_result::chosen: break;
   }
   std::string source = c.keeps_directory ? directory_of(chosen) : chosen;
@@ -94,8 +98,11 @@ bool choose_source(settings& s, const conversion& c, int rows) {
 }  // namespace
 
 int run_dialogs(settings& s, int rows) {
+  if (!screen::has_output()) stop_without_screen();
   const int number = choose_conversion(rows);
   if (number == list_cancelled) return no_conversion;
+  // No questions for a converter that is not there.
+  require_converter(number);
   const conversion& c = conversions[static_cast<std::size_t>(number)];
 
   if (!c.picker_mask.empty() && !choose_source(s, c, rows)) return no_conversion;

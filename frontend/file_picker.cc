@@ -19,6 +19,16 @@ bool sorts_before(const picker_entry& a, const picker_entry& b) {
   return an < bn;  // char_traits<char> compares as unsigned bytes
 }
 
+// A mask may name several patterns, separated by ';'.
+bool matches_mask(std::string_view mask, std::string_view name) {
+  for (;;) {
+    const std::size_t semicolon = mask.find(';');
+    if (files::wildcard_match(mask.substr(0, semicolon), name)) return true;
+    if (semicolon == std::string_view::npos) return false;
+    mask.remove_prefix(semicolon + 1);
+  }
+}
+
 }  // namespace
 
 std::vector<picker_entry> picker_listing(const std::vector<files::dir_entry>& raw, std::string_view mask, bool root,
@@ -29,11 +39,10 @@ std::vector<picker_entry> picker_listing(const std::vector<files::dir_entry>& ra
     if (e.name.empty() || e.name[0] == '.') continue;
     if (e.directory)
       out.push_back({e.name, true, false, displayable_name(e.name) + "/"});
-    else if (files::wildcard_match(mask, e.name) && is_ordinary(e.name))
+    else if (matches_mask(mask, e.name) && is_ordinary(e.name))
       out.push_back({e.name, false, false, displayable_name(e.name)});
   }
   std::stable_sort(out.begin(), out.end(), sorts_before);
-  if (out.size() > max_picker_entries) out.resize(max_picker_entries);
   return out;
 }
 
@@ -57,8 +66,13 @@ std::string absolute_path(const std::string& path, const std::string& current_di
   return text;
 }
 
-std::string picker_title(const std::string& dir, std::string_view mask) {
-  return ascii_upper(displayable_name(join_path(dir, std::string(mask))));
+std::string picker_title(const std::string& dir, std::string_view mask, std::size_t room) {
+  constexpr std::string_view cut = "..";
+  const std::string title = displayable_name(join_path(dir, std::string(mask)));
+  if (title.size() <= room) return title;
+  // The end tells where one is.
+  if (room <= cut.size()) return std::string(cut.substr(0, room));
+  return std::string(cut) + title.substr(title.size() - (room - cut.size()));
 }
 
 std::string picker_start(const std::string& source) {
@@ -76,10 +90,11 @@ std::string picker_start(const std::string& source) {
 
 picker_result pick_source_file(const std::string& start_dir, std::string_view mask, int rows, std::string& chosen) {
   std::string dir = start_dir;
-  if (dir.empty()) return picker_result::failed;
+  std::vector<files::dir_entry> raw;
+  if (dir.empty() || !files::list_directory(dir, raw)) return picker_result::no_start_directory;
+  int start = 0;            // the entry the bar starts on
+  std::string notice;       // why the picker stayed where it was
   for (;;) {
-    std::vector<files::dir_entry> raw;
-    if (!files::list_directory(dir, raw)) return picker_result::failed;
     const std::vector<picker_entry> entries = picker_listing(
         raw, mask, dir == "/", [&](const std::string& name) { return files::is_ordinary_file(join_path(dir, name)); });
     if (entries.empty()) return picker_result::failed;
@@ -87,20 +102,28 @@ picker_result pick_source_file(const std::string& start_dir, std::string_view ma
     for (const picker_entry& e : entries) shown.push_back(e.shown);
     // The border between the corners holds the title.
     const std::size_t title_room = picker_right - picker_left - 1;
-    const pick_list_spec spec = {picker_top,         picker_left,       rows - 4,        picker_right,
-                                 picker_border_attr, picker_entry_attr, picker_bar_attr,
-                                 picker_title(dir, mask).substr(0, title_room)};
+    pick_list_spec spec = {picker_top,         picker_left,       rows - 4,        picker_right,
+                           picker_border_attr, picker_entry_attr, picker_bar_attr, picker_title(dir, mask, title_room)};
+    spec.start = start;
+    spec.notice = notice;
     const int pick = run_pick_list(spec, shown);
     if (pick == list_cancelled) return picker_result::cancelled;
     if (pick < 0) return picker_result::failed;
     const picker_entry& e = entries[static_cast<std::size_t>(pick)];
-    if (e.parent) {
-      dir = parent_directory(dir);
-    } else if (e.directory) {
-      dir = join_path(dir, e.name);
-    } else {
+    if (!e.directory) {
       chosen = join_path(dir, e.name);
       return picker_result::chosen;
+    }
+    const std::string next = e.parent ? parent_directory(dir) : join_path(dir, e.name);
+    std::vector<files::dir_entry> next_raw;
+    if (files::list_directory(next, next_raw)) {
+      dir = next;
+      raw = std::move(next_raw);
+      start = 0;
+      notice.clear();
+    } else {
+      start = pick;
+      notice = unreadable_notice;
     }
   }
 }

@@ -16,12 +16,15 @@ const auto every_file_ordinary = [](const std::string&) { return true; };
 TEST(picker_listing, directories_first_then_matching_files_in_byte_order) {
   const std::vector<files::dir_entry> raw = {
       {"zeta", true},     {"MESSAGES.DAT", false}, {".hidden", true}, {".dot.msg", false}, {"01.MSG", false},
-      {"Alpha", true},    {"b.msg", false},        {"a.txt", false},  {"2dir", true},       {"fifo.msg", false}};
+      {"Alpha", true},    {"b.msg", false},        {"a.txt", false},  {"2dir", true},       {"fifo.msg", false},
+      {"Board.qwk", false}};
   const auto ordinary = [](const std::string& name) { return name != "fifo.msg"; };
   EXPECT_EQ(shown(picker_listing(raw, "*.Msg", false, ordinary)),
             (std::vector<std::string>{"2dir/", "<parent>/", "Alpha/", "zeta/", "01.MSG", "b.msg"}));
   EXPECT_EQ(shown(picker_listing(raw, "Messages.Dat", true, ordinary)),
             (std::vector<std::string>{"2dir/", "Alpha/", "zeta/", "MESSAGES.DAT"}));
+  EXPECT_EQ(shown(picker_listing(raw, "Messages.Dat;*.QWK", true, ordinary)),
+            (std::vector<std::string>{"2dir/", "Alpha/", "zeta/", "Board.qwk", "MESSAGES.DAT"}));
   EXPECT_TRUE(picker_listing({}, "*.*", true, ordinary).empty()) << "nothing to list in an empty root";
   const auto listing = picker_listing(raw, "*.*", false, ordinary);
   EXPECT_TRUE(listing[1].parent);
@@ -29,16 +32,16 @@ TEST(picker_listing, directories_first_then_matching_files_in_byte_order) {
   EXPECT_EQ(listing[2].name, "Alpha");
 }
 
-TEST(picker_listing, at_most_511_entries_directories_kept_first) {
+TEST(picker_listing, no_limit_on_entries_directories_kept_first) {
   std::vector<files::dir_entry> raw;
   for (int i = 0; i < 10000; ++i) raw.push_back({"f" + std::to_string(100000 + i), false});
   raw.push_back({"sub", true});
   const auto listing = picker_listing(raw, "*.*", false, every_file_ordinary);
-  ASSERT_EQ(listing.size(), 511u);
+  ASSERT_EQ(listing.size(), 10002u);
   EXPECT_EQ(listing[0].shown, "<parent>/");
   EXPECT_EQ(listing[1].shown, "sub/");
   EXPECT_EQ(listing[2].shown, "f100000");
-  EXPECT_EQ(listing[510].shown, "f100508");
+  EXPECT_EQ(listing[10001].shown, "f109999");
 }
 
 TEST(picker_listing, names_code_page_437_cannot_show_get_a_placeholder) {
@@ -60,8 +63,17 @@ TEST(picker_paths, join_parent_directory_of) {
   EXPECT_EQ(absolute_path("sub/../x/", "/m"), "/m/x");
   EXPECT_EQ(absolute_path("/a//b/.", "/m"), "/a/b");
   EXPECT_EQ(absolute_path("..", "/"), "/");
-  EXPECT_EQ(picker_title("/home/mail", "Messages.Dat"), "/HOME/MAIL/MESSAGES.DAT");
-  EXPECT_EQ(picker_title("/", "*.Msg"), "/*.MSG");
+}
+
+// The title keeps the letter case on disk, and when it is too long its
+// end, where one is, with ".." before it.
+TEST(picker_paths, title_as_on_disk_its_end_kept) {
+  EXPECT_EQ(picker_title("/home/Mail", "Messages.Dat", 26), "/home/Mail/Messages.Dat");
+  EXPECT_EQ(picker_title("/", "*.Msg", 26), "/*.Msg");
+  EXPECT_EQ(picker_title("/srv/offline/boards/Kalvane", "Messages.Dat", 26), "..rds/Kalvane/Messages.Dat");
+  EXPECT_EQ(picker_title("/srv/offline/boards/Kalvane", "Messages.Dat", 26).size(), 26u);
+  EXPECT_EQ(picker_title("/caf\xc3\xa9", "*.*", 26), "/caf\x82/*.*");
+  EXPECT_EQ(picker_title("/abc", "*.*", 2), "..");
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include "frontend/conversions.h"
 #include "frontend/source_argument.h"
 #include "frontend/status_row.h"
+#include "frontend/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 namespace dov::frontend {
 namespace {
 
-constexpr const char* program_extension = ".Exe";
 constexpr int no_error_number = 255;
 
 }  // namespace
@@ -30,7 +30,7 @@ launch_plan plan_launch(const settings& s, const std::string& own_path, const st
     return plan;
   }
   plan.converter = std::string(conversions[static_cast<std::size_t>(s.conversion)].converter);
-  plan.program_path = files::directory_part(own_path) + plan.converter + program_extension;
+  plan.program_path = converter_file(s.conversion, own_path);
   plan.args = {source.text,
                std::string(1, node),
                std::to_string(s.sort_order),
@@ -41,10 +41,33 @@ launch_plan plan_launch(const settings& s, const std::string& own_path, const st
   return plan;
 }
 
+std::string converter_file(int conversion, const std::string& own_path) {
+  if (conversion < 0 || conversion >= conversion_count) return "";
+  return files::directory_part(own_path) +
+         ascii_lower(conversions[static_cast<std::size_t>(conversion)].converter);
+}
+
+namespace {
+
+// The converter's program as found, "" when it is not there. Only a front
+// end started without a directory part looks further than its own.
+std::string find_converter(const std::string& file) {
+  return files::directory_part(file).empty() ? process::search_path(file) : process::find_program(file);
+}
+
+[[noreturn]] void converter_failed(const std::string& file, int error) {
+  fatal_error(20, file + " (" + std::to_string(error == 0 ? no_error_number : error) + ")");
+}
+
+}  // namespace
+
+void require_converter(int conversion) {
+  const std::string file = converter_file(conversion, process::own_path());
+  if (find_converter(file).empty()) converter_failed(file, process::dos_file_not_found);
+}
+
 void launch(const settings& s) {
   std::string current = files::current_directory();
-  // A directory the source cannot hold cannot be had, as with DOS's
-  // 80-byte buffer.
   if (current.size() > max_source_length) current.clear();
   const launch_plan plan = plan_launch(s, process::own_path(), current);
   if (plan.error_code != 0) fatal_error(plan.error_code, plan.detail);
@@ -52,14 +75,9 @@ void launch(const settings& s) {
   show_status(status_launch_fields(plan.converter, plan.args[0]));
   win::close();  // the logo window
 
-  // Only a front end started without a directory part looks further.
-  const std::string program = files::directory_part(plan.program_path).empty()
-                                  ? process::search_path(plan.program_path)
-                                  : process::find_program(plan.program_path);
-  int error = process::dos_file_not_found;
-  if (!program.empty()) error = process::exec_in_place(program, plan.args);
-  if (error == 0) error = no_error_number;
-  fatal_error(20, plan.program_path + " (" + std::to_string(error) + ")");
+  const std::string program = find_converter(plan.program_path);
+  if (program.empty()) converter_failed(plan.program_path, process::dos_file_not_found);
+  converter_failed(plan.program_path, process::exec_in_place(program, plan.args));
 }
 
 }  // namespace dov::frontend

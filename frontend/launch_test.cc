@@ -66,7 +66,7 @@ TEST(launch, plan_for_c3_without_dialogs) {
   const launch_plan plan = plan_launch(s, "/opt/dov/dov", "/mail");
   EXPECT_EQ(plan.error_code, 0);
   EXPECT_EQ(plan.converter, "Qwk2Kyr");
-  EXPECT_EQ(plan.program_path, "/opt/dov/Qwk2Kyr.Exe");
+  EXPECT_EQ(plan.program_path, "/opt/dov/qwk2kyr");
   EXPECT_EQ(plan.args, (std::vector<std::string>{"Messages.Dat", "1", "0", "0", "0", "7", "65535"}));
 }
 
@@ -81,7 +81,7 @@ TEST(launch, plan_carries_every_setting) {
   s.screen_attribute = 0xFF;
   s.message_limit = 0;
   const launch_plan plan = plan_launch(s, "/x/dov", "/mail");
-  EXPECT_EQ(plan.program_path, "/x/Archive.Exe");
+  EXPECT_EQ(plan.program_path, "/x/archive");
   EXPECT_EQ(plan.args, (std::vector<std::string>{"/a/b.kyr", "Z", "4", "1", "1", "255", "0"}));
   s.node = '#';
   s.conversion = 9;
@@ -92,12 +92,17 @@ TEST(launch, plan_carries_every_setting) {
 TEST(launch, converter_names) {
   const char* names[] = {"Archive", "Pkt2Kyr", "Kyr2Pkt", "Qwk2Kyr", "Kyr2Rep", "KySplice",
                          "KySlice", "Vms2Kyr", "Kyr2Vms", "ReFlag",  "UnPost",  "Esc2Txt"};
+  const char* files[] = {"archive", "pkt2kyr", "kyr2pkt", "qwk2kyr", "kyr2rep", "kysplice",
+                         "kyslice", "vms2kyr", "kyr2vms", "reflag",  "unpost",  "esc2txt"};
   for (int n = 0; n < 12; ++n) {
     settings s;
     s.conversion = n;
     s.source = "src";
-    EXPECT_EQ(plan_launch(s, "/d/dov", "/m").program_path, std::string("/d/") + names[n] + ".Exe");
+    const launch_plan plan = plan_launch(s, "/d/dov", "/m");
+    EXPECT_EQ(plan.converter, names[n]);
+    EXPECT_EQ(plan.program_path, std::string("/d/") + files[n]);
   }
+  EXPECT_EQ(converter_file(12, "/d/dov"), "");
 }
 
 TEST(launch, errors_stop_the_plan) {

@@ -51,19 +51,23 @@ list_outcome pick_keys::press(int key) {
     case kb::key_left: move_to(bar_ - 1); break;
     case kb::key_right: move_to(bar_ + 1); break;
     default:
-      if (key > 0 && key < 256) {
-        const char wanted = ascii_upper(static_cast<char>(key));
-        for (int step = 1; step <= n; ++step) {
-          const int i = (bar_ + step) % n;
-          if (ascii_upper(first_chars_[static_cast<std::size_t>(i)]) == wanted) {
-            move_to(i);
-            break;
-          }
-        }
-      }
+      if (const int i = next_starting_with(first_chars_, bar_, key); i >= 0) move_to(i);
       break;
   }
   return list_outcome::open;
+}
+
+list_outcome pick_keys::click(int index) {
+  if (index < 0 || index >= static_cast<int>(first_chars_.size())) return list_outcome::open;
+  if (index == bar_) return list_outcome::chosen;
+  move_to(index);
+  return list_outcome::open;
+}
+
+int pick_keys::entry_at(int visible_row, int column) const {
+  if (visible_row < 0 || visible_row >= page_rows_ || column < 0 || column >= columns_) return -1;
+  const int i = (top_row_ + visible_row) * columns_ + column;
+  return i < static_cast<int>(first_chars_.size()) ? i : -1;
 }
 
 list_outcome choice_keys::press(int key) {
@@ -74,11 +78,13 @@ list_outcome choice_keys::press(int key) {
       if (shown_ > 0) --shown_;
       break;
     case kb::key_down: case kb::key_right: case kb::key_pgdn:
-      if (shown_ < count_ - 1) ++shown_;
+      if (shown_ < count() - 1) ++shown_;
       break;
     case kb::key_home: shown_ = 0; break;
-    case kb::key_end: shown_ = std::max(count_ - 1, 0); break;
-    default: break;
+    case kb::key_end: shown_ = std::max(count() - 1, 0); break;
+    default:
+      if (const int i = next_starting_with(first_chars_, shown_, key); i >= 0) shown_ = i;
+      break;
   }
   return list_outcome::open;
 }
@@ -102,6 +108,26 @@ list_outcome menu_keys::press(int key) {
       break;
   }
   return list_outcome::open;
+}
+
+list_outcome menu_keys::click(int index) {
+  if (index < 0 || index >= static_cast<int>(hot_keys_.size())) return list_outcome::open;
+  if (index == bar_) return list_outcome::chosen;
+  bar_ = index;
+  return list_outcome::open;
+}
+
+int wheel_key(int turn) { return turn < 0 ? kb::key_up : turn > 0 ? kb::key_down : 0; }
+
+int next_starting_with(const std::vector<char>& chars, int from, int key) {
+  if (key <= 0 || key >= 256) return -1;
+  const int n = static_cast<int>(chars.size());
+  const char wanted = ascii_upper(static_cast<char>(key));
+  for (int step = 1; step <= n; ++step) {
+    const int i = ((from + step) % n + n) % n;
+    if (ascii_upper(chars[static_cast<std::size_t>(i)]) == wanted) return i;
+  }
+  return -1;
 }
 
 int pick_columns(int interior_width, int longest) {

@@ -21,6 +21,12 @@ class pick_keys {
   // starting with it (case ignored, the search going on from the top);
   // Enter chooses, Esc cancels.
   list_outcome press(int key);
+  // A left click on entry `index`: the bar moves there, or, when it is
+  // there already, the entry is chosen.
+  list_outcome click(int index);
+  // The entry shown at `visible_row` of the window and `column` of the
+  // layout, or -1 when that place holds none.
+  int entry_at(int visible_row, int column) const;
 
   int bar() const { return bar_; }
   int top_row() const { return top_row_; }  // first visible row of entries
@@ -35,18 +41,24 @@ class pick_keys {
   int bar_ = 0, top_row_ = 0;
 };
 
-// One-cell choice: one of `count` choices shown at a time.
+// One-cell choice: one of several choices shown at a time.
 class choice_keys {
  public:
-  explicit choice_keys(int count) : count_(count) {}
+  // `first_chars`: each choice's first character other than a blank.
+  explicit choice_keys(std::vector<char> first_chars) : first_chars_(std::move(first_chars)) {}
   // Up, Left and PgUp step back, Down, Right and PgDn forward, Home and End
-  // go to the first and the last, all stopping at the ends; Enter takes the
-  // one shown, Esc cancels.
+  // go to the first and the last, all stopping at the ends; a choice's
+  // character (case ignored) shows the next choice after the one shown
+  // that starts with it; Enter takes the one shown, Esc cancels.
   list_outcome press(int key);
+  // A left click on the cell takes the choice shown.
+  list_outcome click() { return list_outcome::chosen; }
   int shown() const { return shown_; }
 
  private:
-  int count_;
+  int count() const { return static_cast<int>(first_chars_.size()); }
+
+  std::vector<char> first_chars_;
   int shown_ = 0;
 };
 
@@ -56,12 +68,23 @@ class menu_keys {
  public:
   explicit menu_keys(std::vector<char> hot_keys) : hot_keys_(std::move(hot_keys)) {}
   list_outcome press(int key);
+  // A left click on item `index` moves the bar there, or chooses it when
+  // the bar is on it.
+  list_outcome click(int index);
   int bar() const { return bar_; }
 
  private:
   std::vector<char> hot_keys_;
   int bar_ = 0;
 };
+
+// The key a turn of the mouse wheel stands for in every list: Up for a
+// turn up (-1), Down for a turn down (1), 0 (no key) otherwise.
+int wheel_key(int turn);
+
+// The next entry after `from` (wrapping round, `from` itself last) whose
+// character in `chars` is `key`, case ignored; -1 when none is.
+int next_starting_with(const std::vector<char>& chars, int from, int key);
 
 // Pick-list columns: (interior width - 2) / (longest + 2), at least one.
 int pick_columns(int interior_width, int longest);

@@ -81,8 +81,13 @@ TEST(pick_layout, columns_that_fit_spread_evenly) {
   EXPECT_EQ(pick_column_starts(26, 26, 1), (std::vector<int>{0}));
 }
 
+std::vector<char> node_chars() {
+  const std::string alphabet = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  return std::vector<char>(alphabet.begin(), alphabet.end());
+}
+
 TEST(choice_keys, steps_stop_at_both_ends) {
-  choice_keys keys(35);
+  choice_keys keys(node_chars());
   EXPECT_EQ(keys.press(kb::key_up), list_outcome::open);
   EXPECT_EQ(keys.shown(), 0);
   for (int i = 0; i < 40; ++i) keys.press(kb::key_down);
@@ -97,10 +102,71 @@ TEST(choice_keys, steps_stop_at_both_ends) {
   EXPECT_EQ(keys.shown(), 0);
   keys.press(kb::key_end);
   EXPECT_EQ(keys.shown(), 34);
-  EXPECT_EQ(keys.press('x'), list_outcome::open);
+  EXPECT_EQ(keys.press('#'), list_outcome::open);
   EXPECT_EQ(keys.press(kb::key_enter), list_outcome::chosen);
   EXPECT_EQ(keys.shown(), 34);
-  EXPECT_EQ(choice_keys(2).press(kb::key_esc), list_outcome::cancelled);
+  EXPECT_EQ(choice_keys({'D', 'A'}).press(kb::key_esc), list_outcome::cancelled);
+}
+
+TEST(choice_keys, a_typed_character_shows_its_choice_without_taking_it) {
+  choice_keys nodes(node_chars());
+  EXPECT_EQ(nodes.press('b'), list_outcome::open);
+  EXPECT_EQ(nodes.shown(), 10);
+  nodes.press('9');
+  EXPECT_EQ(nodes.shown(), 8);
+  nodes.press('#');  // no choice starts with it
+  EXPECT_EQ(nodes.shown(), 8);
+  // Two choices with the same letter: each press the next of them.
+  choice_keys read({'N', 'A'});
+  read.press('a');
+  EXPECT_EQ(read.shown(), 1);
+  read.press('A');
+  EXPECT_EQ(read.shown(), 1);
+  choice_keys twins({'A', 'x', 'a'});
+  twins.press('a');
+  EXPECT_EQ(twins.shown(), 2);
+  twins.press('a');
+  EXPECT_EQ(twins.shown(), 0);
+  EXPECT_EQ(twins.click(), list_outcome::chosen);
+}
+
+// A click moves the bar to an entry; a click on the bar chooses it.
+TEST(pick_keys, clicks_move_the_bar_then_choose) {
+  pick_keys keys(menu_first_chars(), 1, 6);
+  EXPECT_EQ(keys.click(3), list_outcome::open);
+  EXPECT_EQ(keys.bar(), 3);
+  EXPECT_EQ(keys.click(3), list_outcome::chosen);
+  EXPECT_EQ(keys.click(12), list_outcome::open);  // past the end: nothing
+  EXPECT_EQ(keys.click(-1), list_outcome::open);
+  EXPECT_EQ(keys.bar(), 3);
+  EXPECT_EQ(keys.press(wheel_key(1)), list_outcome::open);
+  EXPECT_EQ(keys.bar(), 4);
+  keys.press(wheel_key(-1));
+  keys.press(wheel_key(-1));
+  EXPECT_EQ(keys.bar(), 2);
+  EXPECT_EQ(wheel_key(0), 0);
+  // The visible rows after scrolling down: row 0 shows entry 6.
+  keys.press(kb::key_end);
+  EXPECT_EQ(keys.entry_at(0, 0), 6);
+  EXPECT_EQ(keys.entry_at(5, 0), 11);
+  EXPECT_EQ(keys.entry_at(6, 0), -1);
+  EXPECT_EQ(keys.entry_at(0, 1), -1);
+  pick_keys columns(std::vector<char>(10, 'x'), 3, 4);
+  EXPECT_EQ(columns.entry_at(3, 0), 9);
+  EXPECT_EQ(columns.entry_at(3, 1), -1);  // the short last row
+}
+
+TEST(menu_keys, clicks_move_the_bar_then_choose) {
+  menu_keys keys({'0', '1', '2', '3', '4'});
+  EXPECT_EQ(keys.click(2), list_outcome::open);
+  EXPECT_EQ(keys.bar(), 2);
+  EXPECT_EQ(keys.click(2), list_outcome::chosen);
+  EXPECT_EQ(keys.click(7), list_outcome::open);
+  EXPECT_EQ(keys.bar(), 2);
+  keys.press(wheel_key(-1));
+  keys.press(wheel_key(-1));
+  keys.press(wheel_key(-1));
+  EXPECT_EQ(keys.bar(), 4);  // wraps as Up does
 }
 
 TEST(menu_keys, wraps_and_takes_hot_keys_at_once) {

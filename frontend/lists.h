@@ -12,15 +12,26 @@ namespace dov::frontend {
 constexpr int list_cancelled = -1;  // Esc
 constexpr int list_failed = -2;     // the window could not be opened
 
+// Shown at the end of an entry cut to fit its column.
+constexpr char cut_mark = '\xAF';  // '»'
+
 struct pick_list_spec {
   int top, left, bottom, right;  // the window, border included
   std::uint8_t border_attr, entry_attr, bar_attr;
   std::string title;             // "" for none; centred in the top border
+  int start = 0;                 // the entry the bar starts on
+  std::string notice;            // "" for none; in the prompt's place until the first key
 };
 
 // The chosen entry's index, list_cancelled or list_failed. The window is
-// closed when the list ends.
+// closed when the list ends. Every list takes the mouse while it waits: a
+// left click moves the bar to an entry or, on the bar, chooses it; the
+// wheel moves the bar as Up and Down.
 int run_pick_list(const pick_list_spec& spec, const std::vector<std::string>& entries);
+
+// `text` in exactly `width` cells: padded with blanks, or cut with
+// cut_mark in its last cell.
+std::string fitted_entry(const std::string& text, std::size_t width);
 
 // A one-cell choice at screen row `row`, column `col`; the choice taken is
 // written there afterwards and stays.

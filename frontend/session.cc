@@ -42,4 +42,12 @@ void quit(const settings& s) {
   std::exit(0);
 }
 
+void stop_without_screen() {
+  constexpr int usage_status = 2;
+  screen::finish_for_text();
+  std::fputs("dov: no terminal to show the dialogs on; choose the conversion with /c (for example dov /c3)\n",
+             stderr);
+  std::exit(usage_status);
+}
+
 }  // namespace dov::frontend

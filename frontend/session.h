@@ -20,5 +20,9 @@ void paint_screen(int rows);
 // Esc in a dialog: the screen blanked in screen_attribute, the cursor
 // shown at row rows-3, exit status 0.
 [[noreturn]] void quit(const settings& s);
+// Dialogs with nothing to show them on (no terminal on standard output, no
+// DOV_VIDEO): one line on standard error naming the /c switch, status 2,
+// rather than keys read blind.
+[[noreturn]] void stop_without_screen();
 
 }  // namespace dov::frontend

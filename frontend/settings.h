@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace dov::frontend {
 
 constexpr int no_conversion = 99;
-constexpr std::size_t max_source_length = 80;
+// A source may be as long as the platform lets a path be.
+constexpr std::size_t max_source_length = files::max_path_length;
 
 // The node characters, in the order the node question offers them.
 constexpr std::string_view node_alphabet = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -48,6 +48,13 @@ void show_prompt(const std::string& prompt) {
   win::put_text_at(last_row(), status_prompt_column, prompt, status_attr);
 }
 
+std::string shown_prompt() {
+  std::string text;
+  for (int c = 0; c < status_prompt_width; ++c)
+    text += static_cast<char>(screen::get(last_row(), status_prompt_column + c).ch);
+  return text;
+}
+
 void clear_prompt() { show_prompt(std::string(status_prompt_width, ' ')); }
 
 }  // namespace dov::frontend

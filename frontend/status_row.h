@@ -32,5 +32,7 @@ void show_status_template();
 void show_status(const std::vector<placed_text>& fields);
 void show_prompt(const std::string& prompt);  // padded to 40 by the caller's texts
 void clear_prompt();
+// The 40 characters the prompt's place shows now.
+std::string shown_prompt();
 
 }  // namespace dov::frontend

@@ -55,7 +55,7 @@ switch_result read_switches(const std::vector<std::string>& args, settings& s) {
         if (const int n = match_name_or_number(value, sort_names); n >= 0) s.sort_order = n;
         break;
       case 's':
-        if (arg.size() > max_source_length) return switch_result::source_too_long;
+        if (value.size() > max_source_length) return switch_result::source_too_long;
         if (!value.empty()) s.source = std::string(value);
         break;
       default:

@@ -102,15 +102,20 @@ TEST(switches, table_of_accepted_and_ignored_forms) {
   }
 }
 
-TEST(switches, source_argument_longer_than_80_characters_is_refused) {
-  for (const std::size_t length : {81u, 82u, 200u, 100000u}) {
+// A source may be as long as a path may be here; only a longer one is refused.
+TEST(switches, source_longer_than_a_path_may_be_is_refused) {
+  for (const std::size_t length : {files::max_path_length + 1, files::max_path_length + 2, std::size_t{100000}}) {
     settings s;
-    const std::vector<std::string> args = {"/c3", "/s" + std::string(length - 2, 'p'), "/c4"};
+    const std::vector<std::string> args = {"/c3", "/s" + std::string(length, 'p'), "/c4"};
     EXPECT_EQ(read_switches(args, s), switch_result::source_too_long) << length;
     EXPECT_EQ(s.conversion, 3) << "arguments after it are not read";
   }
+  for (const std::size_t length : {std::size_t{79}, std::size_t{200}, files::max_path_length}) {
+    settings s;
+    EXPECT_EQ(read_switches({"/s" + std::string(length, 'p')}, s), switch_result::ok) << length;
+    EXPECT_EQ(s.source.size(), length);
+  }
   settings s;
-  EXPECT_EQ(read_switches({"/s" + std::string(200, 'p').substr(0, 78)}, s), switch_result::ok);
   // Other switches may be as long as they like.
   EXPECT_EQ(read_switches({"/a" + std::string(5000, 'x'), "/o" + std::string(5000, 'x')}, s), switch_result::ok);
 }

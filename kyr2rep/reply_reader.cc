@@ -1,5 +1,6 @@
 #include "kyr2rep/reply_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/little_endian.h"
@@ -37,6 +38,26 @@ reply_record parse_reply_record(std::string_view bytes) {
   copy_chars(r.year, bytes, reply_year_offset);
   copy_chars(r.time, bytes, reply_time_offset);
   return r;
+}
+
+std::string encode_reply_record(const reply_record& record) {
+  std::string bytes(reply_record_size, '\0');
+  little_endian::put16(bytes, reply_number_offset, record.number);
+  little_endian::put16(bytes, reply_reference_offset, record.reference);
+  little_endian::put16(bytes, reply_conference_offset, record.conference);
+  little_endian::put16(bytes, reply_flags_offset, record.flags);
+  bytes.replace(reply_addressee_offset, std::min(record.addressee.size(), reply_addressee_size), record.addressee, 0,
+                reply_addressee_size);
+  bytes.replace(reply_subject_offset, std::min(record.subject.size(), reply_subject_size - 1), record.subject, 0,
+                reply_subject_size - 1);
+  std::string date(reply_date_size - 1, ' ');
+  date.replace(reply_day_offset - reply_day_offset, 2, record.day, 2);
+  date.replace(reply_month_offset - reply_day_offset, 3, record.month, 3);
+  date.replace(reply_year_offset - reply_day_offset, 2, record.year, 2);
+  date.replace(reply_time_offset - reply_day_offset, 5, record.time, 5);
+  date.replace(reply_time_offset + 5 - reply_day_offset, 3, ":00");
+  bytes.replace(reply_day_offset, date.size(), date);
+  return bytes;
 }
 
 std::vector<reply_record> parse_responses(std::string_view bytes) {

@@ -45,6 +45,12 @@ struct reply_record {
 
 // One record from exactly 157 bytes.
 reply_record parse_reply_record(std::string_view bytes);
+// The 157 bytes of a record, as the reader writes them: the texts ended by
+// a NUL where they are shorter than their field, the date and time as
+// "dd Mmm yy  hh:mm:00", the bytes no one reads zero.
+std::string encode_reply_record(const reply_record& record);
+constexpr std::size_t reply_date_size = 20;  // the text and its NUL
+
 // Every whole record of the file's bytes, in file order (a partial record
 // at the end is ignored).
 std::vector<reply_record> parse_responses(std::string_view bytes);

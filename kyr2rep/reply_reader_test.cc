@@ -40,6 +40,22 @@ TEST(Responses, FieldsOfARecord) {
   EXPECT_EQ(reply_text_name(12), "12.Msg");
 }
 
+// What a record is written as is what the reader's own records hold.
+TEST(Responses, RecordWrittenAsTheReaderWritesIt) {
+  fixture::reply_entry full;
+  full.number = 99;
+  full.reference = 65535;
+  full.conference = 300;
+  full.flags = 1;
+  full.to = std::string(25, 'T');
+  full.subject = std::string(70, 'S');
+  full.date = "05 Mar 91  14:07:00";
+  for (const fixture::reply_entry& entry : {fixture::reply_entry{}, full}) {
+    const std::string bytes = fixture::response_record(entry);
+    EXPECT_EQ(encode_reply_record(parse_reply_record(bytes)), bytes) << entry.to;
+  }
+}
+
 TEST(Origin, FirstLineDefaultOrEmpty) {
   EXPECT_EQ(origin_text(std::nullopt), "'One-for-All'!");
   EXPECT_EQ(origin_text(std::string("")), "");

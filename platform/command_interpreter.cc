@@ -70,27 +70,27 @@ std::optional<del_command> parse_del(std::string_view line) {
   return cmd;
 }
 
-}  // namespace
-
-int run_command_line(const std::string& line) {
-  if (line.size() > max_command_line) return status_bad_command;
-  const std::optional<del_command> cmd = parse_del(line);
-  if (!cmd) return status_bad_command;
+int delete_files(const std::string& dir, std::string_view pattern, const std::string& redirect, bool append) {
+  if (pattern.empty() || pattern.find('/') != std::string_view::npos ||
+      pattern.find('\0') != std::string_view::npos)
+    return status_bad_command;
 
   // As on DOS the output file exists before the search runs; unlike DOS it
   // is kept out of the search, so the messages it holds survive.
   std::FILE* out = nullptr;
   struct stat out_stat{};
-  if (!cmd->redirect.empty()) {
-    out = cmd->append ? files::open_append(cmd->redirect, files::name_case::package)
-                      : files::create(cmd->redirect, files::name_case::package);
+  if (!redirect.empty()) {
+    out = append ? files::open_append(redirect, files::name_case::package)
+                 : files::create(redirect, files::name_case::package);
     if (out == nullptr) return status_bad_command;
     ::fstat(::fileno(out), &out_stat);
   }
 
+  std::string prefix = dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   bool deleted_any = false;
   bool denied = false;
-  for (const std::string& path : files::find_files(cmd->pattern)) {
+  for (const std::string& path : files::find_files(prefix + std::string(pattern))) {
     struct stat st{};
     if (out != nullptr && ::stat(path.c_str(), &st) == 0 && st.st_dev == out_stat.st_dev &&
         st.st_ino == out_stat.st_ino) {
@@ -109,6 +109,20 @@ int run_command_line(const std::string& line) {
     std::fclose(out);
   }
   return status_ok;
+}
+
+}  // namespace
+
+int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect) {
+  return delete_files(dir, pattern, redirect, false);
+}
+
+int run_command_line(const std::string& line) {
+  if (line.size() > max_command_line) return status_bad_command;
+  const std::optional<del_command> cmd = parse_del(line);
+  if (!cmd) return status_bad_command;
+  const std::string dir = files::directory_part(cmd->pattern);
+  return delete_files(dir, std::string_view(cmd->pattern).substr(dir.size()), cmd->redirect, cmd->append);
 }
 
 }  // namespace dov::process

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,36 @@ TEST_F(CommandLine, RedirectThatCannotBeCreatedDeletesNothing) {
   write_text(dir / "1.MSG", "reply");
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   EXPECT_NE(run_command_line("DEL ??.Msg > no-such-dir/No.Msg"), 0);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"1.MSG"}));
+}
+
+}  // namespace
+}  // namespace dov::process
+
+namespace dov::process {
+namespace {
+
+TEST(DeleteMatching, AnyDirectoryTheFileSystemCanName) {
+  // 200 characters and more, blanks, a '>' and other bytes a command line
+  // would have split or cut.
+  scratch_dir base;
+  std::string dir = base.path() + "/mail dir > with | odd\x01 bytes";
+  while (dir.size() < 200) dir += "/and more  blanks";
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"1.MSG", "12.msg", "123.MSG", "keep.txt"}) write_text(dir + "/" + n, "x");
+  EXPECT_EQ(delete_matching(dir, "??.Msg", dir + "/No.Msg"), 0);
+  EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"123.MSG", "NO.MSG", "keep.txt"}));
+  EXPECT_EQ(read_text(dir + "/NO.MSG"), "");
+  // With a trailing '/' as well; none left now.
+  EXPECT_EQ(delete_matching(dir + "/", "??.Msg", dir + "/No.Msg"), 0);
+  EXPECT_EQ(read_text(dir + "/NO.MSG"), "File not found\r\n");
+}
+
+TEST(DeleteMatching, PatternWithADirectoryPartDeletesNothing) {
+  scratch_dir dir;
+  write_text(dir / "1.MSG", "x");
+  EXPECT_NE(delete_matching(dir.path(), "../??.Msg", ""), 0);
+  EXPECT_NE(delete_matching(dir.path(), "", ""), 0);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"1.MSG"}));
 }
 

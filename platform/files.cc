@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <climits>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,6 +15,8 @@
 #include "platform/ascii_case.h"
 
 namespace dov::files {
+
+static_assert(max_path_length + 1 == PATH_MAX, "max_path_length follows the platform");
 namespace {
 
 // The directory to open for a path's directory part ("" is the current one).

@@ -14,6 +14,9 @@
 
 namespace dov::files {
 
+// The longest path the platform takes (PATH_MAX less its closing zero).
+constexpr std::size_t max_path_length = 4095;
+
 // How a file about to be created is named.
 enum class name_case {
   package,  // a name the package spells itself: stored in upper case

@@ -191,7 +191,20 @@ decoded key_decoder::decode_csi(std::string_view bytes, bool final) {
 
 decoded key_decoder::mouse(int b, int col, int row, bool press, std::size_t used) {
   constexpr int motion_bit = 32, wheel_bit = 64;
-  if (b & wheel_bit) return skip(used);
+  if (b & wheel_bit) {
+    // Buttons 4 and 5 are the wheel up and down; only their presses are reported.
+    const int low = b & 3;
+    if (!press || (b & motion_bit) || low > 1) return skip(used);
+    decoded d;
+    d.what = decoded::result::event;
+    d.used = used;
+    d.ev.kind = event_kind::mouse;
+    d.ev.buttons = mouse_buttons_;
+    d.ev.wheel = low == 0 ? -1 : 1;
+    d.ev.column = col < 0 ? 0 : col;
+    d.ev.row = row < 0 ? 0 : row;
+    return d;
+  }
   // Report buttons 0 left, 1 middle, 2 right; ours bit 0 left, bit 1 right.
   const int low = b & 3;
   const int bit = low == 0 ? 1 : low == 2 ? 2 : 0;

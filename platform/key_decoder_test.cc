@@ -90,18 +90,22 @@ TEST(KeyDecoder, SgrMouseReportsTrackButtons) {
       "\x1b[<2;12;7M"     // right press too
       "\x1b[<0;12;7m"     // left release
       "\x1b[<2;12;7m"     // right release
-      "\x1b[<64;1;1M"     // wheel: dropped
+      "\x1b[<64;1;1M"     // wheel up
+      "\x1b[<65;2;9M"     // wheel down
+      "\x1b[<66;1;1M"     // wheel left: dropped
       "\x1b[<1;3;3M");    // middle: dropped
   struct {
-    int buttons, changed, column, row;
-  } expected[] = {{1, 1, 10, 5}, {1, 0, 11, 5}, {3, 2, 11, 6}, {2, 1, 11, 6}, {0, 2, 11, 6}};
-  ASSERT_EQ(events.size(), 5u);
-  for (std::size_t i = 0; i < 5; ++i) {
+    int buttons, changed, column, row, wheel;
+  } expected[] = {{1, 1, 10, 5, 0}, {1, 0, 11, 5, 0}, {3, 2, 11, 6, 0}, {2, 1, 11, 6, 0},
+                  {0, 2, 11, 6, 0}, {0, 0, 0, 0, -1}, {0, 0, 1, 8, 1}};
+  ASSERT_EQ(events.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_EQ(events[i].kind, event_kind::mouse) << i;
     EXPECT_EQ(events[i].buttons, expected[i].buttons) << i;
     EXPECT_EQ(events[i].changed, expected[i].changed) << i;
     EXPECT_EQ(events[i].column, expected[i].column) << i;
     EXPECT_EQ(events[i].row, expected[i].row) << i;
+    EXPECT_EQ(events[i].wheel, expected[i].wheel) << i;
   }
 }
 

@@ -128,6 +128,7 @@ class parser {
 
   void word(std::string_view w) {
     if (starts_with_ignoring_case(w, "mouse:")) return mouse(w);
+    if (starts_with_ignoring_case(w, "wheel:")) return wheel(w);
     int modifiers = 0;
     std::string_view rest = w;
     for (;;) {
@@ -151,15 +152,37 @@ class parser {
     fail("unknown key '" + std::string(w) + "'");
   }
 
-  void mouse(std::string_view w) {
-    std::string_view parts[3];
+  // The three fields after "mouse:" or "wheel:"; false when there are not three.
+  static bool three_fields(std::string_view w, std::string_view (&parts)[3]) {
     std::string_view rest = w.substr(6);
     for (int i = 0; i < 3; ++i) {
       const std::size_t colon = rest.find(':');
-      if ((i < 2) != (colon != std::string_view::npos)) return fail("mouse event is not mouse:B:C:R");
+      if ((i < 2) != (colon != std::string_view::npos)) return false;
       parts[i] = rest.substr(0, colon);
       if (i < 2) rest.remove_prefix(colon + 1);
     }
+    return true;
+  }
+
+  void wheel(std::string_view w) {
+    std::string_view parts[3];
+    const bool fields = three_fields(w, parts);
+    const auto column = cell_number(parts[1]);
+    const auto row = cell_number(parts[2]);
+    const int turn = parts[0] == "up" ? -1 : parts[0] == "down" ? 1 : 0;
+    if (!fields || turn == 0 || !column || !row) return fail("wheel event is not wheel:up:C:R or wheel:down:C:R");
+    event e;
+    e.kind = event_kind::mouse;
+    e.buttons = mouse_buttons_;
+    e.wheel = turn;
+    e.column = *column;
+    e.row = *row;
+    result_.events.push_back(e);
+  }
+
+  void mouse(std::string_view w) {
+    std::string_view parts[3];
+    if (!three_fields(w, parts)) return fail("mouse event is not mouse:B:C:R");
     int buttons = -1;
     if (parts[0] == "-") buttons = 0;
     else if (parts[0] == "L") buttons = 1;

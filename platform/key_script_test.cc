@@ -46,19 +46,22 @@ TEST(KeyScript, TokensGiveTheirKeys) {
 }
 
 TEST(KeyScript, MouseEventsTrackWhatChanged) {
-  const script_parse p = parse_key_script("mouse:L:10:5 mouse:L:12:5 mouse:LR:12:6 mouse:-:0:0 mouse:R:79:65");
+  const script_parse p = parse_key_script(
+      "mouse:L:10:5 mouse:L:12:5 mouse:LR:12:6 mouse:-:0:0 mouse:R:79:65 wheel:up:3:4 wheel:down:0:1");
   ASSERT_EQ(p.error, "");
-  ASSERT_EQ(p.events.size(), 5u);
+  ASSERT_EQ(p.events.size(), 7u);
   struct {
-    int buttons, changed, column, row;
-  } expected[] = {{1, 1, 10, 5}, {1, 0, 12, 5}, {3, 2, 12, 6}, {0, 3, 0, 0}, {2, 2, 79, 65}};
-  for (std::size_t i = 0; i < 5; ++i) {
+    int buttons, changed, column, row, wheel;
+  } expected[] = {{1, 1, 10, 5, 0}, {1, 0, 12, 5, 0}, {3, 2, 12, 6, 0}, {0, 3, 0, 0, 0},
+                  {2, 2, 79, 65, 0}, {2, 0, 3, 4, -1}, {2, 0, 0, 1, 1}};
+  for (std::size_t i = 0; i < 7; ++i) {
     const event& e = p.events[i];
     EXPECT_EQ(e.kind, event_kind::mouse) << i;
     EXPECT_EQ(e.buttons, expected[i].buttons) << i;
     EXPECT_EQ(e.changed, expected[i].changed) << i;
     EXPECT_EQ(e.column, expected[i].column) << i;
     EXPECT_EQ(e.row, expected[i].row) << i;
+    EXPECT_EQ(e.wheel, expected[i].wheel) << i;
   }
 }
 
@@ -84,6 +87,8 @@ TEST(KeyScript, BadScriptsAreRefusedWithTheLine) {
       {"mouse:L:a:2", 1},
       {"mouse:L:1234:2", 1},
       {"mouse:L::2", 1},
+      {"wheel:left:1:2", 1},
+      {"wheel:up:1", 1},
   };
   for (const auto& c : cases) {
     const script_parse p = parse_key_script(c.script);

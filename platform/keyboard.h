@@ -48,6 +48,7 @@ struct event {
   int key = 0;           // for keys
   int buttons = 0;       // mouse: buttons held after the event, bit 0 left, bit 1 right
   int changed = 0;       // mouse: buttons that changed with this event
+  int wheel = 0;         // mouse: -1 the wheel turned up (away from the user), 1 down, else 0
   int column = 0;        // mouse: 0-based cell
   int row = 0;
 };

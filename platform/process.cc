@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
@@ -149,7 +151,11 @@ class child_signals {
 
 // Starts `program` with `args` (argv[0] included), waits for it and fills
 // `result`. The screen is handed over and taken back around the run.
-void spawn_and_wait(const std::string& program, std::vector<std::string> args, child_result& result) {
+// `intro` is written on the terminal once it is back in its own mode. A
+// `quiet` child gets /dev/null for its standard input, output and error
+// and the screen is left as it is.
+void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
+                    child_result& result, std::string_view intro = {}, bool quiet = false) {
   std::vector<char*> argv = c_argv(args);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -163,12 +169,22 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setsigmask(&attr, &no_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  screen::before_exec();
+  if (!quiet) screen::before_exec();
+  if (!quiet && !intro.empty() && terminal::output_is_terminal()) terminal::write_out(intro);
   std::fflush(nullptr);
   {
     child_signals guard;
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       result.started = false;
       result.dos_error = dos_error_of(err);
@@ -191,7 +207,7 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
     }
   }
   posix_spawnattr_destroy(&attr);
-  screen::resume();
+  if (!quiet) screen::resume();
 }
 
 }  // namespace
@@ -269,30 +285,46 @@ child_program locate_child(const std::string& dos_name) {
   return child;
 }
 
+// Looks for `dos_name` as run_child does and runs it with `words` after
+// its argument 0 and the equivalent's own switch.
+void start_found_child(const std::string& dos_name, std::vector<std::string> words, const std::string& directory,
+                       bool quiet, child_result& result) {
+  const child_program child = locate_child(dos_name);
+  if (child.path.empty()) {
+    result.dos_error = dos_file_not_found;
+    return;
+  }
+  if (!child.extra_switch.empty()) words.insert(words.begin(), std::string(child.extra_switch));
+  words.insert(words.begin(), child.arg0);
+  // The program was found from here; the child starts elsewhere.
+  std::string program = child.path;
+  if (!directory.empty() && program.front() != '/') program = files::current_directory() + "/" + program;
+  spawn_and_wait(program, std::move(words), directory, result, {}, quiet);
+}
+
 }  // namespace
 
 std::string find_child(const std::string& dos_name) { return locate_child(dos_name).path; }
 
-child_result run_child(const std::string& dos_name, const std::string& tail) {
+child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory) {
   child_result result;
   if (tail.size() > max_tail) {
     result.tail_too_long = true;
     result.dos_error = dos_arg_list_too_big;
     return result;
   }
-  const child_program child = locate_child(dos_name);
-  if (child.path.empty()) {
-    result.dos_error = dos_file_not_found;
-    return result;
-  }
-  std::vector<std::string> args = split_at_blanks(tail);
-  if (!child.extra_switch.empty()) args.insert(args.begin(), std::string(child.extra_switch));
-  args.insert(args.begin(), child.arg0);
-  spawn_and_wait(child.path, std::move(args), result);
+  start_found_child(dos_name, split_at_blanks(tail), directory, false, result);
   return result;
 }
 
-int run_shell(const std::string& command) {
+child_result run_quiet_child(const std::string& directory, const std::string& dos_name,
+                             const std::vector<std::string>& args) {
+  child_result result;
+  start_found_child(dos_name, args, directory, true, result);
+  return result;
+}
+
+int run_shell(const std::string& command, std::string_view intro) {
   std::string shell;
   for (const char* var : {"COMSPEC", "SHELL"}) {
     const char* v = std::getenv(var);
@@ -308,7 +340,7 @@ int run_shell(const std::string& command) {
     args.push_back(command);
   }
   child_result result;
-  spawn_and_wait(shell, std::move(args), result);
+  spawn_and_wait(shell, std::move(args), {}, result, intro);
   if (!result.started) return -1;
   return result.completion;
 }

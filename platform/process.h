@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dov::process {
@@ -61,11 +62,31 @@ struct child_result {
 // lha, Zoo: zoo; found along PATH, argument 0 its own name). SIGINT and
 // SIGQUIT are ignored by the caller while the child runs, so a Ctrl-C ends
 // only the child. The screen is handed over and taken back around the run.
-child_result run_child(const std::string& dos_name, const std::string& tail);
+// With a `directory`, the child runs there (the program is still looked
+// for from the caller's current directory).
+child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory = {});
 // The program run_child would start for `dos_name` (the DOS name's own
 // program or the Unix equivalent), or "" when there is none, so a caller
 // can learn before it changes anything that the program is missing.
 std::string find_child(const std::string& dos_name);
+
+// run_child's program for `dos_name`, given its arguments one by one (a
+// blank is part of an argument here) and run in directory `dir`, with its
+// standard input, output and error on /dev/null and the screen left as it
+// is: for a tool whose chatter the user has no use for.
+child_result run_quiet_child(const std::string& dir, const std::string& dos_name,
+                             const std::vector<std::string>& args);
+
+// DEL carried out with its parts as values: deletes the ordinary files of
+// `dir` ("" is the current directory; any length, blanks and any byte but
+// NUL allowed, with or without its trailing '/') whose names match the DOS
+// pattern `pattern` (a name only, no '/'), and writes its messages ("File
+// not found" when none matched, "Access denied" when one could not be
+// deleted) into the file `redirect`, created (upper case, other-case twin
+// replaced) before the search and never deleted by it; "" drops them.
+// Gives 0, or nonzero (nothing deleted) for a pattern holding '/' or an
+// empty one, or when the redirect file cannot be created.
+int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect);
 
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes
@@ -82,6 +103,8 @@ int run_command_line(const std::string& line);
 // Runs the user's interactive shell (COMSPEC, else SHELL, else /bin/sh),
 // or `command` through that shell's -c when not empty, and waits for it.
 // Gives its completion code (0 on success), -1 when it cannot be started.
-int run_shell(const std::string& command);
+// `intro` is written on the terminal (in its own mode, after the screen is
+// handed over) just before the shell starts.
+int run_shell(const std::string& command, std::string_view intro = {});
 
 }  // namespace dov::process

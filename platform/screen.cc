@@ -70,6 +70,7 @@ struct state {
   int handoff_fd = -1;
   bool mouse = false;
   std::int64_t last_flush_ns = 0;
+  int start_rows = min_rows;         // rows at init
 };
 
 state& the() {
@@ -223,6 +224,7 @@ void init() {
     if (s.term.rows <= 0 || s.term.cols <= 0) s.term = {min_rows, columns};
   }
   s.image = blank_image(choose_rows(s));
+  s.start_rows = s.image.rows;
 
   if (const auto fd = number_from(std::getenv(handoff_variable), 0, 1 << 20)) {
     if (auto h = read_handoff(*fd)) {
@@ -306,6 +308,28 @@ void finish_for_text() {
   const bool was_finished = s.finished;
   finish();
   if (s.tty && s.started && !was_finished) terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
+}
+
+int display_rows() {
+  const state& s = ready();
+  return s.tty ? std::min(s.term.rows, max_rows) : s.start_rows;
+}
+
+bool set_rows(int n) {
+  state& s = ready();
+  if (n == s.image.rows) return true;
+  if (n < min_rows || n > max_rows || n > display_rows()) return false;
+  video_image next = blank_image(n);
+  take_cells(next, s.image);
+  const bool fewer = n < s.image.rows;
+  s.image = std::move(next);
+  s.shown.reset();  // everything is drawn again
+  if (s.tty) {
+    // CUP to the first row given up, ED 0: the rows below the screen are no longer ours.
+    if (fewer && s.term.rows > n) terminal::write_out("\x1b[" + std::to_string(n + 1) + ";1H\x1b[J");
+    set_signal_exit_bytes(s);
+  }
+  return true;
 }
 
 int hidden_top_rows() {

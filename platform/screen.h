@@ -62,6 +62,14 @@ void finish();
 // shell's prompt lands inside the drawing.
 void finish_for_text();
 
+// Rows the display can show: the terminal's height (at most max_rows),
+// without a terminal the rows found at init.
+int display_rows();
+// Changes the screen to n rows (min_rows..display_rows(), or the rows it
+// has): the top rows keep their cells, new rows are blank in 0x07, and the
+// next flush draws everything again. False when n cannot be shown.
+bool set_rows(int n);
+
 // Screen rows above the part the terminal shows (a terminal shorter than
 // the screen shows its bottom rows); 0 without a terminal. Terminal rows
 // plus this are screen rows.

@@ -166,6 +166,18 @@ void ansi_page::append_text(std::string& out) const {
   });
 }
 
+bool play_file(ansi_page& page, std::FILE* in) {
+  page.reset();
+  std::array<std::uint8_t, 4096> buffer;
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n == 0) break;
+    page.feed(std::span<const std::uint8_t>(buffer.data(), n));
+    if (page.input_ended()) return true;
+  }
+  return std::ferror(in) == 0;
+}
+
 std::string convert_ansi_text(std::string_view file_bytes) {
   ansi_page page;
   page.feed(file_bytes);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,10 @@ class ansi_page {
   // The final characters as a 256-entry table, for one look-up per byte.
   static const std::array<bool, 256> is_final_;
 };
+
+// Resets the page and plays an open file onto it, read in pieces until it
+// ends (or its 0x1A); the file is not closed. False when reading fails.
+bool play_file(ansi_page& page, std::FILE* in);
 
 // Converts a whole file's bytes into the converter's text (lines with DOS
 // line ends, the final empty line included); a convenience for tests and

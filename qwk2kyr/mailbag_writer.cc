@@ -18,7 +18,13 @@ namespace {
 constexpr std::uint8_t messages_path_attr = 0x1F;
 constexpr int messages_path_column = 35;
 constexpr const char* bulletin_pattern = "Blt-*.*";
-constexpr const char* leftover_commands[] = {"DEL *.NDX > NO.NDX", "DEL *.PNT > NO.PNT", "DEL *.PTR > NO.PTR"};
+// What the reader leaves of an older mailbag, deleted from the current
+// directory as "DEL *.NDX > NO.NDX" and the like would.
+struct leftover {
+  const char* pattern;
+  const char* redirect;
+};
+constexpr leftover leftovers[] = {{"*.NDX", "NO.NDX"}, {"*.PNT", "NO.PNT"}, {"*.PTR", "NO.PTR"}};
 
 std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -152,14 +158,7 @@ mailbag_writer::mailbag_writer(run_settings& settings, const config_values& conf
       messages_path_(packet_file(settings, messages_name)) {}
 
 void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
-  page_.reset();
-  std::vector<std::uint8_t> buffer(4096);
-  for (;;) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n == 0) break;
-    page_.feed(std::span<const std::uint8_t>(buffer.data(), n));
-    if (page_.input_ended()) break;
-  }
+  play_file(page_, in);
   page_.write_lines([&to](std::string_view line) { to.line(line); });
 }
 
@@ -349,7 +348,7 @@ mailbag_counts mailbag_writer::finish() {
   summary_.close();
   echo_.close();
   mailbag_.close();
-  for (const char* command : leftover_commands) process::run_command_line(command);
+  for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
   if (over_limit()) fatal_error(22, messages_path_);
   return counts_;
 }

@@ -1,4 +1,4 @@
-// Qwk2Kyr: an unpacked QWK packet becomes a Kyr mailbag.
+// Qwk2Kyr: a QWK packet, unpacked or as the board packed it, becomes a Kyr mailbag.
 //
 // One straight run: start-up, the packet read and converted in a set
 // order, the closing screen. Every failure ends the run in fatal_error.
@@ -11,6 +11,7 @@
 #include "qwk2kyr/control_files.h"
 #include "qwk2kyr/disk_check.h"
 #include "qwk2kyr/mailbag_writer.h"
+#include "qwk2kyr/packed_packet.h"
 #include "qwk2kyr/packet_reader.h"
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   dov::win::hide_cursor();
   const dov::converter_args args = dov::read_converter_args(argc, argv, dov::converter_kind::qwk2kyr);
   run_settings settings = make_run_settings(args, dov::process::own_path());
+  unpack_packed_source(settings);
   open_progress_screen(settings);
   show_status("Checking remaining/needed disk space...");
   check_disk_space(settings);

@@ -11,8 +11,6 @@
 namespace dov::qwk {
 namespace {
 
-constexpr std::uint8_t reader_banner_attr = 0x1E;
-constexpr std::uint8_t banner_attr = 0x30;
 constexpr int count_row = 4;
 
 // The count text as show_count() last drew it, so the next call draws
@@ -27,11 +25,6 @@ struct shown_text {
 };
 shown_text count_shown;
 
-void centred_line(int row, std::string_view text, std::uint8_t attr) {
-  const int col = (screen::columns - static_cast<int>(text.size())) / 2;
-  win::put_text_at(row, col < 0 ? 0 : col, text, attr);
-}
-
 }  // namespace
 
 const std::string_view banner_notices[4] = {
@@ -43,16 +36,12 @@ const std::string_view banner_notices[4] = {
 
 bool paint_screen(bool started_by_reader) {
   count_shown.length = 0;
-  const int banner = screen::rows() / 3;
   progress::paint_title_row();
-
-  const std::uint8_t k = started_by_reader ? reader_banner_attr : banner_attr;
-  win::put_text_at(banner - 3, 16, " Convert .QWK Mailbag to KYR-compatible MailBag ", k);
-  win::put_text_at(banner - 2, 18, " for use with Kalvane Response System 4.12+ ", k);
-  centred_line(banner, banner_notices[0], static_cast<std::uint8_t>(k + 1));
-  centred_line(banner + 1, banner_notices[1], static_cast<std::uint8_t>(k + 1));
-  centred_line(banner + 3, banner_notices[2], k);
-  centred_line(banner + 4, banner_notices[3], k);
+  // Both title lines sit centred: columns 16 and 18.
+  progress::paint_banner(started_by_reader,
+                         {" Convert .QWK Mailbag to KYR-compatible MailBag ",
+                          progress::reader_subtitle,
+                          {banner_notices[0], banner_notices[1], banner_notices[2], banner_notices[3]}});
 
   return progress::open_box();
 }

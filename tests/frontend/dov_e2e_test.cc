@@ -55,7 +55,8 @@ struct program_dir {
                      "#!/bin/sh\n"
                      "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$DOV_RECORD\"\n"
                      "exit " + std::to_string(stand_in_status) + "\n");
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
   }
 };
 
@@ -72,6 +73,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
+const std::string setpriv_path = "/usr/bin/setpriv";
+// The source picker's mask of conversion 3.
+const std::string qwk_mask = "Messages.Dat;*.QWK";
+
 // A key script from a short form: named keys as they stand, a lone
 // character as that character's key.
 std::string key_script(const std::string& keys) {
@@ -86,9 +91,11 @@ std::string key_script(const std::string& keys) {
 
 // Runs dov in `work` on a handed-over screen of `rows` rows, blank in
 // user_attr with the cursor at row 4, column 10.
+// With `as_nobody` it runs as user nobody (through setpriv), for whom
+// permissions count even when the tests run as root.
 outcome run_dov(const program_dir& prog, const test::scratch_dir& work, const std::string& keys,
                 const std::vector<std::string>& args = {}, int rows = 25,
-                const std::map<std::string, std::string>& env = {}) {
+                const std::map<std::string, std::string>& env = {}, bool as_nobody = false) {
   video_image handed;
   handed.rows = rows;
   handed.cells.assign(static_cast<std::size_t>(rows * 80), screen::cell{' ', 0x07});
@@ -108,7 +115,15 @@ outcome run_dov(const program_dir& prog, const test::scratch_dir& work, const st
   o.env["DOV_ROWS"] = std::to_string(rows);
   o.env["DOV_RECORD"] = work / "record.txt";
   outcome out;
-  out.result = test::run(prog.dov, o);
+  if (as_nobody) {
+    // nobody writes the screen and the record into the scratch directory.
+    fs::permissions(work.path(), fs::perms::all);
+    fs::permissions(work / "screen.vid", fs::perms::all);
+    o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", prog.dov});
+    out.result = test::run(setpriv_path, o);
+  } else {
+    out.result = test::run(prog.dov, o);
+  }
   out.screen = read_video_file(work / "screen.vid");
   out.recorded = lines_of(test::read_text(work / "record.txt"));
   return out;
@@ -231,6 +246,51 @@ TEST(DovLaunch, Conversion3FullChainSetsEveryAnswer) {
                                       std::to_string(user_attr), "65535"}));
 }
 
+// Typing a choice's character shows that choice, as the arrow keys would;
+// Enter takes it.
+TEST(DovLaunch, TypedCharactersShowTheirChoice) {
+  program_dir prog;
+  test::scratch_dir work;
+  test::write_text(work / "MESSAGES.DAT", "m");
+  const outcome node = run_dov(prog, work, "3 Enter M Enter B");
+  ASSERT_TRUE(node.screen.has_value());
+  EXPECT_EQ(text_at(*node.screen, 19, 41, 3), " B ");
+  const outcome o = run_dov(prog, work, "3 Enter M Enter b Enter a Enter A Enter");
+  ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
+  EXPECT_EQ(std::vector<std::string>(o.recorded.begin() + 2, o.recorded.begin() + 6),
+            (std::vector<std::string>{"B", "0", "1", "1"}));
+  const outcome back = run_dov(prog, work, "3 Enter M Enter 7 Enter a d Enter n Enter");
+  ASSERT_EQ(back.recorded.size(), 8u) << back.result.err;
+  EXPECT_EQ(std::vector<std::string>(back.recorded.begin() + 2, back.recorded.begin() + 6),
+            (std::vector<std::string>{"7", "0", "0", "0"}));
+}
+
+// The mouse in the lists: a click moves the bar, a click on the bar
+// chooses, the wheel moves the bar one row.
+TEST(DovLaunch, MouseChoosesInEveryKindOfList) {
+  program_dir prog;
+  test::scratch_dir work;
+  test::write_text(work / "MESSAGES.DAT", "m");
+  const auto click = [](int col, int row) {
+    const std::string at = std::to_string(col) + ":" + std::to_string(row);
+    return "mouse:L:" + at + " mouse:-:" + at + " ";
+  };
+  // Menu rows 15.. (conversion 3 on row 18); picker entries from row 6
+  // (MESSAGES.DAT on row 7, after <parent>/); the node cell at row 19,
+  // columns 41-43; the append and read cells at row 19.
+  const std::string script = click(30, 18) + click(30, 18) + "wheel:down:60:10 " + click(60, 7) + "wheel:down:42:19 " +
+                             click(42, 19) + click(10, 3) + "wheel:down:33:19 " + click(33, 19) + click(33, 19);
+  const outcome o = run_dov(prog, work, script);
+  ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
+  EXPECT_EQ(o.recorded[0], prog.dir / "Qwk2Kyr");
+  EXPECT_EQ(std::vector<std::string>(o.recorded.begin() + 1, o.recorded.begin() + 6),
+            (std::vector<std::string>{canonical(work / "MESSAGES.DAT"), "2", "0", "1", "0"}));
+  // The sort menu: a click on an item moves the bar, a second chooses it.
+  const outcome sort = run_dov(prog, work, "6 Enter Enter " + click(30, 19) + click(30, 19));
+  ASSERT_EQ(sort.recorded.size(), 8u) << sort.result.err;
+  EXPECT_EQ(sort.recorded[3], "3");
+}
+
 TEST(DovLaunch, SortMenuTakesAHotKeyAtOnce) {
   program_dir prog;
   test::scratch_dir work;
@@ -261,6 +321,21 @@ TEST(DovLaunch, SourceSwitchNamingADirectoryStartsThePickerThere) {
   EXPECT_EQ(here.recorded[1], canonical(work.path()) + "/*.Pkt");
 }
 
+// Without a terminal and without DOV_VIDEO there is nothing to ask on.
+TEST(DovErrors, DialogsWithoutAScreenStopWithStatus2) {
+  program_dir prog;
+  test::scratch_dir work;
+  test::write_text(work / "keys.txt", "Enter\n");
+  test::run_options o;
+  o.cwd = work.path();
+  o.env["DOV_KEYS"] = work / "keys.txt";
+  const test::run_result r = test::run(prog.dov, o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_NE(r.err.find("/c"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(DovErrors, Conversion11WithoutASourceStopsWithCode1) {
   program_dir prog;
   test::scratch_dir work;
@@ -285,9 +360,10 @@ TEST(DovErrors, MissingConverterIsCode20EvenWithOneOnPath) {
   EXPECT_EQ(o.result.status, 20);
   EXPECT_TRUE(o.recorded.empty());
   ASSERT_TRUE(o.screen.has_value());
-  const std::string detail = prog.dir / "Qwk2Kyr.Exe (2)";
+  // The file looked for, as programs are named here.
+  const std::string detail = prog.dir / "qwk2kyr (2)";
   if (detail.size() <= 59) {
-    EXPECT_NE(o.screen->row_text(13).find(detail), std::string::npos);
+    EXPECT_NE(o.screen->row_text(13).find(detail), std::string::npos) << o.screen->row_text(13);
   }
   // Without a screen the lines go to standard error.
   test::run_options quiet;
@@ -298,34 +374,67 @@ TEST(DovErrors, MissingConverterIsCode20EvenWithOneOnPath) {
   EXPECT_NE(r.err.find(detail), std::string::npos) << r.err;
 }
 
-TEST(DovErrors, SourceSwitchLongerThan80IsCode5) {
-  program_dir prog;
+// The converter is looked for as soon as the conversion is chosen: no
+// question is asked for one that cannot run.
+TEST(DovErrors, MissingConverterEndsRightAfterTheMenu) {
+  program_dir prog(false);
+  program_dir::write_stand_in(prog.dir / "Qwk2Kyr");
   test::scratch_dir work;
-  const outcome o = run_dov(prog, work, "", {"/c3", "/s" + std::string(79, 'x')});
-  EXPECT_EQ(o.result.status, 5);
-  EXPECT_TRUE(o.recorded.empty());
-  const outcome ok = run_dov(prog, work, "", {"/c3", "/s" + std::string(78, 'x')});
-  ASSERT_EQ(ok.recorded.size(), 8u);
-  EXPECT_EQ(ok.recorded[1], std::string(78, 'x'));
+  test::write_text(work / "MESSAGES.DAT", "m");
+  for (const char* key : {"0", "1", "5", "7", "b"}) {
+    SCOPED_TRACE(key);
+    const outcome o = run_dov(prog, work, std::string(key) + " Enter");
+    EXPECT_EQ(o.result.status, 20) << o.result.err;
+    ASSERT_TRUE(o.screen.has_value());
+    EXPECT_NE(o.screen->row_text(12).find("Cannot find, open, or execute ..."), std::string::npos);
+  }
+  const outcome archive = run_dov(prog, work, "0 Enter");
+  const std::string detail = prog.dir / "archive (2)";
+  if (detail.size() <= 59) {
+    EXPECT_NE(archive.screen->row_text(13).find(detail), std::string::npos) << archive.screen->row_text(13);
+  }
+  // One that is there goes on to its questions.
+  const outcome present = run_dov(prog, work, "3 Enter M Enter Enter Enter Enter");
+  EXPECT_EQ(present.result.status, stand_in_status) << present.result.err;
 }
 
-TEST(DovErrors, PathsLongerThanASourceMayBeAreCode5) {
+TEST(DovErrors, SourceLongerThanAPathMayBeIsCode5) {
   program_dir prog;
   test::scratch_dir work;
-  const std::string deep(70, 'd');
-  fs::create_directory(work / deep);
-  test::write_text(work / (deep + "/MESSAGES.DAT"), "m");
-  // The picker starts in the deep directory; the chosen path has 90 and more characters.
+  const outcome o = run_dov(prog, work, "", {"/c3", "/s" + std::string(4096, 'x')});
+  EXPECT_EQ(o.result.status, 5);
+  EXPECT_TRUE(o.recorded.empty());
+  const outcome ok = run_dov(prog, work, "", {"/c3", "/s" + std::string(200, 'x')});
+  ASSERT_EQ(ok.recorded.size(), 8u);
+  EXPECT_EQ(ok.recorded[1], std::string(200, 'x'));
+}
+
+// Paths far past DOS's 80 characters are ordinary here: the picker works in
+// such a directory, the chosen file is passed whole, and a current
+// directory that long serves conversion 1.
+TEST(DovPaths, DirectoryPathOf200Characters) {
+  program_dir prog;
+  test::scratch_dir work;
+  std::string deep = work.path();
+  while (deep.size() < 200) deep += "/" + std::string(std::min<std::size_t>(60, 200 - deep.size()), 'd');
+  ASSERT_EQ(deep.size(), 201u);
+  fs::create_directories(deep);
+  test::write_text(deep + "/MESSAGES.DAT", "m");
   const outcome chosen = run_dov(prog, work, "3 Enter M Enter Enter Enter Enter", {"/s" + deep});
-  EXPECT_EQ(chosen.result.status, 5) << chosen.result.err;
-  EXPECT_TRUE(chosen.recorded.empty());
-  // A current directory that long cannot stand for conversion 1's source.
+  ASSERT_EQ(chosen.recorded.size(), 8u) << chosen.result.err;
+  EXPECT_EQ(chosen.recorded[1], canonical(deep) + "/MESSAGES.DAT");
+  // The title keeps the end of the path.
+  const outcome picker = run_dov(prog, work, "3 Enter", {"/s" + deep});
+  ASSERT_TRUE(picker.screen.has_value());
+  const std::string end = "/" + std::string(60, 'd') + "/" + qwk_mask;
+  EXPECT_EQ(text_at(*picker.screen, 5, 51, 26), ".." + end.substr(end.size() - 24));
+
   test::run_options o;
-  o.cwd = work / deep;
+  o.cwd = deep;
   o.args = {"/c1"};
   o.env["DOV_RECORD"] = work / "record.txt";
-  EXPECT_EQ(test::run(prog.dov, o).status, 5);
-  EXPECT_FALSE(test::file_exists(work / "record.txt"));
+  EXPECT_EQ(test::run(prog.dov, o).status, stand_in_status);
+  EXPECT_EQ(lines_of(test::read_text(work / "record.txt")).at(1), canonical(deep) + "/*.Pkt");
 }
 
 // The screen the converter takes over: title box, backdrop, status row.
@@ -483,7 +592,9 @@ TEST(DovDialogs, NodeQuestionAndSourcePickerScreens) {
   const video_image& p = *picker.screen;
   EXPECT_EQ(p.at(5, 50).ch, 0xD5);
   EXPECT_EQ(p.at(21, 77).ch, 0xBE);
-  const std::string title = frontend::ascii_upper(canonical(work.path()) + "/Messages.Dat").substr(0, 26);
+  // The directory and mask as they lie on disk; a long one keeps its end.
+  std::string title = canonical(work.path()) + "/" + qwk_mask;
+  if (title.size() > 26) title = ".." + title.substr(title.size() - 24);
   EXPECT_NE(p.row_text(5).find(title), std::string::npos) << p.row_text(5);
   // One column of 12, spread evenly: 7 free cells before it.
   EXPECT_EQ(text_at(p, 6, 51, 26), "       <parent>/          ");
@@ -525,50 +636,76 @@ TEST(DovBadInput, PickerShowsNamesItCannotShowWithAPlaceholderAndPassesThemWhole
   EXPECT_EQ(o.recorded[1], canonical(work.path()) + "/" + odd);
 }
 
-TEST(DovBadInput, DirectoryOfTenThousandEntries) {
+TEST(DovBadInput, DirectoryOf2000FilesWithMessagesDatLast) {
   program_dir prog;
   test::scratch_dir work;
-  for (int i = 0; i < 10000; ++i) test::write_text(work / ("F" + std::to_string(10000 + i) + ".MSG"), "");
-  const outcome o = run_dov(prog, work, "4 Enter End Enter Enter");
+  for (int i = 0; i < 2000; ++i) test::write_text(work / ("A" + std::to_string(10000 + i) + ".TXT"), "");
+  test::write_text(work / "MESSAGES.DAT", "m");
+  // Every entry can be reached: the hot key finds the last one.
+  const outcome o = run_dov(prog, work, "2 Enter M Enter Enter");
   ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
-  EXPECT_EQ(o.recorded[1], canonical(work.path()) + "/*.Msg");
-  // At most 511 entries: the parent and the first 510 files.
-  const outcome last = run_dov(prog, work, "4 Enter End");
+  EXPECT_EQ(o.recorded[1], canonical(work.path()) + "/MESSAGES.DAT");
+  const outcome last = run_dov(prog, work, "2 Enter End");
   ASSERT_TRUE(last.screen.has_value());
-  EXPECT_NE(last.screen->row_text(20).find("F10509.MSG"), std::string::npos) << last.screen->row_text(20);
+  EXPECT_EQ(text_at(*last.screen, 20, 58, 12), "screen.vid  ") << "the names in byte order, the last at the bottom";
+  EXPECT_EQ(text_at(*last.screen, 19, 58, 12), "keys.txt    ");
+  EXPECT_EQ(last.screen->at(20, 58).attr, 0x60);
 }
 
-TEST(DovBadInput, UnreadableDirectoryEndsWithCode4) {
+// A long name is cut to its column with a mark at its end.
+TEST(DovBadInput, LongNamesEndInACutMark) {
+  program_dir prog;
+  test::scratch_dir work;
+  test::write_text(work / (std::string(40, 'n') + ".MSG"), "");
+  const outcome o = run_dov(prog, work, "4 Enter");
+  ASSERT_TRUE(o.screen.has_value());
+  EXPECT_EQ(text_at(*o.screen, 7, 51, 26), std::string(25, 'n') + "\xAF");
+}
+
+// A sub-directory the user may not read is not entered: the picker stays,
+// and the status row says why until the next key. A start directory that
+// cannot be read stops with code 6.
+TEST(DovBadInput, UnreadableDirectories) {
   program_dir prog;
   test::scratch_dir work;
   fs::create_directory(work / "locked");
+  test::write_text(work / "locked/MESSAGES.DAT", "m");
   fs::permissions(work / "locked", fs::perms::none);
   std::error_code ec;
   fs::directory_iterator probe(work / "locked", ec);
-  if (ec) {
-    const outcome o = run_dov(prog, work, "0 Enter l Enter");
-    EXPECT_EQ(o.result.status, 4) << o.result.err;
-    EXPECT_TRUE(o.recorded.empty());
-    return;
+  const bool as_nobody = !ec;
+  if (as_nobody) {
+    // Permissions do not stop this user: run as nobody.
+    if (!fs::exists(setpriv_path)) GTEST_SKIP() << "permissions do not stop this user and setpriv is missing";
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec;
+    fs::permissions(prog.dir.path(), open);
   }
-  // Permissions do not stop this user: walk into the directory as nobody.
-  const std::string setpriv = "/usr/bin/setpriv";
-  if (!fs::exists(setpriv)) GTEST_SKIP() << "permissions do not stop this user and setpriv is missing";
-  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                    fs::perms::others_exec;
-  fs::permissions(prog.dir.path(), open);
-  fs::permissions(work.path(), open);
-  test::write_text(work / "keys.txt", key_script("0 Enter l Enter"));
-  test::run_options o;
-  o.cwd = work.path();
-  o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", prog.dov};
-  o.env["DOV_KEYS"] = work / "keys.txt";
-  const test::run_result r = test::run(setpriv, o);
-  EXPECT_EQ(r.status, 4) << r.err;
-  EXPECT_NE(r.err.find("I cannot allocate sufficient memory."), std::string::npos) << r.err;
-  // The directory around it is readable: Esc there quits as usual.
-  test::write_text(work / "keys.txt", key_script("0 Enter Esc"));
-  EXPECT_EQ(test::run(setpriv, o).status, 0);
+  test::write_text(work / "MESSAGES.DAT", "m");
+  const std::string notice = "Cannot read that directory (Esc = Quit) ";
+  const outcome stays = run_dov(prog, work, "3 Enter l Enter", {}, 25, {}, as_nobody);
+  EXPECT_EQ(stays.result.status, 124) << stays.result.err;
+  ASSERT_TRUE(stays.screen.has_value());
+  const video_image& v = *stays.screen;
+  EXPECT_EQ(text_at(v, 24, 35, 40), notice);
+  EXPECT_EQ(text_at(v, 7, 58, 12), "locked/     ") << "the picker stays where it was";
+  EXPECT_EQ(v.at(7, 58).attr, 0x60) << "the bar stays on the entry";
+  EXPECT_EQ(text_at(v, 8, 58, 12), "MESSAGES.DAT");
+  // The next key takes the notice down and works as ever.
+  const outcome next = run_dov(prog, work, "3 Enter l Enter Down", {}, 25, {}, as_nobody);
+  ASSERT_TRUE(next.screen.has_value());
+  EXPECT_EQ(text_at(*next.screen, 24, 35, 40), "Select Source File/Dir (Esc = Quit)     ");
+  EXPECT_EQ(next.screen->at(8, 58).attr, 0x60);
+  const outcome chosen = run_dov(prog, work, "3 Enter l Enter Down Enter Enter Enter Enter", {}, 25, {}, as_nobody);
+  ASSERT_EQ(chosen.recorded.size(), 8u) << chosen.result.err;
+  EXPECT_EQ(chosen.recorded[1], canonical(work.path()) + "/MESSAGES.DAT");
+
+  // The picker cannot start in a directory it cannot read.
+  const outcome start = run_dov(prog, work, "3 Enter", {"/slocked"}, 25, {}, as_nobody);
+  EXPECT_EQ(start.result.status, 6) << start.result.err;
+  ASSERT_TRUE(start.screen.has_value());
+  EXPECT_NE(start.screen->row_text(12).find("Directory not specified or does not exist."), std::string::npos);
+  fs::permissions(work / "locked", fs::perms::owner_all);  // the scratch directory can go
 }
 
 TEST(DovBadInput, SwitchesOfAnyLengthAndContent) {

@@ -1,0 +1,30 @@
+#include "common/checked_output.h"
+
+#include "common/fatal_error.h"
+
+namespace dov {
+namespace {
+
+files::output_file& opened_or_stop(files::unit_of_work& work, files::output_file* f, const std::string& path) {
+  if (f != nullptr) return *f;
+  if (work.journal_failed()) fatal_error(3, work.journal());
+  fatal_error(1, path);
+}
+
+}  // namespace
+
+files::output_file& replace_or_stop(files::unit_of_work& work, const std::string& path, files::name_case nc) {
+  return opened_or_stop(work, work.replace(path, nc), path);
+}
+
+files::output_file& extend_or_stop(files::unit_of_work& work, const std::string& path, files::name_case nc) {
+  return opened_or_stop(work, work.extend(path, nc), path);
+}
+
+void stop_writing(const files::output_file& f) { fatal_error(3, f.name()); }
+
+void commit_or_stop(files::unit_of_work& work) {
+  if (const files::output_file* failed = work.commit()) stop_writing(*failed);
+}
+
+}  // namespace dov

@@ -1,0 +1,19 @@
+#include "common/run_lock.h"
+
+#include <deque>
+
+#include "common/fatal_error.h"
+#include "platform/directory_lock.h"
+#include "platform/files.h"
+
+namespace dov {
+
+void lock_directory(const std::string& dir) {
+  // Held until the program ends; a second directory gets a lock of its own.
+  static std::deque<files::directory_lock> held;
+  files::directory_lock& lock = held.emplace_back();
+  if (lock.acquire(dir) == files::directory_lock::result::busy)
+    fatal_error(23, dir.empty() ? files::current_directory() : dir);
+}
+
+}  // namespace dov

@@ -1,0 +1,200 @@
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace dov::files {
+namespace {
+
+constexpr mode_t new_file_mode = 0666;  // less the umask, as fopen makes them
+
+// A file-size limit must end a write with EFBIG, which is reported like a
+// full disk, not kill the program half-way through its files.
+void ignore_file_size_signal() {
+  static const bool done = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string last_name(const std::string& path) { return path.substr(directory_part(path).size()); }
+
+}  // namespace
+
+output_file::~output_file() { abandon(); }
+
+std::string output_file::temporary_name(const std::string& final_path) {
+  return directory_part(final_path) + "." + last_name(final_path) + ".new";
+}
+
+void output_file::reset() {
+  fd_ = -1;
+  error_ = 0;
+  replacing_ = created_ = finished_ = settled_ = false;
+  start_ = offset_ = 0;
+  used_ = 0;
+  name_.clear();
+  written_.clear();
+  final_.clear();
+}
+
+bool output_file::open_replace(const std::string& path, name_case nc) {
+  abandon();
+  reset();
+  ignore_file_size_signal();
+  name_ = path;
+  replacing_ = true;
+  final_ = creation_path(path, nc, false);
+  struct stat st{};
+  if (::stat(final_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  written_ = temporary_name(final_);
+  // A leftover of a killed run (or anything else of that name) goes; the
+  // new temporary is made afresh, never through a link.
+  ::unlink(written_.c_str());
+  fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
+  if (fd_ < 0) return false;
+  created_ = true;
+  return true;
+}
+
+bool output_file::open_extend(const std::string& path, name_case nc) {
+  abandon();
+  reset();
+  ignore_file_size_signal();
+  name_ = path;
+  const std::string found = resolve(path);
+  struct stat st{};
+  if (::lstat(found.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode) && nc == name_case::package) {
+      errno = ELOOP;
+      return false;
+    }
+    // O_NONBLOCK: opening a pipe for writing would otherwise wait for a
+    // reader. What was opened is then checked, not what was looked at.
+    fd_ = ::open(found.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      errno = EINVAL;
+      return false;
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    written_ = final_ = found;
+    start_ = offset_ = static_cast<std::int64_t>(st.st_size);
+    return true;
+  }
+  written_ = final_ = creation_path(path, nc, true);
+  fd_ = ::open(written_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
+  if (fd_ < 0) return false;
+  created_ = true;
+  return true;
+}
+
+void output_file::fail(int err) {
+  if (error_ == 0) error_ = err != 0 ? err : EIO;
+}
+
+bool output_file::write_out(const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(fd_, data, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return false;
+    }
+    if (done == 0) {
+      fail(ENOSPC);
+      return false;
+    }
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void output_file::write(std::string_view bytes) {
+  if (fd_ < 0 || failed() || bytes.empty()) return;
+  offset_ += static_cast<std::int64_t>(bytes.size());
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  if (bytes.size() > buffer_size - used_) {
+    if (!flush()) return;
+    if (bytes.size() >= buffer_size) {
+      write_out(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+bool output_file::flush() {
+  if (fd_ >= 0 && used_ != 0 && !failed()) write_out(buffer_.get(), used_);
+  used_ = 0;
+  return !failed();
+}
+
+bool output_file::finish() {
+  if (fd_ < 0) return finished_ && !failed();
+  flush();
+  if (!failed() && ::fdatasync(fd_) != 0) fail(errno);
+  if (::close(fd_) != 0) fail(errno);
+  fd_ = -1;
+  finished_ = true;
+  return !failed();
+}
+
+bool output_file::publish() {
+  if (!finished_ || failed()) return false;
+  if (replacing_) {
+    if (::rename(written_.c_str(), final_.c_str()) != 0) {
+      fail(errno);
+      return false;
+    }
+    // One file per name, as on DOS: an other-case twin of the target goes
+    // now that the new file stands in its place.
+    creation_path(final_, name_case::as_given, true);
+  }
+  settled_ = true;
+  return true;
+}
+
+void output_file::abandon() {
+  if (settled_ || written_.empty()) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  if (replacing_ || created_) {
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(written_.c_str());
+  } else if (fd_ >= 0) {
+    if (::ftruncate(fd_, static_cast<off_t>(start_)) == 0) ::fdatasync(fd_);
+    ::close(fd_);
+  } else if (::truncate(written_.c_str(), static_cast<off_t>(start_)) != 0) {
+    // Nothing more can be done; the caller has already failed.
+  }
+  fd_ = -1;
+  used_ = 0;
+  settled_ = true;  // undone: nothing left to do
+}
+
+bool sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace dov::files

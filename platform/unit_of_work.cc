@@ -1,0 +1,206 @@
+#include "platform/unit_of_work.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+namespace dov::files {
+namespace {
+
+// Journal records, each "K LENGTH PATH" ended by a zero byte (a path may
+// hold any byte but zero). A record is synced before the step it undoes is
+// taken, so a record cut short by a kill stands for a step never taken.
+constexpr char temporary_record = 'T';  // remove PATH
+constexpr char created_record = 'C';    // remove PATH (an ordinary file)
+constexpr char extended_record = 'X';   // cut PATH back to LENGTH
+constexpr std::size_t max_journal = 1 << 20;
+
+// The sets not yet committed, rolled back when the program ends through
+// exit() (fatal_error), where no destructor of theirs runs.
+// Never destroyed: exit() runs the static destructors too, and this list
+// must outlive them all.
+std::vector<unit_of_work*>& open_sets() {
+  static auto* sets = new std::vector<unit_of_work*>;
+  return *sets;
+}
+
+void roll_back_open_sets() {
+  // Copied: rollback() changes nothing here, but stay safe.
+  const std::vector<unit_of_work*> sets = open_sets();
+  for (unit_of_work* u : sets) u->rollback();
+}
+
+bool regular_file(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t size_of(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool undo_record(std::string_view rec) {
+  // "K LENGTH PATH"
+  if (rec.size() < 5 || rec[1] != ' ') return true;
+  const std::size_t space = rec.find(' ', 2);
+  if (space == std::string_view::npos || space + 1 >= rec.size()) return true;
+  std::int64_t length = 0;
+  const auto [end, ec] = std::from_chars(rec.data() + 2, rec.data() + space, length);
+  if (ec != std::errc() || end != rec.data() + space || length < 0) return true;
+  const std::string path(rec.substr(space + 1));
+  switch (rec[0]) {
+    case temporary_record:
+    case created_record:
+      return !regular_file(path) || ::unlink(path.c_str()) == 0;
+    case extended_record:
+      // Only ever cut back: a file found shorter is left as it is.
+      return !regular_file(path) || size_of(path) <= length || ::truncate(path.c_str(), length) == 0;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+unit_of_work::unit_of_work(std::string journal) : journal_(std::move(journal)) {
+  static const bool registered = std::atexit(roll_back_open_sets) == 0;
+  (void)registered;
+  open_sets().push_back(this);
+}
+
+unit_of_work::~unit_of_work() {
+  if (!committed_) rollback();
+  auto& sets = open_sets();
+  sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
+}
+
+bool unit_of_work::record(char kind, std::int64_t length, const std::string& path) {
+  if (journal_.empty()) return true;
+  if (journal_fd_ < 0) {
+    ::unlink(journal_.c_str());
+    journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (journal_fd_ < 0 || !sync_directory(directory_part(journal_))) {
+      journal_failed_ = true;
+      return false;
+    }
+  }
+  std::string rec(1, kind);
+  rec += ' ';
+  rec += std::to_string(length);
+  rec += ' ';
+  rec += path;
+  rec += '\0';
+  if (!write_all(journal_fd_, rec) || ::fdatasync(journal_fd_) != 0) {
+    journal_failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
+  files_.push_back(std::move(f));
+  return files_.back().get();
+}
+
+output_file* unit_of_work::replace(const std::string& path, name_case nc) {
+  if (!record(temporary_record, 0, output_file::temporary_name(creation_path(path, nc, false)))) return nullptr;
+  auto f = std::make_unique<output_file>();
+  if (!f->open_replace(path, nc)) return nullptr;
+  return add(std::move(f));
+}
+
+output_file* unit_of_work::extend(const std::string& path, name_case nc) {
+  const std::string found = resolve(path);
+  const std::int64_t size = size_of(found);
+  const bool ok = size >= 0 ? record(extended_record, size, found)
+                            : record(created_record, 0, creation_path(path, nc, false));
+  if (!ok) return nullptr;
+  auto f = std::make_unique<output_file>();
+  if (!f->open_extend(path, nc)) return nullptr;
+  return add(std::move(f));
+}
+
+void unit_of_work::close_journal(bool remove) {
+  if (journal_fd_ >= 0) ::close(journal_fd_);
+  journal_fd_ = -1;
+  if (remove && !journal_.empty()) {
+    ::unlink(journal_.c_str());
+    sync_directory(directory_part(journal_));
+  }
+}
+
+const output_file* unit_of_work::commit() {
+  for (auto& f : files_) {
+    if (!f->finish()) {
+      const output_file* failed = f.get();
+      rollback();
+      return failed;
+    }
+  }
+  for (auto& f : files_) {
+    if (!f->publish()) {
+      const output_file* failed = f.get();
+      rollback();  // what was published already stays published
+      return failed;
+    }
+  }
+  std::vector<std::string> dirs;
+  for (auto& f : files_) {
+    const std::string dir = directory_part(f->final_path());
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  for (const std::string& dir : dirs) sync_directory(dir);
+  committed_ = true;
+  close_journal(true);
+  return nullptr;
+}
+
+void unit_of_work::rollback() {
+  // Last opened first, so a file is cut back before the journal goes.
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
+  close_journal(true);
+}
+
+bool unit_of_work::recover(const std::string& journal) {
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || bytes.size() > max_journal) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  bool ok = true;
+  std::size_t at = 0;
+  // Records after the last zero byte were cut short: their steps were
+  // never taken.
+  for (std::size_t end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+    ok = undo_record(std::string_view(bytes).substr(at, end - at)) && ok;
+  if (ok) {
+    ::unlink(journal.c_str());
+    sync_directory(directory_part(journal));
+  }
+  return ok;
+}
+
+}  // namespace dov::files

@@ -1,0 +1,91 @@
+#include "qwk2kyr/packed_packet.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "platform/files.h"
+#include "platform/private_dir.h"
+#include "platform/process.h"
+#include "qwk2kyr/disk_check.h"
+
+namespace dov::qwk {
+namespace {
+
+constexpr int cannot_read_code = 2;
+constexpr int cannot_write_code = 3;
+constexpr int cannot_execute_code = 20;
+
+constexpr std::size_t head_size = 4;
+constexpr std::uint8_t arj_first = 0x60;
+constexpr std::uint8_t arj_second = 0xEA;
+constexpr unsigned arj_max_header = 2600;
+
+// Beside the mailbag, and left alone by the DEL lines and the pickers,
+// which pass over names beginning with '.'.
+constexpr const char* private_prefix = ".DOV-QWK-";
+
+struct unpacker {
+  const char* program;             // DOS name; run_child's mapping applies
+  std::vector<std::string> words;  // before the archive's name
+};
+
+unpacker unpacker_for(packing p) {
+  // Both extract into the directory they run in, overwriting without asking.
+  if (p == packing::arj) return {"Arj", {"e", "-y"}};
+  return {"PKUnZip", {"-o"}};
+}
+
+packing packing_of_file(const std::string& path) {
+  std::FILE* f = files::open_read(path);
+  if (f == nullptr) return packing::none;
+  std::array<std::uint8_t, head_size> head{};
+  const std::size_t got = std::fread(head.data(), 1, head.size(), f);
+  std::fclose(f);
+  return packing_of(std::span<const std::uint8_t>(head.data(), got));
+}
+
+std::string absolute(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
+}
+
+}  // namespace
+
+packing packing_of(std::span<const std::uint8_t> head) {
+  if (head.size() < head_size) return packing::none;
+  if (head[0] == 'P' && head[1] == 'K' && ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
+    return packing::zip;
+  const unsigned arj_header = head[2] | (head[3] << 8);
+  if (head[0] == arj_first && head[1] == arj_second && arj_header >= 1 && arj_header <= arj_max_header)
+    return packing::arj;
+  return packing::none;
+}
+
+void unpack_packed_source(run_settings& s) {
+  if (s.source_path.empty() || !files::is_ordinary_file(s.source_path)) return;
+  const std::string archive = files::resolve(s.source_path);
+  const packing kind = packing_of_file(archive);
+  if (kind == packing::none) return;
+
+  const std::string dir = files::make_private_directory(private_prefix);
+  if (dir.empty()) fatal_error(cannot_write_code, private_prefix);
+  files::remove_directory_at_exit(dir);
+
+  unpacker u = unpacker_for(kind);
+  std::string name = absolute(archive);
+  // Arj would add ".ARJ" to a name without an extension; a final '.' says
+  // there is none.
+  const std::size_t base = files::directory_part(name).size();
+  if (kind == packing::arj && name.find('.', base) == std::string::npos) name.push_back('.');
+  u.words.push_back(name);
+  const process::child_result r = process::run_quiet_child(dir, u.program, u.words);
+  if (!r.started) fatal_error(cannot_execute_code, std::string(u.program) + " (" + std::to_string(r.dos_error) + ")");
+  if (r.completion != 0) fatal_error(cannot_read_code, s.source_path);
+
+  s.packet_dir = dir + "/";
+  s.source_path = s.packet_dir + messages_name;
+}
+
+}  // namespace dov::qwk

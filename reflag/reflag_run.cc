@@ -1,0 +1,99 @@
+#include "reflag/reflag_run.h"
+
+#include <cstdio>
+
+#include "common/checked_output.h"
+#include "common/converter_args.h"
+#include "common/fatal_error.h"
+#include "common/progress_box.h"
+#include "common/run_lock.h"
+#include "common/window.h"
+#include "kyr2rep/file_bytes.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "qwk2kyr/mailbag_format.h"
+#include "qwk2kyr/run_settings.h"
+#include "reflag/index_flags.h"
+
+namespace dov::reflag {
+namespace {
+
+constexpr int error_cannot_open = 1;
+constexpr int error_cannot_read = 2;
+
+constexpr std::uint8_t label_attr = 0x0A;
+constexpr std::uint8_t name_attr = 0x0F;
+constexpr std::uint8_t mark_attr = 0x0C;
+constexpr std::uint8_t count_attr = 0x0B;
+constexpr int index_row = 0;
+constexpr int mark_row = 1;
+constexpr int count_row = 4;
+
+constexpr progress::banner_lines banner = {
+    " Mark a KYR Mailbag's messages read or unread ",
+    progress::reader_subtitle,
+    {" ReFlag: part of the Kalvane Conversion System, by the DOV developers ",
+     " Copyright (c) the DOV developers.  All rights reserved. ",
+     " Kyr and Kalvane Response System are trademarks of their owners. ",
+     " Only the read mark of each message changes; nothing else is touched. "}};
+
+const char* mark_word(const run_settings& s) { return s.read ? "read" : "unread"; }
+
+}  // namespace
+
+run_settings start_up(int argc, const char* const* argv) {
+  screen::init();
+  win::hide_cursor();
+  const converter_args args = read_converter_args(argc, argv, converter_kind::other);
+  run_settings s;
+  s.started_by_reader = args.started_by_reader;
+  s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
+  s.index_path = args.source.empty() ? qwk::node_name(qwk::index_pattern, args.node) : args.source;
+  s.read = args.read == 1;
+  return s;
+}
+
+void paint_screen(const run_settings& s) {
+  progress::open_screen(s.started_by_reader, banner);
+  win::put_text(index_row, progress::label_column, "Mailbag index       :", label_attr);
+  win::put_text(index_row, progress::value_column, s.index_path, name_attr);
+  win::put_text(mark_row, progress::label_column, "Messages marked     :", label_attr);
+  win::put_text(mark_row, progress::value_column, mark_word(s), mark_attr);
+}
+
+void lock_index_directory(const run_settings& s) { lock_directory(files::directory_part(s.index_path)); }
+
+std::string read_index(const run_settings& s) {
+  progress::show_status("Reading mailbag index...       ");
+  kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(s.index_path));
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error_cannot_open, s.index_path);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error_cannot_read, s.index_path);
+  return std::move(file.bytes);
+}
+
+std::size_t mark_messages(const run_settings& s, std::string& index) {
+  progress::show_status(s.read ? "Marking messages read...       " : "Marking messages unread...     ");
+  const auto changed = set_read_bits(index, s.read);
+  if (!changed) fatal_error(error_cannot_read, s.index_path);
+  char count[32];
+  std::snprintf(count, sizeof count, "%zu", index.size() / qwk::index_record_layout::size);
+  win::put_text(count_row, progress::label_column, "Messages in index   :", count_attr);
+  win::put_text(count_row, progress::value_column, count, count_attr);
+  return *changed;
+}
+
+void write_index(const run_settings& s, const std::string& index, std::size_t changed) {
+  if (changed == 0) return;
+  progress::show_status("Writing mailbag index...       ");
+  files::unit_of_work work;
+  replace_or_stop(work, s.index_path, files::name_case::package).write(index);
+  commit_or_stop(work);
+}
+
+void show_closing(const run_settings& s, std::size_t changed) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu messages marked %s.", changed, mark_word(s));
+  progress::show_closing(s.started_by_reader, s.screen_attribute, text);
+}
+
+}  // namespace dov::reflag

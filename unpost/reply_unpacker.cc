@@ -1,0 +1,125 @@
+#include "unpost/reply_unpacker.h"
+
+#include "common/decimal.h"
+#include "common/qwk_block.h"
+#include "qwk2kyr/mailbag_format.h"
+
+namespace dov::unpost {
+namespace {
+
+constexpr char line_end = static_cast<char>(qwk_block::line_end);
+constexpr std::string_view tear_line_start = "---";
+constexpr std::string_view origin_line_start = " * Origin: ";
+constexpr std::string_view kyr_origin_start = " \xFE K Y R \xFE ";
+constexpr std::uint16_t private_flag = kyr2rep::reply_flag_private;
+
+std::string_view field(std::string_view header, std::size_t at, std::size_t length) {
+  return header.substr(at, length);
+}
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+bool blank_only(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+template <std::size_t n>
+void copy_into(char (&to)[n], std::string_view from) {
+  for (std::size_t i = 0; i < n; ++i) to[i] = i < from.size() ? from[i] : ' ';
+}
+
+// The text's lines, each without its 0xE3; the padding after the last one
+// dropped, and a last piece without 0xE3 kept as a line.
+std::vector<std::string_view> lines_of(std::string_view stream) {
+  const std::size_t last_end = stream.rfind(line_end);
+  const std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
+  stream = stream.substr(0, tail + without_trailing_blanks(stream.substr(tail)).size());
+  std::vector<std::string_view> lines;
+  while (!stream.empty()) {
+    const std::size_t end = stream.find(line_end);
+    lines.push_back(stream.substr(0, end));
+    stream.remove_prefix(end == std::string_view::npos ? stream.size() : end + 1);
+  }
+  return lines;
+}
+
+// The blank line, tear line and origin line Kyr2Rep ends every reply with.
+bool ends_with_closing_lines(const std::vector<std::string_view>& lines) {
+  const std::size_t n = lines.size();
+  if (n < 3) return false;
+  const std::string_view origin = lines[n - 1];
+  return blank_only(lines[n - 3]) && lines[n - 2].starts_with(tear_line_start) &&
+         (origin.starts_with(origin_line_start) || origin.starts_with(kyr_origin_start));
+}
+
+}  // namespace
+
+kyr2rep::reply_record record_of_header(std::string_view header) {
+  namespace b = qwk_block;
+  kyr2rep::reply_record r;
+  r.reference = read_decimal(field(header, b::reference, b::reference_length));
+  r.conference = read_decimal(field(header, b::number, b::number_length));
+  const char status = header[b::status];
+  r.flags = status == '*' || status == '+' ? private_flag : 0;
+  r.addressee = std::string(without_trailing_blanks(field(header, b::to, b::name_length)));
+  r.subject = std::string(without_trailing_blanks(field(header, b::subject, b::name_length)));
+  // The header's date is "MM-DD-YY".
+  const std::string_view date = field(header, b::date, b::date_length);
+  copy_into(r.day, date.substr(3, 2));
+  copy_into(r.month, qwk::month_name(read_decimal(date.substr(0, 2))));
+  copy_into(r.year, date.substr(6, 2));
+  copy_into(r.time, field(header, b::time, b::time_length));
+  return r;
+}
+
+std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t wrap_width) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    const bool broken = !line.empty() && line.size() < wrap_width && line.back() != ' ';
+    if (broken) {
+      text.append(line);
+      if (i + 1 < lines.size()) text.push_back(' ');
+      continue;
+    }
+    // A line that filled the width with the blank of its line end packs
+    // the same without it.
+    if (line.ends_with(' ')) line.remove_suffix(1);
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
+  std::vector<std::string_view> lines = lines_of(text_blocks);
+  if (ends_with_closing_lines(lines)) lines.resize(lines.size() - 3);
+  return join_lines(lines, wrap_width);
+}
+
+std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::uint16_t wrap_width) {
+  constexpr std::size_t block = qwk_block::size;
+  if (message_file.empty() || message_file.size() % block != 0) return std::nullopt;
+  // Block 0 is the board identifier and blanks, never a message header.
+  if (static_cast<std::uint8_t>(message_file[qwk_block::active]) == qwk_block::active_flag) return std::nullopt;
+  const std::size_t blocks = message_file.size() / block;
+  std::vector<taken_reply> replies;
+  for (std::size_t at = 1; at < blocks;) {
+    const std::string_view header = message_file.substr(at * block, block);
+    // Six digits at most: read as a whole number, not in 16 bits.
+    std::size_t count = 0;
+    for (const char c : without_trailing_blanks(field(header, qwk_block::blocks, qwk_block::blocks_length))) {
+      if (c == ' ' && count == 0) continue;
+      if (c < '0' || c > '9') return std::nullopt;
+      count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (count == 0 || count > blocks - at) return std::nullopt;
+    const std::string_view text = message_file.substr((at + 1) * block, (count - 1) * block);
+    replies.push_back({record_of_header(header), text_of(text, wrap_width)});
+    at += count;
+  }
+  return replies;
+}
+
+}  // namespace dov::unpost

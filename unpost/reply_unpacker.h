@@ -1,0 +1,52 @@
+// A reply message file taken apart again: each reply's header becomes the
+// reader's "Response.Kyr" record and its text blocks the reply text, so
+// that Kyr2Rep packs what is taken back into the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kyr2rep/reply_reader.h"
+
+namespace dov::unpost {
+
+// A reply as the reader keeps it: its record (the number is given when the
+// replies are numbered) and the bytes of its text file.
+struct taken_reply {
+  kyr2rep::reply_record record;
+  std::string text;
+};
+
+// The record of a reply's 128-byte header block: the conference from the
+// number field, the reference, private for the status '*' or '+', the
+// addressee and subject without their padding, and the date and time in
+// the record's form ("05 Mar 91  14:07:00"; a month number outside 1..12
+// gives "???").
+kyr2rep::reply_record record_of_header(std::string_view header);
+
+// The lines the packer broke at `wrap_width` joined again (see text_of).
+// `lines` are the text's lines without their 0xE3.
+std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t wrap_width);
+
+// A reply's text from its text blocks: the padding after the last line
+// removed, then the closing lines Kyr2Rep adds (an empty or blank line, a
+// tear line "---..." and an origin line, " * Origin: " or the framed
+// " K Y R ") when the reply ends with them, then the lines joined:
+// - a line shorter than `wrap_width` that does not end with a blank was
+//   broken there: it is joined to the next with one blank (the last line,
+//   having no next, is written without a line end);
+// - every other line ends a line of the text: it loses the one blank that
+//   stood for its line end, when it ends with one (a line of exactly
+//   `wrap_width` mostly has none), and is written with CR LF;
+// - an empty line stays an empty line (the packer never writes one).
+std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
+
+// Every reply of a reply message file, in file order; nullopt when the
+// file is not whole 128-byte blocks beginning with block 0, or a reply's
+// block count is 0 or runs past the end of the file.
+std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::uint16_t wrap_width);
+
+}  // namespace dov::unpost
