@@ -21,6 +21,7 @@
 
 #include "common/little_endian.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/unit_of_work.h"
 #include "qwk2kyr/mailbag_writer.h"
 #include "qwk2kyr/packet_reader.h"
 
@@ -84,7 +85,8 @@ void run(std::uint8_t options, std::string_view welcome, std::string_view bullet
   settings.started_by_reader = true;
   q::config_values config;
   if (options & 2) config.echo_log = "ECHO.LOG";
-  q::mailbag_writer writer(settings, config, sample_control());
+  dov::files::unit_of_work work;
+  q::mailbag_writer writer(work, settings, config, sample_control());
   writer.open_files();
   writer.convert_bulletins();
   writer.convert_messages();

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/fatal_error.h"
+#include "common/checked_output.h"
 #include "common/little_endian.h"
 #include "platform/files.h"
 #include "qwk2kyr/progress_screen.h"
@@ -19,12 +19,6 @@ std::uint16_t crc16_ccitt(std::uint16_t crc, std::uint8_t byte) {
 }
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::FILE* create_or_die(const std::string& name) {
-  std::FILE* f = files::create(name, files::name_case::package);
-  if (!f) fatal_error(1, name);
-  return f;
-}
 
 }  // namespace
 
@@ -82,37 +76,32 @@ std::string bag_id(std::string_view board_id, char node) {
   return out;
 }
 
-void write_control_files(char node, const config_values& config, const control_data& control) {
+void write_control_files(files::unit_of_work& work, char node, const config_values& config,
+                         const control_data& control) {
+  // Each file written whole and checked at once: a full disk stops the run
+  // here, with the file's name, before the mailbag is begun.
+  const auto write_file = [&work](const std::string& name, const void* bytes, std::size_t size) {
+    files::output_file& f = replace_or_stop(work, name, files::name_case::package);
+    f.write(bytes, size);
+    f.flush();
+    stop_if_failed(f);
+  };
+
   show_status("Writing KYR User file...              ");
-  const std::string user_name = node_name("User%c.Kyr", node);
-  std::FILE* f = create_or_die(user_name);
   const user_bytes user = user_file_bytes(control.user_name, config.address, config.point_net);
-  if (std::fwrite(user.data(), 1, user.size(), f) != user.size() || std::fflush(f) != 0) fatal_error(3, user_name);
-  std::fclose(f);
+  write_file(node_name("User%c.Kyr", node), user.data(), user.size());
 
   show_status("Writing KYR Areas file... ");
-  const std::string areas_name = node_name("Areas%c.Kyr", node);
-  f = create_or_die(areas_name);
   const std::string areas = areas_file_bytes(control.areas);
-  std::fwrite(areas.data(), 1, areas.size(), f);
-  std::fclose(f);
+  write_file(node_name("Areas%c.Kyr", node), areas.data(), areas.size());
 
   show_status("Writing KYR Access file...");
-  const std::string access_name = node_name("Access%c.Kyr", node);
-  f = create_or_die(access_name);
   const std::vector<std::uint8_t> access = access_file_bytes();
-  for (std::size_t a = 0; a < area_count; ++a)
-    if (std::fwrite(access.data() + a * access_record_size, 1, access_record_size, f) != access_record_size)
-      fatal_error(3, access_name);
-  if (std::fflush(f) != 0) fatal_error(3, access_name);
-  std::fclose(f);
+  write_file(node_name("Access%c.Kyr", node), access.data(), access.size());
 
   show_status("Writing Bag ID file...     ");
-  const char* bag_name = "Bag_ID.Kyr";
-  f = create_or_die(bag_name);
   const std::string id = bag_id(control.board_id, node);
-  std::fwrite(id.data(), 1, id.size(), f);
-  std::fclose(f);
+  write_file("Bag_ID.Kyr", id.data(), id.size());
 }
 
 }  // namespace dov::qwk

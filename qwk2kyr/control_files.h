@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/user_record.h"
+#include "platform/unit_of_work.h"
 #include "qwk2kyr/config_reader.h"
 #include "qwk2kyr/packet_reader.h"
 
@@ -43,8 +44,10 @@ std::vector<std::uint8_t> access_file_bytes();
 std::string bag_id(std::string_view board_id, char node);
 
 // The step: writes the four files into the current directory, each after
-// its status text; fatal error 1 when one cannot be created, 3 when a
-// record of the user or access file cannot be written.
-void write_control_files(char node, const config_values& config, const control_data& control);
+// its status text, as replacements of the run's unit of work (they take
+// the old files' places only when the whole mailbag is done); fatal error
+// 1 when one cannot be created, 3 when one cannot be written.
+void write_control_files(files::unit_of_work& work, char node, const config_values& config,
+                         const control_data& control);
 
 }  // namespace dov::qwk

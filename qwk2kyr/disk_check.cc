@@ -1,24 +1,89 @@
 #include "qwk2kyr/disk_check.h"
 
+#include <algorithm>
+
 #include "common/fatal_error.h"
 #include "platform/files.h"
+#include "qwk2kyr/ansi_page.h"
+#include "qwk2kyr/packet_reader.h"
 
 namespace dov::qwk {
+namespace {
 
-std::int64_t needed_space(std::int64_t size) { return size * 5 / 4; }
+constexpr std::uint8_t qwk_line_end = 0xE3;
+constexpr std::int64_t crlf = 2;
 
-bool enough_space(std::int64_t free, std::int64_t messages_size) {
+// Every line the converter writes for an entry holds at most 80
+// characters (the longest, "Received:" with a 23-character area name and
+// "(255)", is 79), so a line with its line end is at most 82 bytes.
+constexpr std::int64_t max_line = 80 + crlf;
+// A message entry: lines 1 to 5, the closing line, the summary line and
+// the 12-byte index record.
+constexpr std::int64_t per_message = 5 * max_line + max_line + max_line + 12;
+// A bulletin entry: its head, "---", the board line, the closing line,
+// the summary line and the index record, and its text: a page of the ANSI
+// converter written out (50 rows of at most 77 characters and one empty
+// line), whatever the file holds. The welcome and news files cost a page.
+constexpr std::int64_t ansi_text = ansi_page::rows * (static_cast<std::int64_t>(ansi_page::written_columns) + crlf) + crlf;
+constexpr std::int64_t per_board_text = 5 * max_line + 3 * max_line + max_line + 12 + ansi_text;
+// The control files (user 43, areas at most 2 + 255 * (16 + 30 + 2),
+// access 1792, bag identifier 8 bytes), the mailbag's file header and the
+// summary's heading, the run's journal, and a block of slack for each of
+// the nine files (file systems hand out whole blocks).
+constexpr std::int64_t fixed_part = 43 + (2 + 255 * 48) + 1792 + 8 + 4 * max_line + 3 * max_line + 4096 + 9 * 65536;
+
+}  // namespace
+
+messages_extent measure_messages(const std::string& path) {
+  messages_extent m;
+  messages_file file;
+  block b;
+  if (!file.open(path) || !file.read_block(b)) return m;  // the producer block
+  while (file.read_block(b)) {
+    ++m.messages;
+    const std::uint16_t count = parse_header(b).block_count;
+    for (std::size_t left = count > 0 ? count - 1u : 0u; left > 0;) {
+      const std::span<const std::uint8_t> text = file.read_blocks(left);
+      if (text.empty()) return m;
+      const auto ends = std::count(text.begin(), text.end(), qwk_line_end) +
+                        std::count(text.begin(), text.end(), std::uint8_t{'\n'});
+      m.line_ends += ends;
+      m.text += static_cast<std::int64_t>(text.size()) - ends;
+      left -= text.size() / block_size;
+    }
+  }
+  return m;
+}
+
+std::int64_t mailbag_bound(const messages_extent& m, std::int64_t board_texts) {
+  // The body decoder writes every text byte at most once (padding and
+  // blanks before a line end are dropped, a line cut at a blank loses the
+  // blank), every line end as two bytes, and a line end of its own at each
+  // forced cut of a line longer than 80 characters. A line cut at column k
+  // goes on with 80 - k characters and its next cut falls at column 79 - k
+  // or later, so two cuts in a row take at least 79 new characters: at
+  // most 2 cuts for every 79 characters. Last, a message's text after its
+  // final line end is kept as a line of its own.
+  const std::int64_t cuts = (2 * m.text + 78) / 79;
+  const std::int64_t body = m.text + crlf * m.line_ends + crlf * cuts + crlf * m.messages;
+  return fixed_part + per_message * m.messages + body + per_board_text * board_texts;
+}
+
+bool enough_space(std::int64_t free, std::int64_t needed) {
   // An unknown free space (-1) is not taken for a full disk.
   if (free < 0) return true;
-  return free >= needed_space(messages_size);
+  return free >= needed;
 }
 
 void check_disk_space(const run_settings& s) {
   const std::string wanted = packet_file(s, messages_name);
   const std::string path = files::resolve(wanted);
   if (!files::is_ordinary_file(path)) fatal_error(1, wanted);
-  const std::int64_t size = files::file_size(path);
-  if (!enough_space(files::free_space(), size < 0 ? 0 : size)) fatal_error(25, s.packet_dir);
+  // Welcome and news, and the bulletins as they lie now.
+  const std::int64_t board_texts =
+      2 + static_cast<std::int64_t>(files::find_files(s.packet_dir + bulletin_pattern).size());
+  const std::int64_t needed = mailbag_bound(measure_messages(path), board_texts);
+  if (!enough_space(files::free_space(), needed)) fatal_error(25, s.packet_dir);
 }
 
 }  // namespace dov::qwk

@@ -188,8 +188,10 @@ class LineStoreTest : public ::testing::Test {
 TEST_F(LineStoreTest, TwoHundredLinesInOrderAndWhole) {
   std::string expected;
   {
+    files::output_file file;
+    ASSERT_TRUE(file.open_extend(path_, files::name_case::as_given));
     out_file out;
-    ASSERT_TRUE(out.create(path_, files::name_case::as_given));
+    out.attach(file);
     line_store store(out);
     for (int i = 0; i < 200; ++i) {
       const std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 81), 'x');
@@ -201,6 +203,8 @@ TEST_F(LineStoreTest, TwoHundredLinesInOrderAndWhole) {
     expected += "cut\r\n";
     store.flush();
     EXPECT_EQ(out.offset(), static_cast<std::int64_t>(expected.size()));
+    out.drain();
+    ASSERT_TRUE(file.finish() && file.publish());
   }
   EXPECT_EQ(contents(), expected);
 }

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "common/window.h"
 #include "platform/files.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr std::uint8_t messages_path_attr = 0x1F;
 constexpr int messages_path_column = 35;
-constexpr const char* bulletin_pattern = "Blt-*.*";
 // What the reader leaves of an older mailbag, deleted from the current
 // directory as "DEL *.NDX > NO.NDX" and the like would.
 struct leftover {
@@ -56,46 +57,22 @@ std::FILE* open_existing(const std::string& wanted) {
 
 // ---- out_file ----------------------------------------------------------
 
-out_file* out_file::first_open_ = nullptr;
-
-bool out_file::attach(std::FILE* f) {
-  f_ = f;
+void out_file::attach(files::output_file& f) {
+  f_ = &f;
+  offset_ = f.offset();
   used_ = 0;
-  if (!f_) return false;
-  // The buffer here does the gathering; stdio passes the pieces on.
-  std::setvbuf(f_, nullptr, _IONBF, 0);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-  static const bool registered = std::atexit(drain_all_at_exit) == 0;
-  (void)registered;
-  next_open_ = first_open_;
-  first_open_ = this;
-  return true;
-}
-
-bool out_file::create(const std::string& name, files::name_case nc) {
-  close();
-  offset_ = 0;
-  return attach(files::create(name, nc));
-}
-
-bool out_file::append(const std::string& name, files::name_case nc) {
-  close();
-  if (!attach(files::open_append(name, nc))) return false;
-  std::fseek(f_, 0, SEEK_END);
-  const long end = std::ftell(f_);
-  offset_ = end < 0 ? 0 : end;
-  return true;
 }
 
 void out_file::drain() {
-  if (used_ != 0) std::fwrite(buffer_.get(), 1, used_, f_);
+  if (f_ && used_ != 0) f_->write(buffer_.get(), used_);
   used_ = 0;
 }
 
 void out_file::spill(std::string_view bytes) {
   drain();
   if (bytes.size() >= buffer_size) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f_);
+    f_->write(bytes);
     return;
   }
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -108,30 +85,9 @@ char* out_file::room(std::size_t n) {
   return buffer_.get() + used_;
 }
 
-void out_file::drain_all_at_exit() {
-  // exit() closes the streams after this; the objects themselves are
-  // still alive (exit() was called from within the run).
-  for (out_file* f = first_open_; f != nullptr; f = f->next_open_) f->drain();
-  first_open_ = nullptr;
-}
-
 void out_file::line(std::string_view text) {
   write(until_zero(text));
   write(line_end);
-}
-
-void out_file::close() {
-  if (!f_) return;
-  drain();
-  std::fclose(f_);
-  f_ = nullptr;
-  for (out_file** link = &first_open_; *link != nullptr; link = &(*link)->next_open_) {
-    if (*link == this) {
-      *link = next_open_;
-      break;
-    }
-  }
-  next_open_ = nullptr;
 }
 
 // ---- line_store --------------------------------------------------------
@@ -151,11 +107,25 @@ void line_store::flush() {
 
 // ---- mailbag_writer ----------------------------------------------------
 
-mailbag_writer::mailbag_writer(run_settings& settings, const config_values& config, const control_data& control)
-    : settings_(settings),
+mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings, const config_values& config,
+                               const control_data& control)
+    : work_(work),
+      settings_(settings),
       config_(config),
       control_(control),
-      messages_path_(packet_file(settings, messages_name)) {}
+      messages_path_(packet_file(settings, messages_name)),
+      mailbag_name_(node_name(mailbag_pattern, settings.node)) {}
+
+std::int32_t mailbag_writer::entry_offset() const {
+  const std::int64_t offset = mailbag_.offset();
+  if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(3, mailbag_name_);
+  return static_cast<std::int32_t>(offset);
+}
+
+void mailbag_writer::stop_on_failed_write() const {
+  for (const out_file* f : {&index_, &summary_, &echo_, &mailbag_})
+    if (const files::output_file* failed = f->failed()) stop_writing(*failed);
+}
 
 void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
   play_file(page_, in);
@@ -172,10 +142,16 @@ void mailbag_writer::copy_board_text(const std::string& file_name, std::string_v
   show_status(status);
   copy_ansi(in, to);
   std::fclose(in);
-  files::remove(path);
+  // A board's name for it may be one of the user's files (the packet can
+  // be unpacked beside the mailbag): that one is read, never deleted.
+  if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
 }
 
 void mailbag_writer::open_files() {
+  constexpr files::name_case package = files::name_case::package;
+  const auto open = [this](const std::string& name) -> files::output_file& {
+    return settings_.append ? extend_or_stop(work_, name, package) : replace_or_stop(work_, name, package);
+  };
   const char node = settings_.node;
   const std::string index_name = node_name(index_pattern, node);
   if (std::FILE* probe = open_existing(index_name)) {
@@ -183,33 +159,25 @@ void mailbag_writer::open_files() {
   } else {
     settings_.append = false;
   }
-  if (!settings_.append) files::remove(files::resolve(index_name));
-  if (!index_.append(index_name, files::name_case::package)) fatal_error(1, index_name);
+  index_.attach(open(index_name));
   counts_.messages =
       settings_.append ? static_cast<std::uint16_t>(index_.offset() / index_record_layout::size) : std::uint16_t{0};
 
-  const std::string summary_name = node_name(summary_pattern, node);
+  summary_.attach(open(node_name(summary_pattern, node)));
   if (!settings_.append) {
-    if (!summary_.create(summary_name, files::name_case::package)) fatal_error(1, summary_name);
     copy_board_text(control_.welcome_file, "Processing 'Welcome' file...", summary_);
     copy_board_text(control_.news_file, "Processing 'News' file...   ", summary_);
     summary_.line("");
     summary_.line(summary_heading);
     summary_.line("");
-  } else if (!summary_.append(summary_name, files::name_case::package)) {
-    fatal_error(1, summary_name);
   }
 
-  if (!config_.echo_log.empty() && !echo_.append(config_.echo_log, files::name_case::as_given))
-    fatal_error(1, config_.echo_log);
+  if (!config_.echo_log.empty()) echo_.attach(extend_or_stop(work_, config_.echo_log, files::name_case::as_given));
 
-  const std::string mailbag_name = node_name(mailbag_pattern, node);
-  if (!settings_.append) {
-    if (!mailbag_.create(mailbag_name, files::name_case::package)) fatal_error(1, mailbag_name);
+  mailbag_.attach(open(mailbag_name_));
+  if (!settings_.append)
     for (const std::string& line : file_header_lines(control_.board_id, control_.description)) mailbag_.line(line);
-  } else if (!mailbag_.append(mailbag_name, files::name_case::package)) {
-    fatal_error(1, mailbag_name);
-  }
+  stop_on_failed_write();
 }
 
 void mailbag_writer::write_index(const index_record& r) {
@@ -229,7 +197,7 @@ void mailbag_writer::convert_bulletins() {
     ++counts_.messages;
     show_count(counts_.messages, counts_.to_you);
 
-    const std::int64_t offset = mailbag_.offset();
+    const std::int32_t offset = entry_offset();
     const files::dos_time when = files::modification_time(path).value_or(files::dos_time{});
     const std::string date = bulletin_date_text(when);
     text_.clear();
@@ -240,7 +208,7 @@ void mailbag_writer::convert_bulletins() {
     r.number = counts_.messages;
     r.flags = static_cast<std::uint16_t>(index_record_layout::to_user |
                                          (settings_.mark_read ? index_record_layout::already_read : 0));
-    r.offset = static_cast<std::int32_t>(offset);
+    r.offset = offset;
     write_index(r);
     text_.clear();
     put_summary_line(text_, counts_.messages, area0, control_.sysop, file_name);
@@ -256,12 +224,13 @@ void mailbag_writer::convert_bulletins() {
     mailbag_.line(bulletin_trailer(control_.description));
     mailbag_.line(entry_end);
     std::fclose(in);
-    files::remove(path);
+    packet_files_done_.push_back(path);
+    stop_on_failed_write();
   }
 }
 
 void mailbag_writer::convert_messages() {
-  show_status("Converting mailbag to " + node_name(mailbag_pattern, settings_.node) + "...");
+  show_status("Converting mailbag to " + mailbag_name_ + "...");
   if (!settings_.started_by_reader)
     win::put_text_at(screen::rows() - 1, messages_path_column, fixed(messages_path_, 44), messages_path_attr);
 
@@ -279,7 +248,7 @@ void mailbag_writer::convert_messages() {
     const unsigned area = message_area(h.conference, control_);
     const std::string& area_name = control_.areas[area];
 
-    const std::int64_t offset = mailbag_.offset();
+    const std::int32_t offset = entry_offset();
     text_.clear();
     put_message_head(text_, h, area_name, area);
     mailbag_.write(text_);
@@ -289,7 +258,7 @@ void mailbag_writer::convert_messages() {
     r.area = static_cast<std::uint16_t>(area);
     r.flags = settings_.mark_read ? index_record_layout::already_read : 0;
     r.reference = h.reference;
-    r.offset = static_cast<std::int32_t>(offset);
+    r.offset = offset;
     if (addressed_to_user(h.to, control_.user_name)) {
       r.flags |= index_record_layout::to_user;
       ++counts_.to_you;
@@ -329,6 +298,7 @@ void mailbag_writer::convert_messages() {
     keep_unended_line(store);
     store.flush();
     mailbag_.write(entry_end_line);
+    stop_on_failed_write();
   }
   messages.close();
 }
@@ -343,11 +313,13 @@ void mailbag_writer::keep_unended_line(line_store& store) {
 }
 
 mailbag_counts mailbag_writer::finish() {
+  for (out_file* f : {&index_, &summary_, &echo_, &mailbag_}) f->drain();
+  stop_on_failed_write();
+  commit_or_stop(work_);
+  // Every mailbag file is whole and on the disk: the packet may go now.
+  files::remove(files::resolve(packet_file(settings_, control_name)));
+  for (const std::string& path : packet_files_done_) files::remove(path);
   if (!over_limit()) files::remove(files::resolve(messages_path_));
-  index_.close();
-  summary_.close();
-  echo_.close();
-  mailbag_.close();
   for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
   if (over_limit()) fatal_error(22, messages_path_);
   return counts_;

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/unit_of_work.h"
 #include "qwk2kyr/ansi_page.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/config_reader.h"
@@ -24,19 +26,17 @@
 
 namespace dov::qwk {
 
-// An output file that knows its size (the byte offset of the next write).
-// Writes gather in a large buffer of its own and reach the file in large
-// pieces. What is buffered when the program ends through exit() (a fatal
-// error) is written out on the way, as stdio does with its buffers.
+// An output file of the run's unit of work, seen through a large buffer
+// of its own (writes reach the file in large pieces) that knows its size:
+// the byte offset of the next write.
 class out_file {
  public:
   out_file() = default;
-  ~out_file() { close(); }
   out_file(const out_file&) = delete;
   out_file& operator=(const out_file&) = delete;
 
-  bool create(const std::string& name, files::name_case nc);
-  bool append(const std::string& name, files::name_case nc);
+  // From now on the bytes go to `f`; its offset is the starting offset.
+  void attach(files::output_file& f);
   bool is_open() const { return f_ != nullptr; }
   void write(std::string_view bytes) {
     if (!f_ || bytes.empty()) return;
@@ -62,25 +62,22 @@ class out_file {
     offset_ += static_cast<std::int64_t>(n);
   }
   std::int64_t offset() const { return offset_; }
-  void close();
+  // Hands what is buffered on to the file.
+  void drain();
+  // The file, once anything written to it has failed; nullptr otherwise.
+  const files::output_file* failed() const { return f_ && f_->failed() ? f_ : nullptr; }
 
   static constexpr std::size_t buffer_size = 1 << 18;
 
  private:
-  bool attach(std::FILE* f);
   // Writes out the buffer, then buffers `bytes` (or writes them straight
   // on when they are larger than the buffer).
   void spill(std::string_view bytes);
-  void drain();
-  static void drain_all_at_exit();
 
-  std::FILE* f_ = nullptr;
+  files::output_file* f_ = nullptr;
   std::int64_t offset_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  // The open out_files, for drain_all_at_exit().
-  out_file* next_open_ = nullptr;
-  static out_file* first_open_;
 };
 
 // Body lines collected and written in one go: 99 lines of 82 bytes (80
@@ -133,24 +130,35 @@ struct mailbag_counts {
   std::uint16_t to_you = 0;    // entries of this run addressed to the user
 };
 
+// The whole conversion is one unit of work: the mailbag's files become the
+// user's only when every one of them is whole and on the disk, and only
+// then is anything of the packet deleted.
 class mailbag_writer {
  public:
-  mailbag_writer(run_settings& settings, const config_values& config, const control_data& control);
+  // `work` holds the control files already; the mailbag's join it.
+  mailbag_writer(files::unit_of_work& work, run_settings& settings, const config_values& config,
+                 const control_data& control);
 
   // Opens (or creates) the index, summary, echo log and mailbag, in that
-  // order; a new summary gets the welcome and news screens and its
-  // heading, a new mailbag its file header. Clears append mode when there
-  // is no index file. Fatal error 1 when a file cannot be opened.
+  // order: replaced in a new mailbag, extended in append mode (the echo
+  // log always extended); a new summary gets the welcome and news screens
+  // and its heading, a new mailbag its file header. Clears append mode
+  // when there is no index file. Fatal error 1 when a file cannot be
+  // opened (or is no ordinary file where it is extended), 3 when a write
+  // fails.
   void open_files();
-  // Every "Blt-*.*" of the packet directory becomes an entry and is
-  // deleted.
+  // Every "Blt-*.*" of the packet directory becomes an entry.
   void convert_bulletins();
   // Every message of MESSAGES.DAT up to the message limit becomes an
-  // entry. Fatal errors 1 and 2 for an unreadable MESSAGES.DAT.
+  // entry. Fatal errors 1 and 2 for an unreadable MESSAGES.DAT, 3 when a
+  // write fails or an entry would lie beyond the index's 32-bit offsets.
   void convert_messages();
-  // Closes everything, deletes MESSAGES.DAT (kept when the limit stopped
-  // the run) and the leftovers *.NDX, *.PNT, *.PTR; fatal error 22 when
-  // the limit was reached.
+  // Commits the unit of work (fatal error 3 with the file's name when one
+  // cannot be written out, flushed or closed: everything rolled back, the
+  // packet whole). Then deletes the packet files that went into the
+  // mailbag (CONTROL.DAT, welcome, news, bulletins, MESSAGES.DAT, which is
+  // kept when the limit stopped the run) and the leftovers *.NDX, *.PNT,
+  // *.PTR; fatal error 22 when the limit was reached.
   mailbag_counts finish();
 
   const mailbag_counts& counts() const { return counts_; }
@@ -160,13 +168,21 @@ class mailbag_writer {
   void copy_ansi(std::FILE* in, out_file& to);
   void write_index(const index_record& r);
   void keep_unended_line(line_store& store);
+  // The mailbag offset of the entry about to be written; fatal error 3
+  // when the index cannot hold it.
+  std::int32_t entry_offset() const;
+  // Fatal error 3 with the file's name when a write to one has failed.
+  void stop_on_failed_write() const;
   bool over_limit() const { return counts_.messages > settings_.message_limit; }
 
+  files::unit_of_work& work_;
   run_settings& settings_;
   const config_values& config_;
   const control_data& control_;
   std::string messages_path_;
+  std::string mailbag_name_;
   out_file index_, summary_, echo_, mailbag_;
+  std::vector<std::string> packet_files_done_;  // deleted once the mailbag is committed
   mailbag_counts counts_;
   std::string text_, date_;  // reused for every entry
   ansi_page page_;

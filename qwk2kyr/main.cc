@@ -7,6 +7,7 @@
 #include "common/window.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/unit_of_work.h"
 #include "qwk2kyr/config_reader.h"
 #include "qwk2kyr/control_files.h"
 #include "qwk2kyr/disk_check.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   dov::win::hide_cursor();
   const dov::converter_args args = dov::read_converter_args(argc, argv, dov::converter_kind::qwk2kyr);
   run_settings settings = make_run_settings(args, dov::process::own_path());
+  take_mailbag_directory();
   unpack_packed_source(settings);
   open_progress_screen(settings);
   show_status("Checking remaining/needed disk space...");
@@ -34,8 +36,9 @@ int main(int argc, char** argv) {
   const config_values config = read_configuration(settings);
   show_status("Reading QWK Control file...      ");
   const control_data control = read_control_file(settings);
-  write_control_files(settings.node, config, control);
-  mailbag_writer mailbag(settings, config, control);
+  dov::files::unit_of_work work(journal_name);
+  write_control_files(work, settings.node, config, control);
+  mailbag_writer mailbag(work, settings, config, control);
   mailbag.open_files();
   mailbag.convert_bulletins();
   mailbag.convert_messages();

@@ -199,6 +199,7 @@ void messages_file::close() {
 }  // namespace dov::qwk
 
 #include "common/fatal_error.h"
+#include "platform/ascii_case.h"
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
 
@@ -213,19 +214,33 @@ constexpr const char* protected_names[] = {
     "Summary?.Kyr", "Config.Dov",  "Config.Kyr",   "$$Active.Kyr", "Response.Kyr", "Origin.Kyr",
     "Messages.Dat", "Control.Dat"};
 
-bool is_protected(const std::string& name) {
-  for (const char* pattern : protected_names)
-    if (files::wildcard_match(pattern, name)) return true;
-  return false;
+// A reply text of the reader: "%u.Msg", digits only before the dot.
+bool is_reply_text(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos || !equal_ignoring_case(name.substr(dot), ".Msg")) return false;
+  for (const char c : name.substr(0, dot))
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
-void delete_plain_file(const std::string& name) {
-  if (name.empty() || is_protected(name)) return;
+void delete_plain_file(const std::string& name, std::string_view board_id) {
+  if (name.empty() || !board_may_delete(name, board_id)) return;
   const std::string path = files::resolve(name);
   if (files::is_ordinary_file(path)) files::remove(path);
 }
 
 }  // namespace
+
+bool board_may_delete(std::string_view name, std::string_view board_id) {
+  for (const char* pattern : protected_names)
+    if (files::wildcard_match(pattern, name)) return false;
+  // The replies not yet sent: the reply packet and its message file.
+  if (!board_id.empty()) {
+    const std::string base(board_id);
+    if (equal_ignoring_case(name, base + ".REP") || equal_ignoring_case(name, base + ".Msg")) return false;
+  }
+  return !is_reply_text(name);
+}
 
 control_data read_control_file(const run_settings& s) {
   const std::string wanted = packet_file(s, control_name);
@@ -242,10 +257,10 @@ control_data read_control_file(const run_settings& s) {
   if (r.lines_done >= 1 && !d.board_name.empty()) show_box_text(1, value_column, d.board_name, board_attr);
   if (r.lines_done >= 2 && !d.board_city.empty()) show_box_text(2, value_column, d.board_city, board_attr);
   if (r.lines_done >= control_user_line) show_box_text(0, value_column, d.user_shown, user_attr);
-  if (r.lines_done >= control_menu_line) delete_plain_file(d.menu_file);
+  if (r.lines_done >= control_menu_line) delete_plain_file(d.menu_file, d.board_id);
   if (r.error != 0) fatal_error(r.error, wanted);
-  delete_plain_file(d.goodbye_file);
-  files::remove(path);
+  delete_plain_file(d.goodbye_file, d.board_id);
+  // CONTROL.DAT itself stays until the mailbag is whole (mailbag_writer).
   return r.data;
 }
 

@@ -17,6 +17,7 @@
 namespace dov::qwk {
 
 constexpr const char* control_name = "Control.Dat";
+constexpr const char* bulletin_pattern = "Blt-*.*";  // the bulletins of a packet
 
 constexpr std::size_t area_count = 256;
 constexpr std::size_t max_area_name = 30;
@@ -106,9 +107,17 @@ class messages_file {
   std::size_t pos_ = 0, end_ = 0;
 };
 
+// Whether a menu or goodbye line naming `name` may delete it: never the
+// mailbags of any node, the configuration, the reader's files, the packet
+// itself, nor the replies not yet sent (the reply packet and the reply
+// message file of board `board_id`, any letter case, and reply texts,
+// "%u.Msg").
+bool board_may_delete(std::string_view name, std::string_view board_id);
+
 // The step: reads CONTROL.DAT from the packet directory, shows the board
-// and the user in the progress box, deletes the menu and goodbye files
-// (plain names, current directory) and CONTROL.DAT itself. Fatal error 1
-// when it cannot be opened, 2 or 14 when it ends too soon.
+// and the user in the progress box and deletes the menu and goodbye files
+// (plain names, current directory, as board_may_delete allows). CONTROL.DAT
+// itself is deleted with the rest of the packet once the mailbag is whole.
+// Fatal error 1 when it cannot be opened, 2 or 14 when it ends too soon.
 control_data read_control_file(const run_settings& s);
 }  // namespace dov::qwk

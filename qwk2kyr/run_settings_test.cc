@@ -86,14 +86,15 @@ TEST(RunSettings, LongSourceKeptWhole) {
   EXPECT_EQ(make_run_settings(a, "").packet_dir, std::string(120, 'd') + "/");
 }
 
-TEST(DiskCheck, FiveQuartersOfTheMessagesFile) {
-  EXPECT_EQ(needed_space(400000), 500000);
-  EXPECT_TRUE(enough_space(500000, 400000));
-  EXPECT_FALSE(enough_space(499999, 400000));
-  EXPECT_TRUE(enough_space(0, 0));
-  // 64-bit: a 3 GB file on a disk with 4 GB free does not overflow.
-  EXPECT_TRUE(enough_space(4'000'000'000LL, 3'000'000'000LL));
-  EXPECT_FALSE(enough_space(3'000'000'000LL, 3'000'000'000LL));
+TEST(DiskCheck, FreeSpaceAgainstTheBound) {
+  EXPECT_TRUE(enough_space(500000, 500000));
+  EXPECT_FALSE(enough_space(499999, 500000));
+  EXPECT_TRUE(enough_space(-1, 500000));  // unknown free space stops nothing
+  // 64-bit: a bound past 4 GB does not overflow.
+  EXPECT_TRUE(enough_space(9'000'000'000LL, 8'000'000'000LL));
+  EXPECT_FALSE(enough_space(8'000'000'000LL, 8'000'000'001LL));
+  const messages_extent big{65535, 10'000'000, 4'000'000'000LL};
+  EXPECT_GT(mailbag_bound(big, 2), 4'000'000'000LL);
 }
 
 }  // namespace

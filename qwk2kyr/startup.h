@@ -6,6 +6,16 @@
 
 namespace dov::qwk {
 
+// The journal of the run's unit of work, in the current directory (a
+// dot-file: no directory search shows it).
+constexpr const char* journal_name = ".DOVUNDO";
+
+// The current directory (where the mailbag is written) for this run alone,
+// before any file is touched: fatal error 23 with its name when another
+// run holds it. Then whatever a run killed there left undone is undone:
+// its temporaries removed, the files it extended cut back.
+void take_mailbag_directory();
+
 // Paints the screen and opens the progress box; fatal error 4 when the
 // box cannot be opened.
 void open_progress_screen(const run_settings& s);

@@ -134,25 +134,22 @@ TEST(Qwk2KyrDamage, MessagesFileDamage) {
     scratch_dir dir;
     write_packet(dir.path(), p);
     write_text(dir / "MESSAGES.DAT", c.messages);
+    write_old_mailbag(dir.path());
+    dir_snapshot before = snapshot(dir.path());
     const run_result r = run_converter("qwk2kyr", dir.path(), converter_args("MESSAGES.DAT"));
     EXPECT_EQ(r.status, c.status) << r.err;
     const dir_snapshot after = snapshot(dir.path());
-    // CONTROL.DAT is used up before any message is read.
-    EXPECT_FALSE(after.count("CONTROL.DAT"));
     if (c.status == 0) {
-      EXPECT_FALSE(after.count("MESSAGES.DAT"));
-      EXPECT_FALSE(after.count("000.NDX"));
-    } else {
-      // A failed run keeps the packet's messages and leftovers whole.
-      ASSERT_TRUE(after.count("MESSAGES.DAT"));
-      EXPECT_EQ(after.at("MESSAGES.DAT"), c.messages);
-      EXPECT_EQ(after.count("000.NDX") ? after.at("000.NDX") : "", "index");
-    }
-    // What was converted before the damage stays in the mailbag: one index
-    // record for the bulletin and one for every message reached.
-    if (c.messages.size() >= block) {
+      for (const char* used : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "BLT-1"}) EXPECT_FALSE(after.count(used)) << used;
+      // One index record for the bulletin and one for every message.
       ASSERT_TRUE(after.count("MAIL1IDX.KYR"));
       EXPECT_EQ(after.at("MAIL1IDX.KYR").size(), 12 * (1 + c.messages_converted));
+    } else {
+      // A failed run changes nothing but the board's own menu and goodbye
+      // files: the packet is whole, the old mailbag as it was.
+      before.erase("DOOR.MNU");
+      before.erase("GOODBYE");
+      EXPECT_EQ(differences(before, after), "");
     }
   }
 }
@@ -171,15 +168,13 @@ TEST(Qwk2KyrDamage, AppendingADamagedPacketKeepsTheOldMailbag) {
     for (const auto& [name, bytes] : first) write_text(again / name, bytes);
     write_packet(again.path(), p);
     write_text(again / "MESSAGES.DAT", c.messages);
+    dir_snapshot before = snapshot(again.path());
     const run_result r = run_converter("qwk2kyr", again.path(), converter_args("MESSAGES.DAT", "1"));
     EXPECT_EQ(r.status, c.status) << r.err;
-    const dir_snapshot after = snapshot(again.path());
-    // The mailbag, its index and summary are only ever extended.
-    for (const char* name : {"BAT1MAIL.KYR", "MAIL1IDX.KYR", "SUMMARY1.KYR"}) {
-      ASSERT_TRUE(after.count(name)) << name;
-      EXPECT_EQ(after.at(name).substr(0, first.at(name).size()), first.at(name)) << name;
-    }
-    EXPECT_EQ(after.at("MESSAGES.DAT"), c.messages);
+    // The old mailbag cut back to what it was; the packet whole.
+    before.erase("DOOR.MNU");
+    before.erase("GOODBYE");
+    EXPECT_EQ(differences(before, snapshot(again.path())), "");
   }
 }
 
