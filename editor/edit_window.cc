@@ -504,8 +504,8 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
                       std::max<std::size_t>(static_cast<std::size_t>(std::max(width, 0)),
                                             title.size() + 2) + 2 <=
                           static_cast<std::size_t>(lib.screen_columns());
-    lib.error_report(fits ? msg::window_failed : msg::window_too_big, 0, severity_failure,
-                     {static_cast<long>(height), static_cast<long>(width)});
+    lib.message_box(message{fits ? msg::window_no_memory : msg::window_too_big, {},
+                            {static_cast<long>(height), static_cast<long>(width)}});
     if (on_end) on_end(edit_result::no_window, text, file_name);
     return edit_result::no_window;
   }
