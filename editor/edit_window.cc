@@ -36,7 +36,7 @@ class editing_window;
 editing_window* active_window = nullptr;
 indicators drawn_indicators;
 
-// Lines 4 rows above the message-centre row: the quote warning.
+// The quote warning opens this many rows above the message-centre row.
 constexpr int quote_window_offset = 4;
 
 class editing_window {
@@ -278,8 +278,8 @@ class editing_window {
       if (p >= 0) {
         message m;
         m.text = std::to_string(p) + "%% of your message is quotes!";
-        const int centre = (lib_.screen_rows() - lib_.reserved_rows()) / 2;
-        quote_window = lib_.open_message_window(centre - quote_window_offset, -1, m);
+        quote_window =
+            lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
     lib_.push_help(help::save_question);
