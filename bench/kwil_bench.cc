@@ -123,7 +123,7 @@ void BM_TypeTenThousandKeys(benchmark::State& state) {
     else if (i % 97 == 96) script += i % 2 ? "\nLeft\n" : "\nRight\n";
     else script += std::string("\"") + c + "\" ";
   }
-  script += "\nEsc Y\n";
+  script += "\nEsc \"Y\"\n";
   write_file(dir / "keys.txt", script);
   timed_runs(state, dir, "");
   if (state.counters.count("run_ms"))
@@ -136,7 +136,7 @@ void BM_ImportAndSave(benchmark::State& state) {
   const fs::path dir = scratch("kwil-bench-import");
   const auto length = static_cast<std::size_t>(state.range(0));
   write_file(dir / "IN.TXT", prose(length, "\r\n"));
-  write_file(dir / "keys.txt", "Alt-F4 \"IN.TXT\" Enter Esc Y\n");
+  write_file(dir / "keys.txt", "Alt-F4 \"IN.TXT\" Enter Esc \"Y\"\n");
   timed_runs(state, dir, "");
   state.SetBytesProcessed(static_cast<std::int64_t>(length) * state.iterations());
   fs::remove_all(dir);

@@ -82,7 +82,7 @@ std::string letters(std::size_t n) {
 TEST(KwilEditing, ParagraphTypedPastTheWidthIsSavedAsOneLine) {
   kwil_run k;
   const std::string para = letters(200);
-  const kwil_outcome o = k.run("", quoted(para) + " Esc Y");
+  const kwil_outcome o = k.run("", quoted(para) + " Esc \"Y\"");
   EXPECT_EQ(o.result.status, 0) << o.result.err;
   EXPECT_EQ(o.saved, para);
 }
@@ -96,18 +96,18 @@ TEST(KwilEditing, TypeoverTabAndReversedKeysAsSaved) {
     std::string saved;
   };
   const edit_case cases[] = {
-      {"typeover inserts at a line end", "", "ab\r\ncd", "Ins \"X\" Right \"YZ\" Esc Y", "XbYZ\r\ncd"},
-      {"tab from columns 3 and 5", "", "abc\r\nabcde", "End Tab Down End Tab Esc Y",
+      {"typeover inserts at a line end", "", "ab\r\ncd", "Ins \"X\" Right \"YZ\" Esc \"Y\"", "XbYZ\r\ncd"},
+      {"tab from columns 3 and 5", "", "abc\r\nabcde", "End Tab Down End Tab Esc \"Y\"",
        "abc  \r\nabcde     "},
       // F7 Right Right Del cuts "ab"; reversed, F9 switches to typeover and Ins pastes.
-      {"normal insert and paste", "", "abcd", "F7 Right Right Del F9 \"X\" Esc Y", "abXcd"},
+      {"normal insert and paste", "", "abcd", "F7 Right Right Del F9 \"X\" Esc \"Y\"", "abXcd"},
       {"reversed insert and paste", "<INS> <F9> Reversed\r\n", "abcd",
-       "F7 Right Right Del F9 \"X\" Ins Esc Y", "Xabd"},
-      {"macro line inserts two lines", "Macro Thanks,|Ann|\r\n", "end", "Ctrl-F1 Esc Y",
+       "F7 Right Right Del F9 \"X\" Ins Esc \"Y\"", "Xabd"},
+      {"macro line inserts two lines", "Macro Thanks,|Ann|\r\n", "end", "Ctrl-F1 Esc \"Y\"",
        "Thanks,\r\nAnn\r\nend"},
-      {"cut line on the last line without a line end", "", "one\r\ntwo", "Down Alt-F6 Esc Y",
+      {"cut line on the last line without a line end", "", "one\r\ntwo", "Down Alt-F6 Esc \"Y\"",
        "one\r\n"},
-      {"cut word", "", "one two three", "Right Right Right Right Right Alt-F8 Esc Y", "one three"},
+      {"cut word", "", "one two three", "Right Right Right Right Right Alt-F8 Esc \"Y\"", "one three"},
   };
   for (const edit_case& c : cases) {
     kwil_run k;
@@ -126,8 +126,8 @@ TEST(KwilEditing, EndsThatSaveNothing) {
   };
   const end_case cases[] = {
       {"no change: no question", "", "Right Down End Esc"},
-      {"changed, answer N", "", "\"xyz\" Esc N"},
-      {"restore text, then nothing to ask", "", "\"new \" F2 Y Esc"},
+      {"changed, answer N", "", "\"xyz\" Esc \"N\""},
+      {"restore text, then nothing to ask", "", "\"new \" F2 \"Y\" Esc"},
       {"Ctrl-F3 with two macros", "Macro a\r\nMacro b\r\n", "Ctrl-F3 Esc"},
       {"Alt-F9 without an import", "", "Alt-F9 Esc"},
   };
@@ -198,7 +198,7 @@ TEST(KwilEditing, MouseDragMarksABlockAndARightClickEnds) {
   // The text starts at screen row 4, column 1: columns 2 to 5 of the
   // text are screen columns 3 to 6; the drag ends on column 6 (screen 7).
   const kwil_outcome o =
-      k.run("abcdefgh\r\n", "mouse:L:3:4 mouse:L:7:4 mouse:-:7:4 Del mouse:R:40:12 mouse:-:40:12 Y");
+      k.run("abcdefgh\r\n", "mouse:L:3:4 mouse:L:7:4 mouse:-:7:4 Del mouse:R:40:12 mouse:-:40:12 \"Y\"");
   EXPECT_EQ(o.result.status, 0) << o.result.err;
   EXPECT_EQ(o.saved, "abgh\r\n");
 }
@@ -223,7 +223,7 @@ TEST(KwilImport, ImportsArriveWholeAndAreSavedExactly) {
     std::string text = letters(length);
     text.replace(length / 2, 2, "\r\n");  // one line end in it
     k.write("IN.TXT", text);
-    const kwil_outcome o = k.run("", "Alt-F4 \"IN.TXT\" Enter Esc Y");
+    const kwil_outcome o = k.run("", "Alt-F4 \"IN.TXT\" Enter Esc \"Y\"");
     EXPECT_EQ(o.result.status, 0) << length << ": " << o.result.err;
     EXPECT_EQ(o.saved, text) << length;
   }
