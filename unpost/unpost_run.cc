@@ -72,6 +72,12 @@ std::string absolute(const std::string& path) {
   return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
 }
 
+// The board a packet is for: its name without the extension.
+std::string board_of(const std::string& packet) {
+  const std::string name = last_component(packet);
+  return name.substr(0, name.rfind('.'));
+}
+
 // Unpacks one packet into a fresh private directory and gives its message
 // file's bytes.
 std::string unpacked_message_file(const run_settings& s, const std::string& packet) {
@@ -89,8 +95,7 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
     fatal_error(error_child_failed, failure);
   }
 
-  const std::string name = last_component(packet);
-  const std::string message_file = name.substr(0, name.rfind('.')) + message_extension;
+  const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
   files::remove_directory_tree(dir);
   if (file.status != kyr2rep::read_status::ok) fatal_error(error_not_a_reply_packet, packet);
@@ -170,7 +175,7 @@ std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vec
     progress::show_status("Unpacking reply packet...        ");
     const std::string message_file = unpacked_message_file(s, packet);
     progress::show_status("Reading reply messages...        ");
-    auto replies = take_replies(message_file, s.config.wrap_width);
+    auto replies = take_replies(message_file, board_of(packet), s.config.wrap_width);
     if (!replies) fatal_error(error_not_a_reply_packet, packet);
     for (taken_reply& r : *replies) {
       all.push_back(std::move(r));
