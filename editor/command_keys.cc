@@ -111,7 +111,7 @@ void import_continuation(library& lib) {
     im.last_reported = im.next;
     close_progress(lib);
     message m{import_msg::progress, {}, {static_cast<long>(im.next), im.name}};
-    im.progress_window = lib.open_message_window(message_centre_row(lib) + progress_offset, -1, m);
+    im.progress_window = lib.open_message_window(lib.message_centre_row() + progress_offset, -1, m);
   }
   queue_command(lib, command::import_next);
   queue_text(lib, text.substr(done, import_piece));
@@ -134,7 +134,7 @@ void pick_import_file(library& lib, std::string& field) {
     names.push_back(path.substr(files::directory_part(path).size()));
   pick_request list;
   list.title = import_msg::pick_title;
-  list.row = message_centre_row(lib) + pick_list_offset;
+  list.row = lib.message_centre_row() + pick_list_offset;
   list.width = pick_width;
   list.height = lib.screen_rows() / 2 - 4;
   list.items = std::move(names);
@@ -144,7 +144,7 @@ void pick_import_file(library& lib, std::string& field) {
 
 bool ask_import_name(library& lib, std::string& name) {
   prompt_request req;
-  req.row = message_centre_row(lib) + name_prompt_offset;
+  req.row = lib.message_centre_row() + name_prompt_offset;
   req.width = name_field_width;
   req.title = import_msg::name_title;
   req.text_number = import_msg::name_text;
@@ -202,10 +202,6 @@ void queue_commands(library& lib, std::initializer_list<int> commands) {
 
 }  // namespace
 
-int message_centre_row(const library& lib) {
-  return (lib.screen_rows() - lib.reserved_rows()) / 2;
-}
-
 void queue_char(library& lib, std::uint8_t c) { lib.push_event(input_event::character(c)); }
 
 void queue_command(library& lib, int n) { lib.push_event(input_event::command(n)); }
@@ -249,7 +245,7 @@ int run_editor(library& lib, settings& set, text_buffer& text, const std::string
   });
 
   const int result = edit_text(
-      lib, set, message_centre_row(lib) - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3,
+      lib, set, lib.message_centre_row() - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3,
       default_text_width, std::string(), text, set.text_limit,
       [&lib](int r, text_buffer& t, const std::string& n) { return save_on_end(lib, r, t, n); },
       file_name);

@@ -32,10 +32,6 @@ constexpr int cut_word = 0x38;
 constexpr int import_next = 0x39;     // installed only while an import runs
 }  // namespace command
 
-// The row around which message windows and prompts are placed: the
-// screen rows below the library's own, halved.
-int message_centre_row(const library& lib);
-
 // Put a character or a command event at the front of the input queue
 // (delivered next). A text queued last character first arrives in order.
 void queue_char(library& lib, std::uint8_t c);

@@ -36,7 +36,7 @@ class editing_window;
 editing_window* active_window = nullptr;
 indicators drawn_indicators;
 
-// Lines 4 rows above the message-centre row: the quote warning.
+// The quote warning opens this many rows above the message-centre row.
 constexpr int quote_window_offset = 4;
 
 class editing_window {
@@ -278,8 +278,8 @@ class editing_window {
       if (p >= 0) {
         message m;
         m.text = std::to_string(p) + "%% of your message is quotes!";
-        const int centre = (lib_.screen_rows() - lib_.reserved_rows()) / 2;
-        quote_window = lib_.open_message_window(centre - quote_window_offset, -1, m);
+        quote_window =
+            lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
     lib_.push_help(help::save_question);
@@ -504,8 +504,8 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
                       std::max<std::size_t>(static_cast<std::size_t>(std::max(width, 0)),
                                             title.size() + 2) + 2 <=
                           static_cast<std::size_t>(lib.screen_columns());
-    lib.error_report(fits ? msg::window_failed : msg::window_too_big, 0, severity_failure,
-                     {static_cast<long>(height), static_cast<long>(width)});
+    lib.message_box(message{fits ? msg::window_no_memory : msg::window_too_big, {},
+                            {static_cast<long>(height), static_cast<long>(width)}});
     if (on_end) on_end(edit_result::no_window, text, file_name);
     return edit_result::no_window;
   }

@@ -52,8 +52,8 @@ constexpr int word_right = 23;
 
 // Messages and help topics of the editing window.
 namespace msg {
-constexpr std::uint16_t window_too_big = 0x8000;     // height, width
-constexpr std::uint16_t window_failed = 0x8001;      // height, width
+constexpr std::uint16_t window_no_memory = 0x8000;   // box: height, width
+constexpr std::uint16_t window_too_big = 0x8001;     // box: height, width
 constexpr std::uint16_t text_over_limit = 0x804F;    // box: the text does not fit the window
 constexpr std::uint16_t restore_question = 0x8050;   // question
 constexpr std::uint16_t save_question = 0x8051;      // question

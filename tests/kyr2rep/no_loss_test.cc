@@ -214,6 +214,32 @@ TEST(ArchiverFails, ExitStatusOneChangesNothingAndTheNextRunPacksEachReplyOnce) 
   }
 }
 
+TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  // The archiver stand-in kills Kyr2Rep (its parent) with SIGKILL: the
+  // message file is whole, the packet not made. The next run undoes the
+  // killed run's message file from its journal, so no reply goes twice.
+  scratch_dir scratch;
+  const std::string mail = scratch / "mail/";
+  const std::string work = scratch / "work";
+  fs::create_directories(work);
+  write_reader_files(mail, 3);
+  const std::string tools = scratch / "bin";
+  fs::create_directories(tools);
+  write_text(tools + "/pkzip", "#!/bin/sh\n/bin/kill -9 $PPID\n");
+  fs::permissions(tools + "/pkzip", fs::perms::owner_all);
+  const dir_snapshot mail_before = snapshot(mail);
+  const run_result killed = run_kyr2rep(work, seven_args(mail), {{"PATH", tools}});
+  ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+  EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+  EXPECT_TRUE(file_exists(work + "/MYBBS.MSG"));
+
+  const run_result again = run_kyr2rep(work, seven_args(mail));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
+  EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+}
+
 TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {
   if (!have_zip()) GTEST_SKIP() << "zip is not installed";
   for (const bool reader : {false, true}) {
