@@ -46,11 +46,12 @@ void bm_pack_body(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
-// 7,000 characters fit the 96-block limit; 12,000 reach it.
+// A reply of 7,000 characters (about 60 blocks) and one of 12,000.
 BENCHMARK(bm_pack_body)->Arg(7000)->Arg(12000);
 
 // From the reader's files on disk to the complete message file: reading
-// Response.Kyr and Origin.Kyr, every reply text, packing and writing.
+// Response.Kyr and Origin.Kyr, every reply text, packing, writing and
+// flushing it to the disk.
 void bm_write_reply_file_100_replies(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("dov-bench-" + std::to_string(std::random_device()()));
   fs::create_directories(dir);
@@ -80,7 +81,9 @@ void bm_write_reply_file_100_replies(benchmark::State& state) {
     fs::remove(dir / "MYBBS.MSG");
     const std::string trailer = k::read_trailer(s);
     const auto records = k::read_reply_headers(s);
-    const auto result = k::write_reply_file(s, records, trailer);
+    dov::files::unit_of_work work;
+    const auto result = k::write_reply_file(s, work, records, trailer);
+    work.commit();
     benchmark::DoNotOptimize(result.reply_count);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text_bytes));

@@ -32,6 +32,11 @@ constexpr int cut_word = 0x38;
 constexpr int import_next = 0x39;     // installed only while an import runs
 }  // namespace command
 
+// Put a character or a command event at the front of the input queue
+// (delivered next). A text queued last character first arrives in order.
+void queue_char(library& lib, std::uint8_t c);
+void queue_command(library& lib, int n);
+
 // The handlers of the excursions that start-up installs.
 struct startup_handlers {
   std::function<void()> about_box;

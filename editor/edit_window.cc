@@ -1,12 +1,543 @@
 #include "editor/edit_window.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "editor/gap_buffer.h"
+#include "editor/text_engine.h"
 #include "editor/text_file.h"
 
 namespace dov::kwil {
 
-int edit_text(library&, const settings&, int, int, int, int, const std::string&, text_buffer&,
-              std::size_t, const end_routine&, const std::string&) {
-  return 0;
+namespace {
+
+namespace ec = edit_command;
+
+constexpr int tab_width = 5;
+// The row of the editing window's top border, where the indicators live.
+constexpr int indicator_row = 3;
+constexpr int insert_column = 5;
+constexpr std::string_view typeover_text = "\xB5 TypeOver \xC6";
+constexpr std::string_view insert_text = "\xCD\xB9 INSERT \xCC\xCD";
+constexpr std::string_view mark_text = "\xB5  Mark  \xC6";
+constexpr std::string_view no_mark_text = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+constexpr int mouse_left = 1;
+constexpr int mouse_right = 2;
+
+// What the indicators show now; unknown until first drawn.
+struct indicators {
+  std::optional<bool> typeover;
+  std::optional<bool> mark;
+};
+
+class editing_window;
+editing_window* active_window = nullptr;
+indicators drawn_indicators;
+
+// The quote warning opens this many rows above the message-centre row.
+constexpr int quote_window_offset = 4;
+
+class editing_window {
+ public:
+  editing_window(library& lib, const settings& set, int handle, text_buffer& text)
+      : lib_(lib), set_(set), handle_(handle), text_(text) {}
+
+  bool typeover() const { return typeover_; }
+  bool marking() const { return s_.mark_on; }
+
+  // Entry: the work buffer, the first wrap, the editing commands. 0, or
+  // the failure result.
+  int enter(std::size_t limit) {
+    const std::string_view loaded = text_.text();
+    const auto size = static_cast<position>(std::min<std::size_t>(limit, 0xFFFFFFFEu));
+    block work = lib_.allocate(size);
+    if (!work) {
+      lib_.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(limit)});
+      return edit_result::no_work_buffer;
+    }
+    if (size == 0 || loaded.size() > size - 1) {
+      lib_.message_box(message{msg::text_over_limit, {}, {}});
+      return edit_result::too_long;
+    }
+    load(std::move(work), size, loaded);
+    previous_commands_ = lib_.enabled_commands();
+    command_set mine;
+    for (int c : {edit_command::end_edit, edit_command::restore_text, edit_command::delete_left,
+                  edit_command::paste, edit_command::delete_right, edit_command::new_line,
+                  edit_command::toggle_mark, edit_command::tab, edit_command::toggle_insert}) {
+      mine.set(static_cast<std::size_t>(c));
+    }
+    for (int c = edit_command::line_up; c <= edit_command::word_right; ++c)
+      mine.set(static_cast<std::size_t>(c));
+    lib_.set_enabled_commands(mine);
+    return 0;
+  }
+
+  // The event loop up to an end of editing; gives the result.
+  int run() {
+    for (;;) {
+      if (pending_ && (first_redraw_ || !lib_.key_waiting())) {
+        redraw();
+        pending_ = false;
+        first_redraw_ = false;
+      }
+      const input_event e = lib_.next_event();
+      std::optional<int> ended;
+      switch (e.kind) {
+        case event_kind::character:
+          character(static_cast<std::uint8_t>(e.value));
+          break;
+        case event_kind::command:
+          ended = command(e.value);
+          break;
+        case event_kind::mouse:
+          ended = mouse(e);
+          break;
+      }
+      if (ended) return *ended;
+    }
+  }
+
+  // After an end that the end routine turned down: go on editing.
+  void resume() { pending_ = full_redraw_ = true; }
+
+  // Leaving: the previous commands come back, the work buffer goes.
+  void leave() {
+    lib_.set_enabled_commands(previous_commands_);
+    s_.work.reset();
+  }
+
+ private:
+  // Sets up edit_state on `work` as at entry: the text copied in, wrapped
+  // whole, the cursor at its start.
+  void load(block work, position size, std::string_view loaded) {
+    const std::uint16_t drawn = s_.drawn_rows;
+    const window_place p = lib_.window_at(handle_);
+    load_work_buffer(s_, std::move(work), size, loaded,
+                     static_cast<std::uint16_t>(std::max(p.height, 1) - 1));
+    s_.text_width = static_cast<std::uint16_t>(std::clamp(p.width, 1, 0xFFFF));
+    s_.drawn_rows = drawn;
+    lib_.clear_window(handle_);
+    rewrap(s_);
+    text_top(s_);
+    // The whole window is drawn next, whatever the moves left behind.
+    lower_change_start(s_, 0);
+    raise_change_end(s_, text_length(s_));
+    pending_ = full_redraw_ = true;
+  }
+  void refuse(std::uint16_t number, std::uint16_t topic) {
+    lib_.push_help(topic);
+    lib_.message_box(message{number, {}, {}});
+    lib_.pop_help();
+  }
+
+  // The refusals of an inserted character.
+  void refuse_insert(int result) {
+    if (result == -1) refuse(msg::block_marked, help::block_marked);
+    if (result == -2) refuse(msg::text_full, help::text_full);
+  }
+
+  void text_changed() {
+    modified_ = true;
+    pending_ = true;
+    full_redraw_ = true;
+  }
+
+  void character(std::uint8_t c) {
+    bool changed = false;
+    if (typeover_ && !s_.mark_on && cursor(s_) < text_length(s_) &&
+        char_at(s_, cursor(s_)) != hard_break) {
+      changed = delete_char(s_, lib_) == 0;
+    }
+    if (c != 0) {
+      const int r = insert_char(s_, c);
+      if (r == 0) changed = true;
+      else refuse_insert(r);
+    }
+    if (changed) text_changed();
+  }
+
+  // Carries out a command; the result when editing ends.
+  std::optional<int> command(int n) {
+    switch (n) {
+      case ec::end_edit:
+        return finish_edit();
+      case ec::restore_text:
+        restore();
+        return std::nullopt;
+      case ec::delete_left:
+        if (s_.mark_on) {
+          refuse(msg::block_marked, help::block_marked);
+        } else if (kwil::char_left(s_) == 0) {
+          delete_char(s_, lib_);
+          text_changed();
+        }
+        return std::nullopt;
+      case ec::paste:
+        if (set_.insert_reversed) typeover_ = !typeover_;
+        else do_paste();
+        return std::nullopt;
+      case ec::toggle_insert:
+        if (set_.insert_reversed) do_paste();
+        else typeover_ = !typeover_;
+        return std::nullopt;
+      case ec::delete_right: {
+        const int r = delete_char(s_, lib_);
+        if (r == 0) text_changed();
+        else if (r == -3) refuse(msg::empty_block, help::empty_block);
+        else if (r == -2) refuse(msg::no_clipboard_memory, help::no_clipboard_memory);
+        return std::nullopt;
+      }
+      case ec::new_line: {
+        const int r = insert_char(s_, hard_break);
+        if (r == 0) text_changed();
+        else refuse_insert(r);
+        return std::nullopt;
+      }
+      case ec::toggle_mark:
+        kwil::toggle_mark(s_);
+        pending_ = full_redraw_ = true;
+        return std::nullopt;
+      case ec::tab:
+        do_tab();
+        return std::nullopt;
+      default:
+        break;
+    }
+    if (n >= ec::line_up && n <= ec::word_right) move(n);
+    return std::nullopt;
+  }
+
+  void move(int n) {
+    int r = -1;
+    switch (n) {
+      case ec::line_up: r = kwil::line_up(s_); break;
+      case ec::line_down: r = kwil::line_down(s_); break;
+      case ec::char_left: r = kwil::char_left(s_); break;
+      case ec::char_right: r = kwil::char_right(s_); break;
+      case ec::text_top: r = kwil::text_top(s_); break;
+      case ec::text_bottom: r = kwil::text_bottom(s_); break;
+      case ec::line_home: r = kwil::line_home(s_); break;
+      case ec::line_end: r = kwil::line_end(s_); break;
+      case ec::page_up: r = kwil::page_up(s_); break;
+      case ec::page_down: r = kwil::page_down(s_); break;
+      case ec::word_left: r = kwil::word_left(s_); break;
+      case ec::word_right: r = kwil::word_right(s_); break;
+      default: break;
+    }
+    if (r != 0) return;
+    pending_ = true;
+    if (n == ec::text_top || n == ec::text_bottom) full_redraw_ = true;
+  }
+
+  void do_paste() {
+    const int r = paste_clipboard(s_, lib_);
+    if (r == 0) text_changed();
+    else if (r == -3) refuse(msg::block_marked, help::block_marked);
+    else if (r == -2) refuse(msg::text_full, help::text_full);
+    else if (r == -1) refuse(msg::clipboard_empty, help::clipboard_empty);
+  }
+
+  void do_tab() {
+    bool stepped = false;
+    bool inserted = false;
+    do {
+      if (typeover_ || s_.mark_on) {
+        if (char_right(s_) != 0) break;
+      } else {
+        if (insert_char(s_, blank) != 0) break;
+        inserted = true;
+      }
+      stepped = true;
+    } while (s_.column % tab_width != 0);
+    if (!stepped) return;
+    modified_ = true;
+    pending_ = true;
+    if (inserted) full_redraw_ = true;
+  }
+
+  void restore() {
+    if (!modified_) return;
+    lib_.push_help(help::restore_question);
+    const int answer = lib_.question(message{msg::restore_question, {}, {}});
+    lib_.pop_help();
+    if (answer != answer_yes) return;
+    const position size = s_.work_size;
+    load(std::move(s_.work), size, text_.text());
+    modified_ = false;
+  }
+
+  // end_edit: the result when editing ends, nothing when it goes on.
+  std::optional<int> finish_edit() {
+    if (!modified_) return 0;
+    int quote_window = 0;
+    if (!set_.quote_check_off) {
+      const int p = quote_percentage(raw_text(s_));
+      if (p >= 0) {
+        message m;
+        m.text = std::to_string(p) + "%% of your message is quotes!";
+        quote_window =
+            lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
+      }
+    }
+    lib_.push_help(help::save_question);
+    const int answer = lib_.question(message{msg::save_question, {}, {}});
+    lib_.pop_help();
+    if (quote_window > 0) lib_.close_message_window(quote_window);
+    if (answer == answer_no) {
+      modified_ = false;
+      return 0;
+    }
+    if (answer != answer_yes) {
+      pending_ = full_redraw_ = true;
+      return std::nullopt;
+    }
+    kwil::text_bottom(s_);
+    const std::string plain = plain_text(s_);
+    if (text_.bytes && text_.size > 0) {
+      const std::size_t n = std::min(plain.size(), text_.size - 1);
+      std::memcpy(text_.bytes.get(), plain.data(), n);
+      text_.bytes[n] = 0;
+    }
+    pending_ = full_redraw_ = true;
+    return edit_result::changed;
+  }
+
+  // Mouse: the right button released ends editing; the left button
+  // places the cursor and marks while it is held.
+  std::optional<int> mouse(const input_event& e) {
+    pending_ = full_redraw_ = true;
+    const bool left_down = (e.buttons & mouse_left) != 0;
+    const bool left_changed = (e.changed & mouse_left) != 0;
+    if ((e.changed & mouse_right) && !(e.buttons & mouse_right)) return finish_edit();
+    const bool pressed = left_changed && left_down;
+    if (pressed && s_.mark_on) kwil::toggle_mark(s_);
+    if (left_down && lib_.inside_window(handle_, e.row, e.column)) {
+      const window_place p = lib_.window_at(handle_);
+      move_to(e.row - p.top, e.column - p.left);
+      if (pressed) kwil::toggle_mark(s_);
+    }
+    if (left_changed && !left_down && s_.mark_on && mark_offset(s_) == cursor(s_))
+      kwil::toggle_mark(s_);
+    return std::nullopt;
+  }
+
+  // Line by line to the pointed row, then character by character to the
+  // pointed column, stopping at the end of a shorter line.
+  void move_to(int row, int column) {
+    while (s_.row > row && kwil::line_up(s_) == 0) {
+    }
+    while (s_.row < row && kwil::line_down(s_) == 0) {
+    }
+    while (s_.column > column && kwil::char_left(s_) == 0) {
+    }
+    while (s_.column < column && cursor(s_) < text_length(s_) &&
+           !is_break(char_at(s_, cursor(s_))) && s_.column + 1 < s_.text_width &&
+           kwil::char_right(s_) == 0) {
+    }
+    s_.wanted_column = s_.column;
+  }
+
+  // The redraw: nothing but the cursor after plain moves inside the
+  // window, otherwise the rows from the first change on.
+  void redraw() {
+    if (!full_redraw_ && !s_.mark_on && s_.row >= 0 && s_.row <= s_.last_row &&
+        s_.break_changes == 0) {
+      place_cursor();
+      return;
+    }
+    full_redraw_ = false;
+    bool whole = false;
+    if (s_.row < 0) {
+      s_.row = 0;
+      whole = true;
+    } else if (s_.row > s_.last_row) {
+      s_.row = s_.last_row;
+      whole = true;
+    }
+    // The first displayed line: `row` display lines above the cursor's.
+    position top = s_.line_start;
+    for (std::int32_t i = 0; i < s_.row; ++i) {
+      if (top == 0) {
+        s_.row = i;  // the window shows the text from its start
+        break;
+      }
+      top = line_start_of(s_, top - 1);
+    }
+    const position change_start = whole ? no_position : change_start_offset(s_);
+    const position len = text_length(s_);
+    position change_end = change_end_offset(s_);
+    if (s_.break_changes != 0 || change_end == no_position) change_end = len;
+    // The offset whose row is the last one drawn.
+    const position last_changed = std::max(change_end > 0 ? change_end - 1 : 0,
+                                           change_start == no_position ? 0 : change_start);
+
+    int row = 0;
+    position line = top;
+    position from = top;
+    if (change_start != no_position && change_start >= top) {
+      // Find the row of the first change, when it lies in the window.
+      position l = top;
+      int r = 0;
+      for (;;) {
+        const position next = next_line_start(s_, l);
+        if (next == no_position || next > change_start) break;
+        l = next;
+        if (++r > s_.last_row) break;
+      }
+      if (r <= s_.last_row) {
+        row = r;
+        line = l;
+        from = change_start;
+      }
+    }
+    const bool to_bottom = s_.break_changes != 0 || change_start == no_position || whole;
+    int last_text_row = -1;
+    bool text_ended = false;
+    for (; row <= s_.last_row; ++row) {
+      const position next = next_line_start(s_, line);
+      draw_line(row, line, from, next);
+      last_text_row = row;
+      if (next == no_position) {
+        text_ended = true;
+        break;
+      }
+      if (!to_bottom && next > last_changed) break;
+      line = next;
+      from = next;
+    }
+    if (text_ended) {
+      for (int r = last_text_row + 1; r <= s_.drawn_rows && r <= s_.last_row; ++r)
+        lib_.window_text(handle_, r, 0, std::string(s_.text_width, ' '),
+                         lib_.colour(colour_slot::normal));
+      s_.drawn_rows = static_cast<std::uint16_t>(std::max(last_text_row, 0));
+    } else {
+      s_.drawn_rows = static_cast<std::uint16_t>(std::max<int>(s_.drawn_rows, last_text_row));
+    }
+    place_cursor();
+    clear_changes(s_);
+  }
+
+  // One display row: the characters of the line from `from` up to its
+  // break or the width, padded with blanks; the marked part highlighted.
+  void draw_line(int row, position line, position from, position next) {
+    const position len = text_length(s_);
+    position end = next == no_position ? len : next;
+    if (end > line && end <= len && next != no_position && is_break(char_at(s_, end - 1))) --end;
+    const int start_col = static_cast<int>(from - line);
+    const std::uint8_t normal = lib_.colour(colour_slot::normal);
+    const std::uint8_t high = lib_.colour(colour_slot::highlight);
+    position block_from = 0, block_to = 0;
+    if (s_.mark_on) {
+      const position mark = mark_offset(s_);
+      block_from = std::min(mark, cursor(s_));
+      block_to = std::max(mark, cursor(s_));
+    }
+    std::string run;
+    std::uint8_t run_attr = normal;
+    int run_col = start_col;
+    auto flush_run = [&] {
+      if (!run.empty()) lib_.window_text(handle_, row, run_col, run, run_attr);
+      run.clear();
+    };
+    int col = start_col;
+    for (position p = from; p < end && col < s_.text_width; ++p, ++col) {
+      const std::uint8_t attr = (p >= block_from && p < block_to) ? high : normal;
+      if (attr != run_attr && !run.empty()) {
+        flush_run();
+        run_col = col;
+      }
+      if (run.empty()) run_col = col;
+      run_attr = attr;
+      run.push_back(static_cast<char>(char_at(s_, p)));
+    }
+    if (run_attr != normal) {
+      flush_run();
+      run_col = col;
+      run_attr = normal;
+    }
+    if (run.empty()) run_col = col;
+    if (col < s_.text_width) run.append(static_cast<std::size_t>(s_.text_width - col), ' ');
+    flush_run();
+  }
+
+  void place_cursor() { lib_.set_window_cursor(handle_, s_.row, s_.column); }
+
+  library& lib_;
+  const settings& set_;
+  int handle_;
+  text_buffer& text_;
+  edit_state s_;
+  command_set previous_commands_;
+  bool modified_ = false;
+  bool typeover_ = false;
+  bool pending_ = true;
+  bool full_redraw_ = true;
+  bool first_redraw_ = true;
+};
+
+}  // namespace
+
+int quote_percentage(std::string_view text) {
+  long quotes = 0, others = 0;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && !is_break(static_cast<std::uint8_t>(text[end]))) ++end;
+    const std::string_view line = text.substr(i, end - i);
+    if (line.substr(0, 5).find('>') != std::string_view::npos) ++quotes;
+    else if (!line.empty()) ++others;
+    i = end + 1;
+  }
+  if (others > quotes || quotes + others == 0) return -1;
+  return static_cast<int>(quotes * 100 / (quotes + others));
+}
+
+int edit_text(library& lib, const settings& set, int top, int left, int height, int width,
+              const std::string& title, text_buffer& text, std::size_t limit,
+              const end_routine& on_end, const std::string& file_name) {
+  const int handle = lib.open_window(top, left, height, width, title);
+  if (handle < 0) {
+    const bool fits = height + 2 + (title.empty() ? 0 : 2) <= lib.screen_rows() &&
+                      std::max<std::size_t>(static_cast<std::size_t>(std::max(width, 0)),
+                                            title.size() + 2) + 2 <=
+                          static_cast<std::size_t>(lib.screen_columns());
+    lib.message_box(message{fits ? msg::window_no_memory : msg::window_too_big, {},
+                            {static_cast<long>(height), static_cast<long>(width)}});
+    if (on_end) on_end(edit_result::no_window, text, file_name);
+    return edit_result::no_window;
+  }
+  editing_window w(lib, set, handle, text);
+  int result = w.enter(limit);
+  if (result == 0) {
+    // The window is the one the indicators show until it closes, also
+    // when the run ends inside it.
+    struct active_scope {
+      editing_window* previous_window = active_window;
+      indicators previous_drawn = drawn_indicators;
+      explicit active_scope(editing_window& w) {
+        active_window = &w;
+        drawn_indicators = {};
+      }
+      ~active_scope() {
+        active_window = previous_window;
+        drawn_indicators = previous_drawn;
+      }
+    } scope(w);
+    for (;;) {
+      result = w.run();
+      if (text.text().empty()) result |= edit_result::empty;
+      if (!on_end || on_end(result, text, file_name) != -1) break;
+      w.resume();
+    }
+    w.leave();
+  } else if (on_end) {
+    on_end(result, text, file_name);
+  }
+  lib.close_window(handle);
+  return result;
 }
 
 int save_on_end(library& lib, int result, text_buffer& text, const std::string& file_name) {
@@ -15,6 +546,26 @@ int save_on_end(library& lib, int result, text_buffer& text, const std::string& 
   return 0;
 }
 
-void status_indicators(library&) {}
+void status_indicators(library& lib) {
+  if (!active_window) return;
+  lib.freeze();
+  if (lib.cell(indicator_row, insert_column + 1).ch != ' ' &&
+      lib.cell(indicator_row, insert_column + 2).ch != ' ') {
+    drawn_indicators = {};
+  }
+  const std::uint8_t frame = lib.colour(colour_slot::frame);
+  const bool typeover = active_window->typeover();
+  if (drawn_indicators.typeover != typeover) {
+    lib.write_text(indicator_row, insert_column, typeover ? typeover_text : insert_text, frame);
+    drawn_indicators.typeover = typeover;
+  }
+  const bool mark = active_window->marking();
+  if (drawn_indicators.mark != mark) {
+    lib.write_text(indicator_row, lib.screen_columns() / 2 - 5, mark ? mark_text : no_mark_text,
+                   frame);
+    drawn_indicators.mark = mark;
+  }
+  lib.unfreeze();
+}
 
 }  // namespace dov::kwil

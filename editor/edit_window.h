@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "editor/library.h"
 #include "editor/settings.h"
@@ -23,6 +25,54 @@ constexpr int no_work_buffer = -1;    // no memory for the work buffer (0x8009)
 constexpr int too_long = -2;          // the text is longer than limit - 1 (0x804F)
 }  // namespace edit_result
 
+// The editing commands the window carries out while it is open.
+namespace edit_command {
+constexpr int end_edit = 0;
+constexpr int restore_text = 2;
+constexpr int delete_left = 3;
+constexpr int paste = 4;
+constexpr int delete_right = 5;
+constexpr int new_line = 7;
+constexpr int toggle_mark = 9;
+constexpr int tab = 10;
+constexpr int toggle_insert = 11;
+constexpr int line_up = 12;
+constexpr int line_down = 13;
+constexpr int char_left = 14;
+constexpr int char_right = 15;
+constexpr int text_top = 16;
+constexpr int text_bottom = 17;
+constexpr int line_home = 18;
+constexpr int line_end = 19;
+constexpr int page_up = 20;
+constexpr int page_down = 21;
+constexpr int word_left = 22;
+constexpr int word_right = 23;
+}  // namespace edit_command
+
+// Messages and help topics of the editing window.
+namespace msg {
+constexpr std::uint16_t window_no_memory = 0x8000;   // box: height, width
+constexpr std::uint16_t window_too_big = 0x8001;     // box: height, width
+constexpr std::uint16_t text_over_limit = 0x804F;    // box: the text does not fit the window
+constexpr std::uint16_t restore_question = 0x8050;   // question
+constexpr std::uint16_t save_question = 0x8051;      // question
+constexpr std::uint16_t clipboard_empty = 0x8052;    // box
+constexpr std::uint16_t text_full = 0x8053;          // box
+constexpr std::uint16_t block_marked = 0x8054;       // box
+constexpr std::uint16_t no_clipboard_memory = 0x8055;  // box
+constexpr std::uint16_t empty_block = 0x8056;        // box
+}  // namespace msg
+namespace help {
+constexpr std::uint16_t save_question = 0x8017;
+constexpr std::uint16_t restore_question = 0x8018;
+constexpr std::uint16_t block_marked = 0x8019;
+constexpr std::uint16_t clipboard_empty = 0x801A;
+constexpr std::uint16_t text_full = 0x801B;
+constexpr std::uint16_t no_clipboard_memory = 0x801C;
+constexpr std::uint16_t empty_block = 0x801D;
+}  // namespace help
+
 // Called when editing ends, with the result, the text buffer and the
 // file name; -1 resumes editing in the same window, anything else closes
 // it.
@@ -32,7 +82,7 @@ using end_routine =
 // Edits `text` in a framed window of width + 2 columns and height + 2
 // rows (height + 4 with a title) placed by the library from `top` and
 // `left`; `limit` is the size of the work buffer. Gives the result (see
-// edit_result).
+// edit_result). While it runs only the editing commands are delivered.
 int edit_text(library& lib, const settings& set, int top, int left, int height, int width,
               const std::string& title, text_buffer& text, std::size_t limit,
               const end_routine& on_end, const std::string& file_name);
@@ -43,8 +93,16 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
 int save_on_end(library& lib, int result, text_buffer& text, const std::string& file_name);
 
 // The status indicators (insert/typeover and mark) in the top border of
-// the editing window; the idle routine while the window is open. Does
-// nothing when no editing window is open.
+// the editing window, drawn again when something has covered them; the
+// idle work while the window is open. Does nothing when no editing
+// window is open.
 void status_indicators(library& lib);
+
+// The share of quote lines in a text (lines ended by hard or soft
+// breaks): a line is a quote when a ">" stands in its first five
+// characters, other when it is not empty. The percentage, rounded down,
+// or -1 when there are more other lines than quotes or no lines at all
+// (nothing to warn about).
+int quote_percentage(std::string_view text);
 
 }  // namespace dov::kwil

@@ -371,12 +371,19 @@ class library {
   virtual kwil::disk_space disk_space() { return {}; }
   // Runs a command line through the command interpreter, or an
   // interactive one when `command` is empty, after writing `intro` on the
-  // terminal (cooked mode, mouse reports off); takes the terminal back
-  // afterwards and repaints the whole screen. 0 on success, else the
-  // interpreter's completion code, -1 when it cannot be started.
+  // terminal (its own mode, mouse reports off); takes the keyboard back
+  // afterwards. The terminal keeps what the command wrote (console_echo
+  // adds to it) until repaint() draws the whole screen again. 0 on
+  // success, else the interpreter's completion code, -1 when it cannot be
+  // started.
   virtual int run_command(const std::string& /*command*/, std::string_view /*intro*/) {
     return -1;
   }
+  // Console text (code page 437, CR and LF) also written on the terminal
+  // below what a command wrote, while its output is kept in view.
+  virtual void console_echo(std::string_view /*text*/) {}
+  // The whole screen drawn again (after a command; what it drew is unknown).
+  virtual void repaint() {}
   // A zero-filled block of n bytes, or nullptr when there is no memory.
   virtual block allocate(std::size_t n);
 

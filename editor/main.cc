@@ -1,18 +1,37 @@
 // Kwil: the reply editor.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/program_info.h"
+#include "editor/config.h"
+#include "editor/screen_library.h"
+#include "editor/start_up.h"
 #include "editor/usage.h"
-#include "platform/screen.h"
 
 int main(int argc, char** argv) {
-  dov::answer_help_or_version(argc, argv, {"kwil", dov::kwil::usage_text, "2.00"});
+  using namespace dov::kwil;
+  dov::answer_help_or_version(argc, argv, {"kwil", usage_text, "2.00"});
   if (argc < 2) {
     std::fputs("\n\r\"KWIL\" Requires a filename to edit on the command-line\n\r", stdout);
     return 1;
   }
-  const std::string file_name = argv[1];  // further arguments are ignored
-  dov::screen::init();
-  return file_name.empty() ? 1 : 0;
+  screen_library lib;
+  editor_run run(lib);
+  start_run(run, argv[1]);  // further arguments are ignored
+  take_screen(run);
+  hand_program_texts(run);
+  register_fatal_end(run);
+  reset_settings(run);
+  read_configuration(run.set, lib);
+  set_up_screen(run);
+  install_commands(run);
+  report_multitasker(run);
+  const bool have_buffer = allocate_text(run);
+  if (have_buffer) {
+    load_file(run);
+    edit(run);
+  }
+  run.away.closing_report();
+  return have_buffer ? EXIT_SUCCESS : EXIT_FAILURE;
 }

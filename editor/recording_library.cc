@@ -37,6 +37,36 @@ void recording_library::set_fatal_end(routine r) {
   record(std::move(c));
 }
 
+void recording_library::open_data_file(std::string name) {
+  recorded_call c;
+  c.what = recorded_call::kind::data_file;
+  c.text = std::move(name);
+  c.value = 1;
+  record(std::move(c));
+}
+
+void recording_library::close_data_file() {
+  recorded_call c;
+  c.what = recorded_call::kind::data_file;
+  record(std::move(c));
+}
+
+void recording_library::set_border_colour(int colour) {
+  recorded_call c;
+  c.what = recorded_call::kind::border_colour;
+  c.value = colour;
+  record(std::move(c));
+}
+
+int recording_library::bios_video(int function, int subfunction, int value) {
+  recorded_call c;
+  c.what = recorded_call::kind::bios_video;
+  c.value = value;
+  c.args = {static_cast<long>(function), static_cast<long>(subfunction)};
+  record(std::move(c));
+  return 0;
+}
+
 int recording_library::set_text_mode(int m) {
   recorded_call c;
   c.what = recorded_call::kind::set_text_mode;
@@ -404,6 +434,8 @@ int recording_library::run_command(const std::string& command, std::string_view 
   command_results.pop_front();
   return r;
 }
+
+void recording_library::repaint() { record({recorded_call::kind::repaint}); }
 
 block recording_library::allocate(std::size_t n) {
   if (n > max_allocation) return nullptr;

@@ -27,7 +27,8 @@ struct recorded_call {
     frame_open, frame_close,
     bind_key, install_handler, withdraw_handler, handler_run, set_enabled, set_idle, idle,
     set_rows, set_text_mode, freeze, unfreeze, refresh_state, reset_windows,
-    pointer_aside, pointer_back, run_command, fatal_end_set, program_texts, file_name,
+    pointer_aside, pointer_back, run_command, repaint, fatal_end_set, program_texts, file_name,
+    data_file, border_colour, bios_video,
   };
   kind what = kind::error_report;
   std::uint16_t number = 0;  // message number (0 for a literal text), help topic, title
@@ -64,6 +65,10 @@ class recording_library : public library {
                          std::string banner1, std::string banner2) override;
   void set_file_name(std::string name) override;
   void set_fatal_end(routine r) override;
+  void open_data_file(std::string name) override;
+  void close_data_file() override;
+  void set_border_colour(int colour) override;
+  int bios_video(int function, int subfunction, int value) override;
 
   int screen_rows() const override { return rows; }
   int video_mode() const override { return mode; }
@@ -131,6 +136,8 @@ class recording_library : public library {
   std::uint64_t free_memory() override { return memory; }
   kwil::disk_space disk_space() override { return disk; }
   int run_command(const std::string& command, std::string_view intro) override;
+  void console_echo(std::string_view text) override { echoed += text; }
+  void repaint() override;
   block allocate(std::size_t n) override;
 
   // The message numbers of the error reports and boxes, in order.
@@ -164,6 +171,7 @@ class recording_library : public library {
   kwil::disk_space disk{true, 100'000'000, 40'000'000};
   std::size_t max_allocation = std::numeric_limits<std::size_t>::max();
   int default_idle_runs = 0;
+  std::string echoed;                   // console_echo's text
   int freeze_depth = 0;
 
  private:

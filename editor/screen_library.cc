@@ -592,7 +592,16 @@ kwil::disk_space screen_library::disk_space() {
 }
 
 int screen_library::run_command(const std::string& command, std::string_view intro) {
+  screen::hold_terminal(true);
   return process::run_shell(command, intro);
 }
+
+void screen_library::console_echo(std::string_view text) { screen::write_held(text); }
+
+void screen_library::repaint() { screen::hold_terminal(false); }
+
+// Colour 0 (black on black, the console colour before the closing report
+// sets one) is shown as the normal white on black.
+std::uint8_t screen_library::adjust_colour(std::uint8_t attr) const { return attr == 0 ? normal_attr : attr; }
 
 }  // namespace dov::kwil

@@ -112,6 +112,9 @@ class screen_library : public library {
   std::uint64_t free_memory() override;
   kwil::disk_space disk_space() override;
   int run_command(const std::string& command, std::string_view intro) override;
+  void console_echo(std::string_view text) override;
+  void repaint() override;
+  std::uint8_t adjust_colour(std::uint8_t attr) const override;
 
   // The window of a handle, for tests: frame corners included.
   int open_window_count() const { return static_cast<int>(windows_.size()); }

@@ -368,6 +368,7 @@ TEST(MessageTexts, TheTwoTablesDifferWhereNumbersAreShared) {
     EXPECT_NE(message_text(n), error_text(n));
   }
   EXPECT_EQ(message_string(message{0x7777, {}, {}}), "Message 7777");
+  for (const std::uint16_t help_line : {0x80F2, 0x8042}) EXPECT_LE(message_text(help_line).size(), 80u);
 }
 
 }  // namespace

@@ -35,9 +35,10 @@ Environment:
   DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
 
 Exit status: 0 when the menu is left with Esc; otherwise the converter's
-status, or an error code: 1 no source for Esc2Txt, 4 out of memory,
-5 name longer than 80 characters, 20 converter not found or not started;
-124 when a key script runs out.
+status, or an error code: 1 no source for Esc2Txt, 2 the dialogs without
+a terminal (and without DOV_VIDEO), 4 out of memory, 5 name longer than 80
+characters, 20 converter not found or not started; 124 when a key script
+runs out.
 
 See dov(1).
 )";

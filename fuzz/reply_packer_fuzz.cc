@@ -1,9 +1,7 @@
 // Kyr2Rep's body-block packer over any reply text. The first byte chooses
-// the wrap width. No reply may have more than 98 body blocks, no output
-// line may be longer than the width, and while the block limit is not
-// reached no character other than a blank may be lost or invented. The
-// blocks must be those of the packing rules played as written down
-// (reference_stream).
+// the wrap width. No output line may be longer than the width, and no
+// character other than a blank may be lost or invented. The blocks must be
+// those of the packing rules played as written down (reference_stream).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,20 +15,19 @@ namespace {
 
 // The packing rules as written down: pieces of at most 2047 characters,
 // each line end a blank, lines broken at the last blank at or before the
-// width, 96 blocks made while reading and what is pending after them.
+// width, the whole text packed.
 std::string reference_stream(std::string_view file, std::uint16_t width) {
   const std::string text = dov::kyr2rep::dos_text(file);
   const char line_end = static_cast<char>(dov::qwk_block::line_end);
   std::string pending, stream;
-  std::size_t blocks = 0, at = 0;
+  std::size_t at = 0;
   const auto cut_block = [&] {
     if (pending.size() > 128) {
       stream += pending.substr(0, 128);
       pending.erase(0, 128);
-      ++blocks;
     }
   };
-  while (at < text.size() && blocks < 96) {
+  while (at < text.size()) {
     std::size_t n = 0;
     while (n < 2047 && at + n < text.size())
       if (text[at + n++] == '\n') break;
@@ -48,7 +45,6 @@ std::string reference_stream(std::string_view file, std::uint16_t width) {
         piece.erase(0, width);
       }
       cut_block();
-      if (blocks == 96) break;
     }
     if (!piece.empty()) pending += piece + line_end;
     cut_block();
@@ -76,15 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c != static_cast<char>(dov::qwk_block::line_end)) text += c;
 
   const auto blocks = k::pack_body(text, width);
-  dov::fuzz::check(blocks.size() <= k::body_block_limit + 2, "more than 98 body blocks");
-
   std::string stream;
   for (const auto& b : blocks) stream.append(reinterpret_cast<const char*>(b.data()), b.size());
   dov::fuzz::check(stream == reference_stream(text, width), "the blocks differ from the packing rules");
-  // Below the limit every line ends with 0xE3 and is at most the width
-  // plus the blank that replaced its line end; after the last one comes
-  // only padding. (Past the limit a piece may stand unbroken.)
-  if (blocks.size() < k::body_block_limit) {
+  // Every line ends with 0xE3 and is at most the width plus the blank that
+  // replaced its line end; after the last one comes only padding.
+  {
     std::size_t line = 0;
     for (char c : stream) {
       if (c == static_cast<char>(dov::qwk_block::line_end)) {
@@ -100,13 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dov::fuzz::check(stream.find_first_not_of(' ', last_end + 1) == std::string::npos, "text after the last line end");
     }
   }
-  if (blocks.size() < k::body_block_limit) {
+  {
     std::size_t given = 0, kept = 0;
     for (char c : k::dos_text(text))
       if (counts(c)) ++given;
     for (char c : stream)
       if (counts(c)) ++kept;
-    dov::fuzz::check(given == kept, "a character was lost or invented below the block limit");
+    dov::fuzz::check(given == kept, "a character was lost or invented");
   }
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "kyr2rep/reply_writer.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/packet_reader.h"
+#include "platform/unit_of_work.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string blocks = dov::kyr2rep::reply_blocks(record, sender, text, trailer, width, names);
     dov::fuzz::check(blocks.size() % 128 == 0, "a reply that is not whole blocks");
     const std::size_t count = blocks.size() / 128;
-    dov::fuzz::check(count >= 2 && count <= 100, "a reply of fewer than 2 or more than 100 blocks");
+    dov::fuzz::check(count >= 2, "a reply of fewer than 2 blocks");
 
     dov::qwk::block header;
     std::copy_n(reinterpret_cast<const std::uint8_t*>(blocks.data()), 128, header.begin());
@@ -172,11 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  [&](std::string_view line) {
                    dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
                  });
-    const std::size_t body_blocks = count - 2;
-    if (body_blocks < 96)
-      dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
-    else
-      dov::fuzz::check(count_kept(body) <= count_kept(dov::kyr2rep::dos_text(text)), "text invented");
+    dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");
@@ -188,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.config.wrap_width = width;
   settings.config.names_upper = names.upper;
   settings.config.names_proper = names.proper;
-  dov::kyr2rep::write_reply_file(settings, records, trailer);
+  dov::files::unit_of_work work;
+  dov::kyr2rep::write_reply_file(settings, work, records, trailer);
   dov::fuzz::check(dov::fuzz::read_file("DOVBBS.MSG") == file, "the writer's file differs from its blocks");
+  dov::fuzz::check(work.commit() == nullptr, "the message file could not be committed");
   return 0;
 }

@@ -8,11 +8,13 @@
 #include "kyr2rep/reply_input.h"
 #include "kyr2rep/start_up.h"
 #include "kyr2rep/usage.h"
+#include "platform/unit_of_work.h"
 
 int main(int argc, char** argv) {
   dov::answer_help_or_version(argc, argv, {"kyr2rep", dov::kyr2rep::usage_text});
   using namespace dov::kyr2rep;
   run_settings s = start_up(argc, argv);
+  lock_directories(s);
   paint_screen(s);
   check_disk_space(s);
   read_user_file(s);
@@ -22,9 +24,11 @@ int main(int argc, char** argv) {
   const std::vector<reply_record> records = read_reply_headers(s);
   check_archivers(s);
   const bool reopened = reopen_packet(s);
-  const reply_file_result written = write_reply_file(s, records, trailer);
+  // Undone on any failure until the packet holds the replies.
+  dov::files::unit_of_work message_file(journal_name);
+  const reply_file_result written = write_reply_file(s, message_file, records, trailer);
+  pack_reply_file(s, message_file);
   delete_reply_files(s, written.packed_texts);
-  pack_reply_file(s);
   show_closing(s, written.reply_count, reopened);
   return EXIT_SUCCESS;
 }

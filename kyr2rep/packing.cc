@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "common/checked_output.h"
 #include "common/fatal_error.h"
+#include "common/reply_message_file.h"
 #include "kyr2rep/progress_box.h"
 #include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_archiver.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int error_cannot_write = 3;
 constexpr int error_child_failed = 20;
+constexpr int error_not_reply_packet = 24;
 constexpr const char* interpreter_output_name = "No.Msg";
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
@@ -75,24 +78,42 @@ void check_archivers(const run_settings& s) {
 }
 
 bool reopen_packet(const run_settings& s) {
-  if (!packet_exists(s)) return false;
-  show_status("Reopening outgoing reply-bag...");
-  // A message file left by an earlier run whose packing failed holds what
-  // that run unpacked plus its own replies, which are nowhere else now:
-  // unpacking over it would bring back the packet's older copy and lose
-  // them. The leftover is the newer text, so it is extended instead.
-  if (files::file_size(message_file_name(s)) > 0) return true;
-  run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
-               name_on_disk(message_file_name(s)), s.screen_attribute);
-  return true;
+  const bool reopened = packet_exists(s);
+  const std::string message = message_file_name(s);
+  // A message file left by an earlier run that was killed holds what that
+  // run unpacked plus its own replies: unpacking over it would bring back
+  // the packet's older copy. The leftover is the newer text, so it is
+  // extended instead, once it has passed the check below.
+  const bool leftover = files::file_size(message) > 0;
+  if (reopened) {
+    show_status("Reopening outgoing reply-bag...");
+    if (!leftover) {
+      const bool existed = files::exists(message);
+      run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
+                   name_on_disk(message), s.screen_attribute);
+      // A packet that gives no message file is treated as new (block 0 is
+      // written); one that gives a damaged one stops the run before any
+      // reply goes after the damage, and the file the unpacking made goes.
+      if (files::file_size(message) > 0 && !reply_message_file::file_sound(message, s.board.board_id)) {
+        if (!existed) files::remove(files::resolve(message));
+        fatal_error(error_not_reply_packet, name_on_disk(packet_path(s)));
+      }
+    }
+  }
+  if (leftover && !reply_message_file::file_sound(message, s.board.board_id)) {
+    fatal_error(error_not_reply_packet, name_on_disk(message));
+  }
+  return reopened;
 }
 
 std::string delete_command_line(const run_settings& s) {
-  return "DEL " + s.mail_directory + "??.Msg > " + s.mail_directory + interpreter_output_name;
+  return "DEL " + s.mail_directory + reply_text_wildcard + " > " + s.mail_directory + interpreter_output_name;
 }
 
 void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts) {
   show_status("Deleting KYR Response files...");
+  // Told as the DOS command line would read; carried out with its parts
+  // as values, so a mail directory of any length or with blanks works.
   const std::string command = delete_command_line(s);
 
   std::vector<held_file> held;
@@ -113,15 +134,21 @@ void delete_reply_files(const run_settings& s, const std::vector<std::string>& p
     restore(held);
     fatal_error(error_child_failed, s.mail_directory + response_file_name);
   }
-  const int status = process::run_command_line(command);
+  const int status =
+      process::delete_matching(s.mail_directory, reply_text_wildcard, s.mail_directory + interpreter_output_name);
   restore(held);
   if (status != 0) fatal_error(error_child_failed, command);
 }
 
-void pack_reply_file(const run_settings& s) {
+void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
-  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, name_on_disk(packet_path(s)),
+  const std::string packet = name_on_disk(packet_path(s));
+  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet,
                name_on_disk(message_file_name(s)), s.screen_attribute);
+  // The reader's files are deleted next: the packet must be on the disk
+  // first. Until then a failure still undoes the message file.
+  if (!files::sync_file(packet)) fatal_error(error_cannot_write, packet);
+  commit_or_stop(message_file);
 }
 
 }  // namespace dov::kyr2rep

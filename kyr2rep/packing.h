@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kyr2rep/run_settings.h"
+#include "platform/unit_of_work.h"
 
 namespace dov::kyr2rep {
 
@@ -17,21 +18,29 @@ void check_archivers(const run_settings& s);
 
 // Unpacks an existing packet so the new replies are added to its message
 // file. True when a packet existed (the replies are then "added"). A
-// non-empty message file left over from a run whose packing failed is
-// newer than the packet's copy and is kept: no unpack over it.
+// non-empty message file left over from a run that was killed is newer
+// than the packet's copy and is kept: no unpack over it. Before anything
+// is written or deleted: error 24 with the packet's name when the
+// unpacked message file is not whole blocks beginning with block 0 (the
+// file the unpacking made is removed), with the leftover's name when a
+// leftover is not.
 bool reopen_packet(const run_settings& s);
 
 // The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"
 // with the mail directory in both places.
 std::string delete_command_line(const run_settings& s);
 
-// Deletes "Response.Kyr" (error 20 with its path when it cannot) and the
-// reply texts through the command interpreter (error 20 with the command
-// line when it fails). The message file and every "??.Msg" file that is
-// not a packed reply text are kept out of the deletion.
+// After packing: deletes "Response.Kyr" (error 20 with its path when it
+// cannot) and the reply texts by the pattern "??.Msg" in the mail
+// directory, the messages going to "No.Msg" there (error 20 with the DEL
+// command line when that fails). The message file and every "??.Msg" file
+// that is not a packed reply text are kept out of the deletion.
 void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts);
 
-// Has the pack program move the message file into the packet.
-void pack_reply_file(const run_settings& s);
+// Has the pack program move the message file into the packet, then makes
+// the packet durable (error 3 with its name when it cannot be) and settles
+// `message_file`. A failure before that undoes the message file, so the
+// reader's files and the message file are as they were before the run.
+void pack_reply_file(const run_settings& s, files::unit_of_work& message_file);
 
 }  // namespace dov::kyr2rep

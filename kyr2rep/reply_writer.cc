@@ -114,7 +114,7 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
     }
   };
 
-  while (!pieces.at_end() && blocks.size() < body_block_limit) {
+  while (!pieces.at_end()) {
     piece.assign(*pieces.next(body_piece_limit));
     if (piece.back() == '\n') piece.back() = ' ';
     std::string_view t = piece;
@@ -135,7 +135,6 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
       }
       pending.push_back(static_cast<char>(qwk_block::line_end));
       cut_block();
-      if (blocks.size() == body_block_limit) break;
     }
     if (!t.empty()) {
       pending.append(t);
@@ -143,8 +142,11 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
     }
     cut_block();
   }
-  if (!pending.empty()) {
+  // Nothing is left behind: whatever is still pending fills the last
+  // blocks, the very last one padded.
+  while (!pending.empty()) {
     blocks.push_back(padded_block(std::string_view(pending).substr(0, qwk_block::size)));
+    pending.erase(0, std::min(pending.size(), qwk_block::size));
   }
   return blocks;
 }

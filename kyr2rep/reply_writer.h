@@ -17,10 +17,13 @@ namespace dov::kyr2rep {
 constexpr std::size_t reply_blank_tail = qwk_block::conference + 1;
 
 constexpr std::size_t body_piece_limit = 2047;   // a 2048-byte line buffer
-constexpr std::size_t body_block_limit = 96;     // blocks made while the text is read
-// Each character read gives at least one byte of the blocks, so the 98
-// body blocks never take more text than this.
-constexpr std::size_t body_text_read_limit = 1 << 16;
+// The block count field holds six digits: a reply has at most 999,999
+// blocks, its header and closing block included.
+constexpr std::size_t max_reply_blocks = 999999;
+constexpr std::size_t max_body_blocks = max_reply_blocks - 2;
+// Each character of a text gives at least one byte of its blocks, so a
+// text longer than this can never be packed.
+constexpr std::size_t body_text_limit = max_body_blocks * qwk_block::size;
 
 // Block 0 of a new file: the board identifier padded with blanks.
 qwk_block::bytes first_block(std::string_view board_id);
@@ -46,9 +49,10 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
 // The body blocks of a reply text (the text file's bytes): read in pieces of
 // at most 2047 characters, each line end turned into a blank, lines broken
 // at the last blank at or before `wrap_width` (else cut at it), every line
-// followed by 0xE3, the lines flowing through 128-byte blocks; at most 96
-// blocks while reading plus two from what is then pending; the last one
-// padded with blanks.
+// followed by 0xE3, the lines flowing through 128-byte blocks, the last one
+// padded with blanks. The whole text is packed, however long: a reply is
+// never cut short. (More than `max_body_blocks` blocks cannot be counted
+// in the header; the caller refuses such a text.)
 std::vector<qwk_block::bytes> pack_body(std::string_view text, std::uint16_t wrap_width);
 
 // A block holding `text` (at most 128 bytes) padded with blanks.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kyr2rep/dos_text.h"
 #include "kyr2rep/reply_fixture.h"
 
 namespace dov::kyr2rep {
@@ -71,37 +72,32 @@ TEST(PackBody, LinesFlowThroughBlocksAsTheRulesSay) {
   EXPECT_EQ(pack_body(rep(62, 'x') + "\n" + rep(62, 'y') + "\n", 77).size(), 1u);
 }
 
-TEST(PackBody, StopsReadingAtTheNinetySixthBlockFromTheOuterLoop) {
-  // 64 characters a line: a block is cut whenever a third line is pending,
-  // so the 96th block is made after the 193rd line and what is pending gives
-  // the 97th; later lines are left out.
+TEST(PackBody, LongReplyIsPackedWhole) {
+  // 300 lines of 64 characters, far more than 96 blocks: every line
+  // arrives, and only the last block is padded.
   std::string text, stream;
   for (int i = 0; i < 300; ++i) {
     const std::string line = rep(61, 'a') + std::to_string(i % 10);
     text += line + "\r\n";
-    if (i < 193) stream += line + " " + E3;
+    stream += line + " " + E3;
   }
   const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
-  ASSERT_EQ(blocks.size(), 97u);
+  ASSERT_EQ(blocks.size(), (stream.size() + 127) / 128);
   EXPECT_EQ(joined(blocks), padded(stream));
 }
 
-TEST(PackBody, NinetySixthBlockInsideALongLineGivesTwoMore) {
-  // Long lines without blanks: the 96th block is made while a line is being
-  // broken; the rest of that piece, unbroken, gives at most two more blocks.
-  std::string text;
-  for (int i = 0; i < 20; ++i) text += rep(2000, 'a') + "\n";
-  const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
-  ASSERT_EQ(blocks.size(), 98u);
-  std::string unlimited;
+TEST(PackBody, LongLinesWithoutBlanksArePackedWhole) {
+  // Lines of 2000 letters are read in pieces and cut at the width; none of
+  // the 40,000 letters is lost.
+  std::string text, stream;
   for (int i = 0; i < 20; ++i) {
-    for (int j = 0; j < 25; ++j) unlimited += rep(77, 'a') + E3;
-    unlimited += rep(75, 'a') + " " + E3;
+    text += rep(2000, 'a') + "\n";
+    for (int j = 0; j < 25; ++j) stream += rep(77, 'a') + E3;
+    stream += rep(75, 'a') + " " + E3;
   }
-  const std::string out = joined(blocks);
-  EXPECT_EQ(out.substr(0, 96 * qwk_block::size), unlimited.substr(0, 96 * qwk_block::size));
-  // The two blocks after the limit hold the rest of the line as it was read.
-  EXPECT_EQ(out.substr(97 * qwk_block::size), rep(qwk_block::size, 'a'));
+  const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
+  EXPECT_GT(blocks.size(), 300u);
+  EXPECT_EQ(joined(blocks), padded(stream));
 }
 
 TEST(NameCase, UpperThenProperAsTheFlagsSay) {
@@ -171,7 +167,7 @@ TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
   entry.to = "ALL";
   entry.subject = "Hi";
   entry.date = "12 Nov 99  23:59:59";
-  const qwk_block::bytes block = header_block(record_of(entry), "SAM", {}, 100);
+  const qwk_block::bytes block = header_block(record_of(entry), "SAM", {}, 123456);
   const std::string s(block.begin(), block.end());
   EXPECT_EQ(s.substr(qwk_block::status, 1), " ");
   EXPECT_EQ(s.substr(qwk_block::number, 7), "5      ");
@@ -180,7 +176,7 @@ TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
   EXPECT_EQ(s.substr(qwk_block::to, 25), "ALL" + rep(22, ' '));
   EXPECT_EQ(s.substr(qwk_block::from, 25), "SAM" + rep(22, ' '));
   EXPECT_EQ(s.substr(qwk_block::reference, 8), "1234    ");
-  EXPECT_EQ(s.substr(qwk_block::blocks, 6), "100   ");
+  EXPECT_EQ(s.substr(qwk_block::blocks, 6), "123456");
   EXPECT_EQ(static_cast<unsigned char>(s[qwk_block::conference]), 5);
   EXPECT_EQ(s.substr(reply_blank_tail, 4), "    ");
 }
@@ -205,7 +201,7 @@ TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
 namespace dov::kyr2rep {
 namespace {
 
-TEST(PackBody, HostileTextsStayWithinTheLimit) {
+TEST(PackBody, HostileTextsArePackedWhole) {
   const struct {
     const char* name;
     std::string text;
@@ -219,10 +215,17 @@ TEST(PackBody, HostileTextsStayWithinTheLimit) {
          return s;
        }()},
   };
+  // Every character but the blanks and line ends comes out, in order.
+  const auto kept = [](std::string_view t) {
+    std::string k;
+    for (char c : t)
+      if (c != ' ' && c != '\n' && c != static_cast<char>(qwk_block::line_end)) k += c;
+    return k;
+  };
   for (const auto& c : cases) {
     const std::vector<qwk_block::bytes> blocks = pack_body(c.text, 77);
-    EXPECT_LE(blocks.size(), 98u) << c.name;
     EXPECT_GE(blocks.size(), 1u) << c.name;
+    EXPECT_EQ(kept(joined(blocks)), kept(dos_text(c.text))) << c.name;
   }
   // Nothing but carriage returns is an empty text.
   EXPECT_TRUE(pack_body(std::string(100000, '\r'), 77).empty());

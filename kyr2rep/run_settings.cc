@@ -4,7 +4,7 @@ namespace dov::kyr2rep {
 
 std::string user_file_path(const run_settings& s) { return s.mail_directory + "User" + s.node + ".Kyr"; }
 std::string mailbag_file_path(const run_settings& s) { return s.mail_directory + "Bat" + s.node + "Mail.Kyr"; }
-std::string reply_text_pattern(const run_settings& s) { return s.mail_directory + "??.Msg"; }
+std::string reply_text_pattern(const run_settings& s) { return s.mail_directory + reply_text_wildcard; }
 std::string message_file_name(const run_settings& s) { return s.board.board_id + ".Msg"; }
 std::string packet_path(const run_settings& s) { return s.config.bundle_path + s.board.board_id + ".REP"; }
 

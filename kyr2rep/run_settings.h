@@ -21,11 +21,19 @@ struct run_settings {
   kyr_config config;
 };
 
+// The reply texts "%u.Msg" as DOS finds them: names of one or two characters.
+constexpr const char* reply_text_wildcard = "??.Msg";
+
 // Names derived from the settings.
 std::string user_file_path(const run_settings& s);     // mail directory + "User%c.Kyr"
 std::string mailbag_file_path(const run_settings& s);  // mail directory + "Bat%cMail.Kyr"
 std::string reply_text_pattern(const run_settings& s); // mail directory + "??.Msg"
 std::string message_file_name(const run_settings& s);  // board identifier + ".Msg", current directory
 std::string packet_path(const run_settings& s);        // bundle path + board identifier + ".REP"
+
+// What the run is doing to the message file, kept beside it (a dot-file of
+// the current directory, under the run's lock) so that the next run can
+// undo what a killed one left half done.
+constexpr const char* journal_name = ".KYR2REP.JNL";
 
 }  // namespace dov::kyr2rep

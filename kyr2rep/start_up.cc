@@ -2,18 +2,21 @@
 
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
+#include "common/run_lock.h"
 #include "common/window.h"
 #include "kyr2rep/file_bytes.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/unit_of_work.h"
 
 namespace dov::kyr2rep {
 
 namespace {
 constexpr int error_cannot_open = 1;
 constexpr int error_cannot_read = 2;
+constexpr int error_cannot_write = 3;
 constexpr int error_not_a_qwk_mailbag = 19;
 constexpr int error_no_disk_space = 25;
 constexpr std::size_t mailbag_header_read_limit = 1 << 20;
@@ -32,6 +35,12 @@ run_settings start_up(int argc, const char* const* argv) {
   }
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
   return s;
+}
+
+void lock_directories(const run_settings& s) {
+  lock_directory("");
+  if (!s.mail_directory.empty() && !files::same_entry(s.mail_directory, "")) lock_directory(s.mail_directory);
+  if (!files::unit_of_work::recover(journal_name)) fatal_error(error_cannot_write, journal_name);
 }
 
 bool enough_space(std::int64_t total_bytes, std::int64_t free_bytes) {

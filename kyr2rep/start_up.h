@@ -13,6 +13,13 @@ namespace dov::kyr2rep {
 // mode when "$$Active.Kyr" is here, else error 21) and the directories.
 run_settings start_up(int argc, const char* const* argv);
 
+// One run at a time: the directory lock on the current directory and on
+// the mail directory (once when they are one), before any file is
+// touched; error 23 with the directory's name when another run holds
+// either. Then what a killed run left half done in the message file is
+// undone (its journal); error 3 with the journal's name when it cannot be.
+void lock_directories(const run_settings& s);
+
 // Needed = 5/4 of the reply texts' total size, in 64 bits; error 1 with
 // the pattern when there is no reply text, 25 with the mail directory
 // when the current directory's file system has less free space.

@@ -33,8 +33,9 @@ Environment:
   DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
 
 Exit status: 0 done; 1 cannot open a file, 2 cannot read a file, 3 cannot
-write a file, 19 no proper Node line, 20 archiver not found or failed,
-21 wrong number of arguments, 25 not enough free disk space.
+write a file, 19 the mailbag does not come from a QWK packet, 20 archiver
+not found or failed, 21 wrong number of arguments, 23 another run in this
+directory, 25 not enough free disk space.
 
 See kyr2rep(1).
 )";

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -237,6 +238,29 @@ std::string current_directory() {
 std::string directory_part(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.empty() ? "." : resolve(a).c_str(), &sa) != 0) return false;
+  if (::stat(b.empty() ? "." : resolve(b).c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool sync_file(const std::string& path) {
+  const std::string found = resolve(path);
+  const int fd = ::open(found.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fdatasync(fd) == 0;
+  ::close(fd);
+  if (ok) {
+    const std::string dir = directory_part(found);
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = dfd >= 0 && ::fsync(dfd) == 0;
+    if (dfd >= 0) ::close(dfd);
+  }
+  return ok;
 }
 
 }  // namespace dov::files

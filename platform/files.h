@@ -93,4 +93,14 @@ std::string current_directory();
 // Directory part of a path, with its trailing '/' ("" when none).
 std::string directory_part(std::string_view path);
 
+// Whether two paths ("" is the current directory) name one directory
+// entry, however they are spelt (links, "..", letter case of the last
+// component). False when either cannot be found.
+bool same_entry(const std::string& a, const std::string& b);
+
+// Flushes an existing file's data to the disk (fdatasync), then its
+// directory (fsync), so a file another program wrote is durable before the
+// caller deletes what it was made from. False when either step fails.
+bool sync_file(const std::string& path);
+
 }  // namespace dov::files

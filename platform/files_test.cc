@@ -307,5 +307,27 @@ TEST(Paths, DirectoryPartAndFreeSpace) {
   EXPECT_EQ(current_directory().front(), '/');
 }
 
+TEST(Paths, SameEntryHoweverSpelt) {
+  scratch_dir d;
+  ASSERT_EQ(::mkdir((d / "Mail").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((d / "other").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((d / "Mail").c_str(), (d / "link").c_str()), 0);
+  EXPECT_TRUE(same_entry(d / "Mail", d / "Mail/"));
+  EXPECT_TRUE(same_entry(d / "Mail", d / "other/../Mail"));
+  EXPECT_TRUE(same_entry(d / "Mail", d / "MAIL"));  // last component, case ignored
+  EXPECT_TRUE(same_entry(d / "Mail", d / "link"));
+  EXPECT_TRUE(same_entry("", current_directory()));
+  EXPECT_FALSE(same_entry(d / "Mail", d / "other"));
+  EXPECT_FALSE(same_entry(d / "Mail", d / "missing"));
+}
+
+TEST(Paths, SyncFileOnlyForAnExistingFile) {
+  scratch_dir d;
+  write_text(d / "PACKET.REP", "bytes");
+  EXPECT_TRUE(sync_file(d / "packet.rep"));
+  EXPECT_FALSE(sync_file(d / "missing.rep"));
+  EXPECT_FALSE(sync_file(d.path()));
+}
+
 }  // namespace
 }  // namespace dov::files

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "platform/terminal_writer.h"
 #include "platform/video_file.h"
@@ -71,6 +72,7 @@ struct state {
   bool mouse = false;
   std::int64_t last_flush_ns = 0;
   int start_rows = min_rows;         // rows at init
+  bool held = false;                 // the terminal keeps what another program wrote
 };
 
 state& the() {
@@ -288,8 +290,26 @@ void flush() {
   state& s = the();
   if (!s.started || s.finished) return;  // nothing drawn yet: nothing to show
   s.last_flush_ns = coarse_now_ns();
-  if (s.tty) draw(s);
+  if (s.tty && !s.held) draw(s);
   save_video(s);
+}
+
+void hold_terminal(bool held) {
+  state& s = ready();
+  if (s.held == held) return;
+  s.held = held;
+  if (!held) s.shown.reset();  // unknown what the terminal shows now
+}
+
+void write_held(std::string_view text) {
+  const state& s = ready();
+  if (!s.tty || !s.held) return;
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n' || ch == '\r') out.push_back(ch);
+    else out.append(cp437::glyph_utf8(static_cast<std::uint8_t>(ch)));
+  }
+  terminal::write_out(out);
 }
 
 void finish() {

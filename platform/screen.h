@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dov::screen {
@@ -61,6 +62,13 @@ void finish();
 // for plain text written on the way out, so that neither it nor the
 // shell's prompt lands inside the drawing.
 void finish_for_text();
+
+// While held, flushes leave the terminal alone (the DOV_VIDEO file is
+// still written), so what another program wrote there stays in view;
+// write_held() adds code page 437 text to it (CR and LF as they are).
+// Letting go draws the whole screen at the next flush.
+void hold_terminal(bool held);
+void write_held(std::string_view text);
 
 // Rows the display can show: the terminal's height (at most max_rows),
 // without a terminal the rows found at init.

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,10 @@ std::optional<space> current_disk_space() {
   if (::statvfs(".", &fs) != 0) return std::nullopt;
   const std::uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
   return space{static_cast<std::uint64_t>(fs.f_blocks) * unit, static_cast<std::uint64_t>(fs.f_bavail) * unit};
+}
+
+void set_environment(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 bool change_directory(const std::string& path) { return ::chdir(path.c_str()) == 0; }

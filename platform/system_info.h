@@ -20,6 +20,10 @@ struct space {
 };
 std::optional<space> current_disk_space();
 
+// Puts NAME=value into the program's environment, for the programs it
+// starts.
+void set_environment(const std::string& name, const std::string& value);
+
 // Makes `path` the current directory; false when it cannot.
 bool change_directory(const std::string& path);
 

@@ -35,9 +35,10 @@ Environment:
   DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
 
 Exit status: 0 done (also when the message limit is reached); 1 cannot open
-a file, 2 cannot read a file (a damaged packet), 3 cannot write a file,
-4 out of memory, 14 no proper Name line, 21 wrong number of arguments,
-25 not enough free disk space.
+a file, 2 cannot read a file (a damaged packet, packed or not), 3 cannot
+write a file, 4 out of memory, 14 no proper Name line, 20 no archiver for a
+packed packet, 21 wrong number of arguments, 23 another run in this
+directory, 25 not enough free disk space.
 
 See qwk2kyr(1).
 )";

@@ -13,14 +13,15 @@
 # build-fuzz/fuzz-work/<target>/corpus, seeded from fuzz/corpus/<target>/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tools/steps.sh"
 seconds=${1:-20}
 runs=${DOV_FUZZ_RUNS:-10000000}
 build="$top/build-fuzz"
 cores=$(nproc)
 build_jobs=$(( cores < 8 ? cores : 8 ))
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDOV_FUZZ=ON -DDOV_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_all -j "$build_jobs"
+CC=clang CXX=clang++ step cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDOV_FUZZ=ON -DDOV_BENCH=OFF
+step cmake --build "$build" --target fuzz_all -j "$build_jobs"
 work="$build/fuzz-work"
 mkdir -p "$work"
 failed=()

@@ -3,7 +3,8 @@
 # something is missing). Prints what is missing otherwise.
 set -u
 need=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev libvterm-dev
-      zip unzip arj lhasa tmux clang libclang-rt-14-dev)
+      zip unzip arj lhasa tmux clang libclang-rt-14-dev
+      groff-base dpkg-dev file binutils)
 missing=()
 for p in "${need[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -12,7 +13,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq >/dev/null 2>&1 || true
-    apt-get install -y -qq "${missing[@]}" >/dev/null || { echo "setup: apt-get install ${missing[*]} failed" >&2; exit 1; }
+    apt-get install -y -qq "${missing[@]}" || { echo "setup: apt-get install ${missing[*]} failed" >&2; exit 1; }
   else
     echo "setup: missing Debian packages: ${missing[*]} (run as root, or apt-get install them)" >&2
     exit 1

@@ -2,6 +2,7 @@
 
 #include "common/decimal.h"
 #include "common/qwk_block.h"
+#include "common/reply_message_file.h"
 #include "qwk2kyr/mailbag_format.h"
 
 namespace dov::unpost {
@@ -98,11 +99,11 @@ std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   return join_lines(lines, wrap_width);
 }
 
-std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::uint16_t wrap_width) {
+std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::string_view board_id,
+                                                     std::uint16_t wrap_width) {
   constexpr std::size_t block = qwk_block::size;
-  if (message_file.empty() || message_file.size() % block != 0) return std::nullopt;
-  // Block 0 is the board identifier and blanks, never a message header.
-  if (static_cast<std::uint8_t>(message_file[qwk_block::active]) == qwk_block::active_flag) return std::nullopt;
+  if (!reply_message_file::sound(static_cast<std::int64_t>(message_file.size()), message_file, board_id))
+    return std::nullopt;
   const std::size_t blocks = message_file.size() / block;
   std::vector<taken_reply> replies;
   for (std::size_t at = 1; at < blocks;) {

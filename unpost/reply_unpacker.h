@@ -44,9 +44,11 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 // - an empty line stays an empty line (the packer never writes one).
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
 
-// Every reply of a reply message file, in file order; nullopt when the
-// file is not whole 128-byte blocks beginning with block 0, or a reply's
-// block count is 0 or runs past the end of the file.
-std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::uint16_t wrap_width);
+// Every reply of a reply message file of the board `board_id`, in file
+// order; nullopt when the file is not whole 128-byte blocks beginning with
+// the board's block 0, or a reply's block count is 0 or runs past the end
+// of the file.
+std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::string_view board_id,
+                                                     std::uint16_t wrap_width);
 
 }  // namespace dov::unpost

@@ -123,14 +123,14 @@ std::string reply(const std::string& to, const std::string& text) {
 }
 
 TEST(TakeReplies, EveryReplyInFileOrder) {
-  const auto replies = take_replies(message_file({reply("ANN", "first\r\n"), reply("BOB", "")}), w77);
+  const auto replies = take_replies(message_file({reply("ANN", "first\r\n"), reply("BOB", "")}), "MYBBS", w77);
   ASSERT_TRUE(replies.has_value());
   ASSERT_EQ(replies->size(), 2u);
   EXPECT_EQ((*replies)[0].record.addressee, "ANN");
   EXPECT_EQ((*replies)[0].text, "first\r\n");
   EXPECT_EQ((*replies)[1].record.addressee, "BOB");
   EXPECT_EQ((*replies)[1].text, "");
-  const auto none = take_replies(message_file({}), w77);
+  const auto none = take_replies(message_file({}), "mybbs", w77);
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
 }
@@ -152,11 +152,12 @@ TEST(TakeReplies, DamagedFilesRefused) {
       {"a block and a byte", good.substr(0, 129)},
       {"cut inside a reply", good.substr(0, good.size() - 128)},
       {"no block 0", good.substr(128)},
+      {"block 0 of another board", "OTHER" + good.substr(5)},
       {"block count 0", zero_count},
       {"block count past the end", past_end},
       {"block count not a number", junk_count},
   };
-  for (const auto& c : cases) EXPECT_FALSE(take_replies(c.bytes, w77).has_value()) << c.name;
+  for (const auto& c : cases) EXPECT_FALSE(take_replies(c.bytes, "MYBBS", w77).has_value()) << c.name;
 }
 
 }  // namespace

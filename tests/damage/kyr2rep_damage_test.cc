@@ -117,5 +117,34 @@ TEST(Kyr2RepDamage, AnUnreadablePacketStopsTheRunWithEverythingKept) {
   EXPECT_EQ(differences(work_before, snapshot(s.work)), "");
 }
 
+TEST(Kyr2RepDamage, PacketWithADamagedMessageFileIsCode24WithEverythingKept) {
+  // A zip packet whose message file is not whole blocks after block 0: the
+  // new replies would follow the damage and no reader would find them.
+  const std::string block0 = "MYBBS" + std::string(123, ' ');
+  const struct {
+    const char* name;
+    std::string message_file;
+  } cases[] = {
+      {"five bytes", "MYBBS"},
+      {"block 0 and a cut block", block0 + std::string(60, ' ')},
+      {"no block 0", std::string(256, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const reader_files good;
+    setup s(good);
+    write_text(s.scratch / "MYBBS.MSG", c.message_file);
+    run_options zip;
+    zip.cwd = s.scratch.path();
+    zip.args = {"-q", s.work + "/MYBBS.REP", "MYBBS.MSG"};
+    if (run("/usr/bin/zip", zip).status != 0) GTEST_SKIP() << "zip is not installed";
+    const dir_snapshot mail_before = snapshot(s.mail), work_before = snapshot(s.work);
+    const run_result r = s.run();
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_EQ(differences(mail_before, snapshot(s.mail)), "");
+    EXPECT_EQ(differences(work_before, snapshot(s.work)), "");
+  }
+}
+
 }  // namespace
 }  // namespace dov::test

@@ -220,52 +220,16 @@ TEST(MissingArchiver, StopsBeforeAnythingIsWrittenOrDeleted) {
   }
 }
 
-TEST(ArchiverFails, ExitStatusOneLeavesTheRepliesForTheNextRun) {
-  reply_setup r;
-  r.bag("MYBBS");
-  r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
-  const std::string bin = r.scratch / "bin";
-  fs::create_directories(bin);
-  test::write_text(bin + "/pkzip", "#!/bin/sh\nexit 1\n");
-  fs::permissions(bin + "/pkzip", fs::perms::owner_all);
-  const test::run_result result = r.run({{"PATH", bin}});
-  EXPECT_EQ(result.status, 20);
-  EXPECT_NE(result.err.find("'PKZip' returned an error code of 1."), std::string::npos) << result.err;
-  EXPECT_EQ(test::read_text(r.work + "/MYBBS.MSG"),
-            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1));
-  EXPECT_FALSE(test::file_exists(r.mail + "Response.Kyr"));
-
-  // The next run finds the message file left over: its replies stay, no
-  // second block 0 is written, and the packet gets both runs' replies.
-  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
-  const std::string video = r.scratch / "screen.vid";
-  ASSERT_EQ(r.run({{"DOV_VIDEO", video}}).status, 0);
-  EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
-            pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1) +
-                expected_reply("ALL", "Again", "Second run " + E3, 2));
-  const auto screen = read_video_file(video);
-  ASSERT_TRUE(screen);
-  EXPECT_NE(screen->row_text(17).find("1 replies ready to send out."), std::string::npos);
-}
-
-TEST(ArchiverFails, LeftoverAfterAReopenedPacketIsNotUnpackedOver) {
-  // Run 1 packs R1. Run 2 reopens the packet, appends R2, deletes the
-  // reader's files and then fails to pack: R2 lives only in the leftover
-  // message file. Run 3 must not unpack the packet's older copy over it.
+TEST(Leftover, MessageFileOfAKilledRunIsExtendedNotUnpackedOver) {
+  // Run 1 packs R1. A message file then lies in the work directory as a
+  // run killed after writing R2 may leave it (no journal to undo it): it
+  // is newer than the packet's copy, so run 2 extends it.
   reply_setup r;
   r.bag("MYBBS");
   r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
   ASSERT_EQ(r.run().status, 0);
-
-  const std::string bin = r.scratch / "bin";
-  fs::create_directories(bin);
-  test::write_text(bin + "/pkzip", "#!/bin/sh\nexit 1\n");
-  test::write_text(bin + "/pkunzip", "#!/bin/sh\nexec /usr/bin/unzip -C \"$@\"\n");
-  fs::permissions(bin + "/pkzip", fs::perms::owner_all);
-  fs::permissions(bin + "/pkunzip", fs::perms::owner_all);
-  r.replies({{entry(1, "ALL", "Again", 2), "Second run\r\n"}});
-  ASSERT_EQ(r.run({{"PATH", bin}}).status, 20);
-  EXPECT_FALSE(test::file_exists(r.mail + "Response.Kyr"));
+  const std::string r1 = unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG");
+  test::write_text(r.work + "/MYBBS.MSG", r1 + expected_reply("ALL", "Again", "Second run " + E3, 2));
 
   r.replies({{entry(1, "BOB", "Third", 3), "Third run\r\n"}});
   const test::run_result result = r.run();
@@ -420,44 +384,6 @@ TEST(BadInput, HugeFilesAreReadOnlyAsFarAsTheyAreUsed) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
             pad("MYBBS") + expected_reply("Sam", "Short", "Text " + E3, 1).replace(46, 25, pad("Jane Doe", 25)));
-}
-
-// The mail directory of `length` characters (its trailing '/' included).
-std::string mail_dir_of_length(const test::scratch_dir& scratch, std::size_t length) {
-  std::string dir = scratch.path() + "/m";
-  if (dir.size() + 1 > length) return {};
-  dir += std::string(length - 1 - dir.size(), 'x');
-  return dir;
-}
-
-TEST(DeleteStep, MailDirectoryOf53CharactersStopsAfterResponseKyr) {
-  for (const std::size_t length : {52u, 53u}) {
-    SCOPED_TRACE(length);
-    test::scratch_dir scratch;
-    const std::string dir = mail_dir_of_length(scratch, length);
-    if (dir.empty()) GTEST_SKIP() << "temporary directory path too long";
-    fs::create_directories(dir);
-    fs::create_directories(scratch / "work");
-    const std::string mail = dir + "/";
-    test::write_text(mail + "User1.Kyr", fx::user_file({}));
-    test::write_text(mail + "Bat1Mail.Kyr", fx::mailbag_file("MYBBS", "Board"));
-    test::write_text(mail + "Response.Kyr", fx::response_file({entry(1, "SAM SYSOP", "Re: hi")}));
-    test::write_text(mail + "1.MSG", "Hello there\r\n");
-    test::run_options o;
-    o.cwd = scratch / "work";
-    o.args = {mail + "*.Msg", "1", "0", "0", "0", "7", "65535"};
-    const test::run_result result = test::run(test::bin("kyr2rep"), o);
-    EXPECT_FALSE(test::file_exists(mail + "Response.Kyr"));
-    if (length == 52) {
-      EXPECT_EQ(result.status, 0) << result.err;
-      EXPECT_FALSE(test::file_exists(mail + "1.MSG"));
-    } else {
-      EXPECT_EQ(result.status, 20);
-      EXPECT_TRUE(test::file_exists(mail + "1.MSG"));
-      EXPECT_EQ(test::read_text(scratch / "work/MYBBS.MSG"),
-                pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1));
-    }
-  }
 }
 
 TEST(DeleteStep, TwoLetterBoardKeepsItsMessageFile) {

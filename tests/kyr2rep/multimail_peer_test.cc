@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kyr2rep/reply_fixture.h"
 #include "tests/support/e2e.h"
@@ -69,46 +72,94 @@ std::string line_with(const std::string& screen, const std::string& subject) {
   return screen.substr(start, screen.find('\n', at) - start);
 }
 
+// A MultiMail home with the board's mail packet in its packet directory
+// and the reply packet Kyr2Rep makes from `replies` (texts 1.MSG, 2.MSG
+// ... in order) in its reply directory; then MultiMail started on it in
+// tmux and led to the list of the user's replies.
+class multimail_peer {
+ public:
+  bool available() const { return fs::exists(reader) && fs::exists(tmux); }
+
+  // Fails the test (and returns false) when a step does not come out.
+  bool open_replies(const std::vector<std::pair<fx::reply_entry, std::string>>& replies) {
+    home_ = scratch_ / "mmail";
+    for (const char* d : {"down", "up", "save"}) fs::create_directories(home_ + "/" + d);
+    test::write_text(home_ + "/taglines", "");
+    test::write_text(home_ + "/addressbook", "");
+    test::write_text(home_ + "/.mmailrc",
+                     "Version: 0.52\nUserName: JANE DOE\nmmHomeDir: " + home_ + "\nTempDir: " + home_ +
+                         "\nPacketDir: " + home_ + "/down\nReplyDir: " + home_ + "/up\nSaveDir: " + home_ +
+                         "/save\nAddressBook: " + home_ + "/addressbook\nTaglineFile: " + home_ +
+                         "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
+                         "UseColors: No\nAutoSaveReplies: No\n");
+
+    // The board's mail packet.
+    const std::string packet_dir = scratch_ / "packet";
+    fs::create_directories(packet_dir);
+    test::qwk_packet packet;
+    packet.control.serial_and_id = "1234,DOVTEST";
+    packet.control.user_name = "JANE DOE";
+    packet.control.message_count = "1";
+    packet.control.conferences = {{0, "Main Board"}, {1, "General"}};
+    test::qwk_message message;
+    message.to = "JANE DOE";
+    message.from = "SAM SYSOP";
+    message.subject = "Hi";
+    message.conference = 1;
+    message.body = test::qwk_body({"Hello Jane"});
+    packet.messages = {message};
+    test::write_packet(packet_dir, packet);
+    test::run_options zip;
+    zip.cwd = packet_dir;
+    zip.args = {"-q", home_ + "/down/dovtest.qwk", "CONTROL.DAT", "MESSAGES.DAT"};
+    EXPECT_EQ(test::run("/usr/bin/zip", zip).status, 0);
+
+    // Our reply packet for that board.
+    const std::string mail = scratch_ / "mail";
+    fs::create_directories(mail);
+    test::write_text(mail + "/User1.Kyr", fx::user_file({}));
+    test::write_text(mail + "/Bat1Mail.Kyr", fx::mailbag_file("DOVTEST", "Dov Test Board"));
+    std::vector<fx::reply_entry> entries;
+    for (const auto& [entry, text] : replies) {
+      entries.push_back(entry);
+      test::write_text(mail + "/" + std::to_string(entry.number) + ".MSG", text);
+    }
+    test::write_text(mail + "/Response.Kyr", fx::response_file(entries));
+    test::run_options k;
+    k.cwd = mail;
+    k.args = {mail + "/x", "1", "0", "0", "0", "7", "65535"};
+    const test::run_result packed = test::run(test::bin("kyr2rep"), k);
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    if (packed.status != 0) return false;
+    fs::copy_file(mail + "/DOVTEST.REP", home_ + "/up/dovtest.rep");
+
+    EXPECT_TRUE(t_.start("env MMAIL=" + home_ + " TERM=xterm " + reader + " " + home_ + "/down/dovtest.qwk"));
+    std::string screen;
+    if (!wait_for("Existing replies found", screen)) return false;
+    t_.keys({"Enter"});  // keep them
+    if (!wait_for("Letters written by you", screen)) return false;
+    t_.keys({"Up", "Up", "Up"});
+    t_.keys({"Enter"});
+    return wait_for("All in Letters written by you", screen);
+  }
+
+  // Polls the screen until it shows `text`; fails the test when it never does.
+  bool wait_for(const std::string& text, std::string& screen) {
+    const bool shown = t_.wait_for(text, screen);
+    EXPECT_TRUE(shown) << "never shown: " << text << "\n" << screen;
+    return shown;
+  }
+  void keys(const std::vector<std::string>& k) { t_.keys(k); }
+
+ private:
+  test::scratch_dir scratch_;
+  std::string home_;
+  tmux_session t_{scratch_ / "tmux.sock"};
+};
+
 TEST(MultiMailPeer, ListsEveryReplyWithAreaAddresseeAndSubject) {
-  if (!fs::exists(reader) || !fs::exists(tmux)) GTEST_SKIP() << "multimail or tmux is not installed";
-  test::scratch_dir scratch;
-  const std::string home = scratch / "mmail";
-  for (const char* d : {"down", "up", "save"}) fs::create_directories(home + "/" + d);
-  test::write_text(home + "/taglines", "");
-  test::write_text(home + "/addressbook", "");
-  test::write_text(home + "/.mmailrc",
-                   "Version: 0.52\nUserName: JANE DOE\nmmHomeDir: " + home + "\nTempDir: " + home +
-                       "\nPacketDir: " + home + "/down\nReplyDir: " + home + "/up\nSaveDir: " + home +
-                       "/save\nAddressBook: " + home + "/addressbook\nTaglineFile: " + home +
-                       "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
-                       "UseColors: No\nAutoSaveReplies: No\n");
-
-  // The board's mail packet.
-  const std::string packet_dir = scratch / "packet";
-  fs::create_directories(packet_dir);
-  test::qwk_packet packet;
-  packet.control.serial_and_id = "1234,DOVTEST";
-  packet.control.user_name = "JANE DOE";
-  packet.control.message_count = "1";
-  packet.control.conferences = {{0, "Main Board"}, {1, "General"}};
-  test::qwk_message message;
-  message.to = "JANE DOE";
-  message.from = "SAM SYSOP";
-  message.subject = "Hi";
-  message.conference = 1;
-  message.body = test::qwk_body({"Hello Jane"});
-  packet.messages = {message};
-  test::write_packet(packet_dir, packet);
-  test::run_options zip;
-  zip.cwd = packet_dir;
-  zip.args = {"-q", home + "/down/dovtest.qwk", "CONTROL.DAT", "MESSAGES.DAT"};
-  ASSERT_EQ(test::run("/usr/bin/zip", zip).status, 0);
-
-  // Our reply packet for that board.
-  const std::string mail = scratch / "mail";
-  fs::create_directories(mail);
-  test::write_text(mail + "/User1.Kyr", fx::user_file({}));
-  test::write_text(mail + "/Bat1Mail.Kyr", fx::mailbag_file("DOVTEST", "Dov Test Board"));
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
   fx::reply_entry first;
   first.number = 1;
   first.reference = 1;
@@ -121,25 +172,9 @@ TEST(MultiMailPeer, ListsEveryReplyWithAreaAddresseeAndSubject) {
   second.flags = 1;
   second.to = "ALL";
   second.subject = "A private word";
-  test::write_text(mail + "/Response.Kyr", fx::response_file({first, second}));
-  test::write_text(mail + "/1.MSG", "Thanks Sam.\r\n");
-  test::write_text(mail + "/2.MSG", "Second reply.\r\n");
-  test::run_options k;
-  k.cwd = mail;
-  k.args = {mail + "/x", "1", "0", "0", "0", "7", "65535"};
-  ASSERT_EQ(test::run(test::bin("kyr2rep"), k).status, 0);
-  fs::copy_file(mail + "/DOVTEST.REP", home + "/up/dovtest.rep");
-
-  tmux_session t(scratch / "tmux.sock");
-  ASSERT_TRUE(t.start("env MMAIL=" + home + " TERM=xterm " + reader + " " + home + "/down/dovtest.qwk"));
+  ASSERT_TRUE(mm.open_replies({{first, "Thanks Sam.\r\n"}, {second, "Second reply.\r\n"}}));
   std::string screen;
-  ASSERT_TRUE(t.wait_for("Existing replies found", screen)) << screen;
-  t.keys({"Enter"});  // keep them
-  ASSERT_TRUE(t.wait_for("Letters written by you", screen)) << screen;
-  t.keys({"Up", "Up", "Up"});
-  t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("All in Letters written by you", screen)) << screen;
-  ASSERT_TRUE(t.wait_for("A private word", screen)) << screen;
+  ASSERT_TRUE(mm.wait_for("A private word", screen));
 
   const std::string one = line_with(screen, "Thanks for the note");
   EXPECT_NE(one.find("SAM SYSOP"), std::string::npos) << screen;
@@ -147,6 +182,34 @@ TEST(MultiMailPeer, ListsEveryReplyWithAreaAddresseeAndSubject) {
   const std::string two = line_with(screen, "A private word");
   EXPECT_NE(two.find("ALL"), std::string::npos) << screen;
   EXPECT_NE(two.find("Main Board"), std::string::npos) << screen;
+}
+
+TEST(MultiMailPeer, ShowsAReplyOfMoreThan96BlocksToItsLastLine) {
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
+  // 20,000 characters: 250 numbered lines of 80, about 160 blocks. Each is
+  // broken after its number, at the wrap width.
+  std::string text;
+  for (int i = 1; i <= 250; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "Line %03d ", i);
+    text += line + std::string(69, i == 250 ? 'z' : 'a') + "\r\n";
+  }
+  ASSERT_EQ(text.size(), 20000u);
+  fx::reply_entry entry;
+  entry.number = 1;
+  entry.conference = 1;
+  entry.to = "SAM SYSOP";
+  entry.subject = "A long reply";
+  ASSERT_TRUE(mm.open_replies({{entry, text}}));
+  std::string screen;
+  ASSERT_TRUE(mm.wait_for("A long reply", screen));
+  mm.keys({"Enter"});
+  ASSERT_TRUE(mm.wait_for("Line 001\n" + std::string(69, 'a'), screen));
+  for (int page = 0; page < 30; ++page) mm.keys({"NPage"});
+  ASSERT_TRUE(mm.wait_for("Line 250\n" + std::string(69, 'z'), screen));
+  EXPECT_NE(screen.find("Line 249\n" + std::string(69, 'a')), std::string::npos) << screen;
+  EXPECT_NE(screen.find("--- DOV 1.00"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -42,16 +42,16 @@ TEST(RoundTrip, RepliesToAConvertedPacketNameItsBoardAndUser) {
   test::run_options k;
   k.cwd = scratch.path();
   k.args = {"x", "1", "0", "0", "0", "7", "65535"};
-  // An archiver that fails: the run stops at packing and leaves the
-  // message file to be read here.
+  // An archiver that "packs" by copying (-m PACKET MESSAGE-FILE): the
+  // packet is the message file itself, to be read here.
   fs::create_directories(scratch / "bin");
-  test::write_text(scratch / "bin/pkzip", "#!/bin/sh\nexit 1\n");
+  test::write_text(scratch / "bin/pkzip", "#!/bin/sh\n/bin/cp \"$3\" \"$2\"\n");
   fs::permissions(scratch / "bin/pkzip", fs::perms::owner_all);
   k.env["PATH"] = scratch / "bin";
   const test::run_result replied = test::run(test::bin("kyr2rep"), k);
-  ASSERT_EQ(replied.status, 20) << replied.err;
+  ASSERT_EQ(replied.status, 0) << replied.err;
 
-  const std::string file = test::read_text(scratch / "DOVTEST.MSG");
+  const std::string file = test::read_text(scratch / "DOVTEST.REP");
   ASSERT_EQ(file.size(), 4u * 128);
   EXPECT_EQ(file.substr(0, 128), "DOVTEST" + std::string(121, ' '));
   EXPECT_EQ(file.substr(128 + 21, 25), "JOHN SMITH" + std::string(15, ' '));

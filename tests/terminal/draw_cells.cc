@@ -9,6 +9,8 @@
 //   child   runs itself as a child with "second", then writes "back" on row 6
 //   pause   puts 'A' on row 7, works 60 ms without waiting, puts 'B', and
 //           writes on row 7 whether B was in the DOV_VIDEO file at once
+//   ticks   waits 54 clock ticks, as the error box of a converter started
+//           by the mail reader does
 //   second  writes "second" on row 5 and ends, without drawing the rest
 //           ("second hide": hides the cursor and waits for a key first)
 // "exec hide" hides the cursor too and passes "hide" on.
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
     screen::put(7, 1, 'B', 0x07);
     const auto saved = dov::read_video_file(std::getenv("DOV_VIDEO"));
     text(7, 2, saved && saved->at(7, 1).ch == 'B' ? " shown" : " late", 0x07);
+  } else if (mode == "ticks") {
+    dov::clock::wait_ticks(54);
   } else if (mode == "child") {
     const dov::process::child_result r = dov::process::run_child(dov::process::own_path(), "second");
     text(6, 30, r.started && r.completion == 0 ? "back" : "failed", 0x07);

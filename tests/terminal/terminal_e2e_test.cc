@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/e2e.h"
@@ -82,6 +83,23 @@ TEST(ScreenFile, LoadedAtStartAndNothingDrawnWithoutIt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
+}
+
+// A wait is for looking at the screen: with nothing drawn anywhere it
+// returns at once, whatever a tick lasts.
+TEST(ScreenFile, TimedWaitsReturnAtOnceWithoutAScreen) {
+  scratch_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  o.args = {"ticks"};
+  o.env["DOV_TICK_MS"] = "10000";  // 54 ticks: nine minutes
+  o.timeout_seconds = 20;
+  EXPECT_EQ(run(draw_cells(), o).status, 0);
+  o.env["DOV_TICK_MS"] = "10";
+  o.env["DOV_VIDEO"] = dir / "screen";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(draw_cells(), o).status, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "with a screen it waits";
 }
 
 TEST(KeyScriptRun, KeysComeFromTheScriptAndRunningOutEndsWith124) {

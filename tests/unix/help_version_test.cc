@@ -21,6 +21,7 @@ const program_case programs[] = {
     {"kwil", "kwil (DOV) 2.00\n"},
     {"reflag", "reflag (DOV) 1.00\n"},
     {"esc2txt", "esc2txt (DOV) 1.00\n"},
+    {"unpost", "unpost (DOV) 1.00\n"},
 };
 
 test::run_result run_in(const test::scratch_dir& dir, const std::string& program,
@@ -56,7 +57,7 @@ TEST(HelpAndVersion, AnswerOnStandardOutputAndTouchNothing) {
 // Only the lone argument is a request; in a longer command line "--help" is
 // an ordinary argument, so the converters still count their arguments.
 TEST(HelpAndVersion, AmongOtherArgumentsKeepTheirOldMeaning) {
-  for (const char* converter : {"qwk2kyr", "kyr2rep", "reflag", "esc2txt"}) {
+  for (const char* converter : {"qwk2kyr", "kyr2rep", "reflag", "esc2txt", "unpost"}) {
     SCOPED_TRACE(converter);
     test::scratch_dir dir;
     const test::run_result r = run_in(dir, converter, {"--help", "1"});

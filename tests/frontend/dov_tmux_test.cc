@@ -1,0 +1,170 @@
+// Dov in a real terminal (tmux), run from a shell whose prompt is "$ ": a
+// terminal shorter than the screen, the ways out and what the shell shows
+// after them, the mouse, keys typed while Dov starts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/tmux.h"
+
+namespace dov::test {
+namespace {
+
+// A shell in tmux in a scratch directory that holds a MESSAGES.DAT.
+struct dov_shell {
+  scratch_dir work;
+  tmux_session tmux;
+
+  explicit dov_shell(int rows) : tmux("/bin/sh", options(rows, work)) {
+    write_text(work / "MESSAGES.DAT", "m");
+  }
+  static tmux_options options(int rows, const scratch_dir& dir) {
+    tmux_options o;
+    o.rows = rows;
+    o.cwd = dir.path();
+    o.env = {{"PS1", "$ "}, {"ENV", ""}};
+    return o;
+  }
+  bool ready() { return tmux.started() && tmux.wait_for("$ ").has_value(); }
+  // Types a command line and Enter.
+  void type(const std::string& line) {
+    tmux.send_text(line);
+    tmux.send_keys({"Enter"});
+  }
+  // The row (from the top) of the first line that begins with `text`, -1
+  // when none does within the wait.
+  int row_starting(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string capture = tmux.capture();
+      for (int row = 0; !capture_row(capture, row).empty() || row < 30; ++row) {
+        if (capture_row(capture, row).rfind(text, 0) == 0) return row;
+        if (row > 80) break;
+      }
+      usleep(50 * 1000);
+    }
+    return -1;
+  }
+};
+
+const std::string menu_prompt = "Select Conversion Type (Esc = Quit)";
+const std::string picker_prompt = "Select Source File/Dir (Esc = Quit)";
+
+// A 24-row terminal shows the bottom 24 rows of the 25-row screen: the
+// status row and its prompts are on the terminal's last row.
+TEST(DovInTmux, StatusRowVisibleOn80x24) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(24);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov"));
+  const auto screen = sh.tmux.wait_for(menu_prompt);
+  ASSERT_TRUE(screen);
+  EXPECT_NE(capture_row(*screen, 23).find(menu_prompt), std::string::npos) << *screen;
+  EXPECT_NE(capture_row(*screen, 0).find("Kalvane Conversion System  v 1.00"), std::string::npos)
+      << "the title box's top line is the row left out";
+  // Grown to 30 rows, the terminal is repainted: the 25 rows from its top.
+  sh.tmux.tmux({"resize-window", "-y", "30"});
+  std::string grown;
+  for (int i = 0; i < 100 && capture_row(grown, 24).find(menu_prompt) == std::string::npos; ++i) {
+    usleep(50 * 1000);
+    grown = sh.tmux.capture();
+  }
+  EXPECT_NE(capture_row(grown, 24).find(menu_prompt), std::string::npos) << grown;
+  EXPECT_NE(capture_row(grown, 1).find("Kalvane Conversion System  v 1.00"), std::string::npos) << grown;
+  sh.tmux.send_keys({"Escape"});
+  // The quit screen leaves the cursor at screen row 22.
+  EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
+}
+
+// Standard output sent to a file: no dialogs read blind, one line saying
+// why, status 2.
+TEST(DovInTmux, OutputToAFileStopsBeforeTheDialogs) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov") + " > out.txt; echo status-$?");
+  const auto text = sh.tmux.wait_for("status-2");
+  ASSERT_TRUE(text) << sh.tmux.capture();
+  EXPECT_NE(capture_row(*text, 1).find("/c"), std::string::npos) << *text;
+  EXPECT_EQ(read_text(sh.work / "out.txt"), "");
+}
+
+// Ctrl-C in the picker: the drawing stays, the shell's prompt comes below it.
+TEST(DovInTmux, CtrlCInThePickerLeavesThePromptBelowTheDrawing) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov"));
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  sh.tmux.send_keys({"3", "Enter"});
+  ASSERT_TRUE(sh.tmux.wait_for(picker_prompt));
+  sh.tmux.send_keys({"C-c"});
+  const int prompt = sh.row_starting("$ ");
+  const std::string text = sh.tmux.capture();
+  // The drawing moved up to make room; its status row stands above the prompt.
+  int status_row = -1;
+  for (int row = 0; row < 25; ++row)
+    if (capture_row(text, row).find(picker_prompt) != std::string::npos) status_row = row;
+  EXPECT_GE(status_row, 22) << text;
+  EXPECT_GT(prompt, status_row) << text;
+  EXPECT_TRUE(sh.tmux.cursor().visible);
+  sh.type("echo status-$?");
+  EXPECT_TRUE(sh.tmux.wait_for("status-130"));
+}
+
+// With no keyboard the message comes on its own line below the drawing,
+// the prompt after it.
+TEST(DovInTmux, EndOfKeyboardInputIsReportedBelowTheDrawing) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov") + " < /dev/null; echo status-$?");
+  ASSERT_TRUE(sh.tmux.wait_for("status-124")) << sh.tmux.capture();
+  const std::string text = sh.tmux.capture();
+  int message = -1;
+  for (int row = 0; row < 25; ++row)
+    if (capture_row(text, row).rfind("keyboard input ended", 0) == 0) message = row;
+  ASSERT_GT(message, 0) << text;
+  EXPECT_EQ(capture_row(text, message).find_first_not_of(' ', 20), std::string::npos) << "nothing else on its line";
+  EXPECT_NE(capture_row(text, message - 1).find(menu_prompt), std::string::npos) << text;
+  EXPECT_EQ(capture_row(text, message + 1).rfind("status-124", 0), 0u) << text;
+}
+
+// The mouse on a 24-row terminal: rows count from the terminal's top, one
+// below the screen's. Two clicks on conversion 3 (screen row 18) choose it.
+TEST(DovInTmux, MouseClicksChooseConversion3) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(24);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov"));
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  EXPECT_EQ(sh.tmux.tmux({"display-message", "-p", "#{mouse_sgr_flag}"}), "1\n") << "mouse on while the list waits";
+  const std::string press = "\x1b[<0;31;18M", release = "\x1b[<0;31;18m";
+  sh.tmux.send_bytes(press + release);
+  sh.tmux.send_bytes(press + release);
+  ASSERT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
+  EXPECT_TRUE(sh.tmux.wait_for("MESSAGES.DAT"));
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_EQ(sh.row_starting("$ "), 21) << sh.tmux.capture();
+  EXPECT_EQ(sh.tmux.tmux({"display-message", "-p", "#{mouse_any_flag}#{mouse_sgr_flag}"}), "00\n")
+      << "mouse reports off at the end";
+}
+
+// "3" typed in the same breath as the command reaches the menu: raw mode
+// is entered without throwing it away. (Conversion 0, where the bar would
+// stay without it, ends at once: its converter is not there.)
+TEST(DovInTmux, KeysTypedDuringStartUpAreKept) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  sh.tmux.send_bytes("clear; " + bin("dov") + "\r3");
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  sh.tmux.send_keys({"Enter"});
+  EXPECT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
+  sh.tmux.send_keys({"Escape"});
+  EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
+}
+
+}  // namespace
+}  // namespace dov::test

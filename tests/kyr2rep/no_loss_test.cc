@@ -1,0 +1,338 @@
+// Kyr2Rep never loses or doubles a reply: a run that fails (disk full,
+// archiver failing) leaves the mail directory byte for byte as it was and
+// no message file behind, so the next run packs every reply exactly once;
+// one run at a time per directory; mail directories of any name.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kyr2rep/reply_fixture.h"
+#include "tests/damage/damage_support.h"
+#include "tests/support/e2e.h"
+
+namespace dov::test {
+namespace {
+
+namespace fx = kyr2rep::fixture;
+namespace fs = std::filesystem;
+
+constexpr std::size_t block = 128;
+
+// The reader's files in `mail` (ends with '/'): the mailbag of board MYBBS
+// and `count` short replies, subjects "Reply 1" ... "Reply N".
+void write_reader_files(const std::string& mail, int count) {
+  fs::create_directories(mail);
+  write_text(mail + "User1.Kyr", fx::user_file({}));
+  write_text(mail + "Bat1Mail.Kyr", fx::mailbag_file("MYBBS", "The Test Board"));
+  std::vector<fx::reply_entry> entries;
+  for (int n = 1; n <= count; ++n) {
+    fx::reply_entry e;
+    e.number = static_cast<std::uint16_t>(n);
+    e.to = "SAM SYSOP";
+    e.subject = "Reply " + std::to_string(n);
+    e.date = "20 Dec 26  19:30:00";
+    entries.push_back(e);
+    write_text(mail + std::to_string(n) + ".MSG", "Hi\r\n");
+  }
+  write_text(mail + "Response.Kyr", fx::response_file(entries));
+}
+
+run_result run_kyr2rep(const std::string& cwd, const std::vector<std::string>& args,
+                       std::map<std::string, std::string> env = {}) {
+  run_options o;
+  o.cwd = cwd;
+  o.args = args;
+  o.env = std::move(env);
+  return run(bin("kyr2rep"), o);
+}
+
+std::vector<std::string> seven_args(const std::string& mail) { return {mail + "*.Msg", "1", "0", "0", "0", "7", "65535"}; }
+
+// The subjects of the replies in a message file, in order; fails the test
+// when the file is not block 0 and whole replies.
+std::vector<std::string> reply_subjects(const std::string& file) {
+  std::vector<std::string> subjects;
+  EXPECT_EQ(file.size() % block, 0u);
+  EXPECT_EQ(file.substr(0, 5), "MYBBS");
+  std::size_t at = block;
+  while (at + block <= file.size()) {
+    const std::string header = file.substr(at, block);
+    std::string subject = header.substr(71, 25);
+    subject.erase(subject.find_last_not_of(' ') + 1);
+    subjects.push_back(subject);
+    const std::size_t count = std::stoul(header.substr(116, 6));
+    EXPECT_GE(count, 2u) << subject;
+    at += std::max<std::size_t>(count, 1) * block;
+  }
+  EXPECT_EQ(at, file.size());
+  return subjects;
+}
+
+std::vector<std::string> expected_subjects(int count) {
+  std::vector<std::string> s;
+  for (int n = 1; n <= count; ++n) s.push_back("Reply " + std::to_string(n));
+  return s;
+}
+
+std::string packed_message_file(const std::string& packet) {
+  run_options o;
+  o.args = {"-p", packet, "MYBBS.MSG"};
+  return run("/usr/bin/unzip", o).out;
+}
+
+bool have_zip() { return fs::exists("/usr/bin/zip") && fs::exists("/usr/bin/unzip"); }
+
+// A tmpfs of `kib` KiB mounted on `dir` for the test's lifetime.
+class small_disk {
+ public:
+  small_disk(const std::string& dir, int kib) : dir_(dir) {
+    fs::create_directories(dir);
+    run_options o;
+    o.args = {"-t", "tmpfs", "-o", "size=" + std::to_string(kib) + "k", "tmpfs", dir};
+    mounted_ = geteuid() == 0 && run("/bin/mount", o).status == 0;
+  }
+  ~small_disk() {
+    if (!mounted_) return;
+    run_options o;
+    o.args = {dir_};
+    run("/bin/umount", o);
+  }
+  bool mounted() const { return mounted_; }
+  bool grow(int kib) const {
+    run_options o;
+    o.args = {"-o", "remount,size=" + std::to_string(kib) + "k", dir_};
+    return run("/bin/mount", o).status == 0;
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+// 99 replies of two letters: 470 bytes of texts (5/4 of them fit the
+// smallest disk), but 38 KiB of message file.
+constexpr int many = 99;
+
+TEST(DiskFull, WhileWritingTheMessageFileNothingChangesAndTheNextRunPacksEachReplyOnce) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  // Full as a small file system is, and as a file-size limit makes it.
+  for (const bool tmpfs : {true, false}) {
+    SCOPED_TRACE(tmpfs ? "tmpfs" : "file-size limit");
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    write_reader_files(mail, many);
+    std::optional<small_disk> disk;
+    std::vector<std::string> args = seven_args(mail);
+    std::string program = bin("kyr2rep");
+    if (tmpfs) {
+      disk.emplace(work, 16);
+      if (!disk->mounted()) {
+        std::printf("[  SKIPPED ] tmpfs: cannot mount a small file system here (needs root)\n");
+        continue;
+      }
+    } else {
+      fs::create_directories(work);
+      // 16 KiB for every file the run writes; SIGXFSZ ignored, so a write
+      // past it fails as on a full disk.
+      args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f 32; exec \"$0\" \"$@\"", program});
+      program = "/bin/sh";
+    }
+    const dir_snapshot mail_before = snapshot(mail), work_before = snapshot(work);
+    run_options o;
+    o.cwd = work;
+    o.args = args;
+    const run_result full = run(program, o);
+    EXPECT_EQ(full.status, 3) << full.err;
+    EXPECT_NE(full.err.find("MYBBS.Msg"), std::string::npos) << full.err;
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    EXPECT_EQ(differences(work_before, snapshot(work)), "");
+    EXPECT_EQ(list_dir(work), std::vector<std::string>{}) << "no message file, no journal";
+
+    if (disk) {
+      ASSERT_TRUE(disk->grow(1024));
+    }
+    const run_result again = run_kyr2rep(work, seven_args(mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(many));
+    EXPECT_FALSE(file_exists(mail + "Response.Kyr"));
+    EXPECT_FALSE(file_exists(mail + "1.MSG"));
+  }
+}
+
+TEST(ArchiverFails, ExitStatusOneChangesNothingAndTheNextRunPacksEachReplyOnce) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  // Without a packet, and with one whose message file is extended.
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "packet reopened" : "new packet");
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    fs::create_directories(work);
+    int first = 0;
+    if (reopened) {
+      write_reader_files(mail, 2);
+      ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
+      first = 2;
+    }
+    write_reader_files(mail, 5);
+    const std::string tools = scratch / "bin";
+    fs::create_directories(tools);
+    write_text(tools + "/pkzip", "#!/bin/sh\nexit 1\n");
+    write_text(tools + "/pkunzip", "#!/bin/sh\nexec /usr/bin/unzip -C \"$@\"\n");
+    fs::permissions(tools + "/pkzip", fs::perms::owner_all);
+    fs::permissions(tools + "/pkunzip", fs::perms::owner_all);
+
+    const dir_snapshot mail_before = snapshot(mail), work_before = snapshot(work);
+    const run_result failed = run_kyr2rep(work, seven_args(mail), {{"PATH", tools}});
+    EXPECT_EQ(failed.status, 20);
+    EXPECT_NE(failed.err.find("'PKZip' returned an error code of 1."), std::string::npos) << failed.err;
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    // A reopened packet leaves its unpacked message file as unpacked: the
+    // next run extends it instead of unpacking again.
+    dir_snapshot work_after = snapshot(work);
+    if (reopened) {
+      ASSERT_TRUE(work_after.count("MYBBS.MSG"));
+      EXPECT_EQ(work_after["MYBBS.MSG"], packed_message_file(work + "/MYBBS.REP"));
+      work_after.erase("MYBBS.MSG");
+    }
+    EXPECT_EQ(differences(work_before, work_after), "");
+
+    const run_result again = run_kyr2rep(work, seven_args(mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    std::vector<std::string> expected = expected_subjects(first);
+    for (const std::string& s : expected_subjects(5)) expected.push_back(s);
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_FALSE(file_exists(work + "/MYBBS.MSG"));
+  }
+}
+
+TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  // The archiver stand-in kills Kyr2Rep (its parent) with SIGKILL: the
+  // message file is whole, the packet not made. The next run undoes the
+  // killed run's message file from its journal, so no reply goes twice.
+  scratch_dir scratch;
+  const std::string mail = scratch / "mail/";
+  const std::string work = scratch / "work";
+  fs::create_directories(work);
+  write_reader_files(mail, 3);
+  const std::string tools = scratch / "bin";
+  fs::create_directories(tools);
+  write_text(tools + "/pkzip", "#!/bin/sh\n/bin/kill -9 $PPID\n");
+  fs::permissions(tools + "/pkzip", fs::perms::owner_all);
+  const dir_snapshot mail_before = snapshot(mail);
+  const run_result killed = run_kyr2rep(work, seven_args(mail), {{"PATH", tools}});
+  ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+  EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+  EXPECT_TRUE(file_exists(work + "/MYBBS.MSG"));
+
+  const run_result again = run_kyr2rep(work, seven_args(mail));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
+  EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+}
+
+TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "reader mode" : "seven arguments");
+    scratch_dir scratch;
+    std::string mail = scratch.path() + "/";
+    for (int i = 0; mail.size() < 200; ++i) mail += "my mail " + std::to_string(i) + "/";
+    mail.resize(199);
+    if (mail.back() == '/' || mail.back() == ' ') mail.back() = 'x';
+    mail += "/";
+    ASSERT_EQ(mail.size(), 200u);
+    write_reader_files(mail, 3);
+    std::string work = scratch / "work";
+    fs::create_directories(work);
+    run_result r;
+    if (reader) {
+      // The reader starts it in the mail directory itself.
+      write_text(mail + "$$Active.Kyr", "");
+      work = mail.substr(0, mail.size() - 1);
+      r = run_kyr2rep(work, {});
+    } else {
+      r = run_kyr2rep(work, seven_args(mail));
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
+    for (const char* gone : {"Response.Kyr", "1.MSG", "2.MSG", "3.MSG"}) EXPECT_FALSE(file_exists(mail + gone)) << gone;
+    EXPECT_TRUE(file_exists(mail + "NO.MSG"));
+    EXPECT_TRUE(file_exists(mail + "User1.Kyr"));
+  }
+}
+
+// Holds the lock a running converter takes on a directory.
+class held_lock {
+ public:
+  explicit held_lock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~held_lock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+TEST(OneRunAtATime, ABusyDirectoryIsCode23WithNothingChanged) {
+  for (const bool lock_mail : {false, true}) {
+    SCOPED_TRACE(lock_mail ? "mail directory busy" : "current directory busy");
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    fs::create_directories(work);
+    write_reader_files(mail, 2);
+    const std::string busy = lock_mail ? mail.substr(0, mail.size() - 1) : work;
+    const held_lock other_run(busy);
+    if (!other_run.locked()) GTEST_SKIP() << "no locks on this file system";
+    const dir_snapshot mail_before = snapshot(mail), work_before = snapshot(work);
+    const run_result r = run_kyr2rep(work, seven_args(mail));
+    EXPECT_EQ(r.status, 23);
+    EXPECT_NE(r.err.find(lock_mail ? mail : work), std::string::npos) << r.err;
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    EXPECT_EQ(differences(work_before, snapshot(work)), "");
+  }
+}
+
+TEST(OneRunAtATime, MailDirectoryThatIsTheCurrentOneIsLockedOnce) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  scratch_dir scratch;
+  const std::string mail = scratch / "mail/";
+  write_reader_files(mail, 1);
+  const run_result r = run_kyr2rep(mail, seven_args("../mail/"));
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(MessageFile, APipeInItsPlaceIsCode1AndNoWait) {
+  scratch_dir scratch;
+  const std::string mail = scratch / "mail/";
+  const std::string work = scratch / "work";
+  fs::create_directories(work);
+  write_reader_files(mail, 1);
+  ASSERT_EQ(::mkfifo((work + "/MYBBS.MSG").c_str(), 0644), 0);
+  const dir_snapshot mail_before = snapshot(mail);
+  run_options o;
+  o.cwd = work;
+  o.args = seven_args(mail);
+  o.timeout_seconds = 20;
+  const run_result r = run(bin("kyr2rep"), o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("MYBBS.Msg"), std::string::npos) << r.err;
+  EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+}
+
+}  // namespace
+}  // namespace dov::test

@@ -1,0 +1,232 @@
+#include "unpost/unpost_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/checked_output.h"
+#include "common/converter_args.h"
+#include "common/fatal_error.h"
+#include "common/progress_box.h"
+#include "common/run_lock.h"
+#include "common/window.h"
+#include "kyr2rep/file_bytes.h"
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/run_archiver.h"
+#include "platform/files.h"
+#include "platform/private_dir.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+
+namespace dov::unpost {
+namespace {
+
+constexpr int error_cannot_open = 1;
+constexpr int error_cannot_read = 2;
+constexpr int error_cannot_write = 3;
+constexpr int error_child_failed = 20;
+constexpr int error_not_a_reply_packet = 24;
+
+constexpr const char* packet_extension = ".REP";
+constexpr const char* message_extension = ".MSG";
+constexpr const char* private_prefix = ".DOV-REP-";
+constexpr const char* reply_text_pattern = "??.Msg";
+
+constexpr std::uint8_t label_attr = 0x0A;
+constexpr std::uint8_t packet_attr = 0x0F;
+constexpr std::uint8_t target_attr = 0x0C;
+constexpr std::uint8_t count_attr = 0x0B;
+constexpr int packet_row = 0;
+constexpr int target_row = 1;
+constexpr int count_row = 4;
+constexpr std::size_t value_width = 49 - progress::value_column;
+
+constexpr progress::banner_lines banner = {
+    " Convert a QWK Reply-bag back to KYR Replies ",
+    progress::reader_subtitle,
+    {" UnPost: part of the Kalvane Conversion System, by the DOV developers ",
+     " Copyright (c) the DOV developers.  All rights reserved. ",
+     " Kyr and Kalvane Response System are trademarks of their owners. ",
+     " The reply packets themselves are kept as they are. "}};
+
+std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
+
+// A value field of the box, its old text covered.
+void show_value(int row, std::string_view text, std::uint8_t attr) {
+  std::string field(text.substr(0, value_width));
+  field.resize(value_width, ' ');
+  win::put_text(row, progress::value_column, field, attr);
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string absolute(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
+}
+
+// The board a packet is for: its name without the extension.
+std::string board_of(const std::string& packet) {
+  const std::string name = last_component(packet);
+  return name.substr(0, name.rfind('.'));
+}
+
+// Unpacks one packet into a fresh private directory and gives its message
+// file's bytes.
+std::string unpacked_message_file(const run_settings& s, const std::string& packet) {
+  const std::string dir = files::make_private_directory(private_prefix);
+  if (dir.empty()) fatal_error(error_cannot_write, private_prefix);
+  files::remove_directory_at_exit(dir);
+
+  const kyr2rep::archiver_row& row = s.config.archiver;
+  std::vector<std::string> words = words_of(row.unpack_switches);
+  words.push_back(absolute(packet));
+  const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
+  const std::string failure = kyr2rep::child_failure_text(row.unpack_program, r);
+  if (!failure.empty()) {
+    files::remove_directory_tree(dir);
+    fatal_error(error_child_failed, failure);
+  }
+
+  const std::string message_file = board_of(packet) + message_extension;
+  kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
+  files::remove_directory_tree(dir);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error_not_a_reply_packet, packet);
+  return std::move(file.bytes);
+}
+
+// "Response.Kyr" as it lies in the current directory, or its name as it
+// will be created.
+std::string response_path() { return files::resolve(kyr2rep::response_file_name); }
+
+}  // namespace
+
+std::string packet_pattern(std::string_view source) {
+  std::string pattern(source.empty() ? std::string_view("*") : source);
+  if (last_component(pattern).find('.') == std::string::npos) pattern += packet_extension;
+  return pattern;
+}
+
+std::vector<std::uint16_t> next_numbers(const std::vector<std::uint16_t>& in_use, std::size_t count) {
+  const std::uint16_t highest = in_use.empty() ? 0 : *std::max_element(in_use.begin(), in_use.end());
+  if (highest > highest_reply_number || count > static_cast<std::size_t>(highest_reply_number - highest)) return {};
+  std::vector<std::uint16_t> numbers;
+  for (std::size_t i = 1; i <= count; ++i) numbers.push_back(static_cast<std::uint16_t>(highest + i));
+  return numbers;
+}
+
+std::uint16_t reply_text_number(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos || !files::wildcard_match("*.Msg", name)) return 0;
+  unsigned n = 0;
+  for (const char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9' || n > highest_reply_number) return 0;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  return n > highest_reply_number ? 0 : static_cast<std::uint16_t>(n);
+}
+
+run_settings start_up(int argc, const char* const* argv) {
+  screen::init();
+  win::hide_cursor();
+  const converter_args args = read_converter_args(argc, argv, converter_kind::other);
+  run_settings s;
+  s.started_by_reader = args.started_by_reader;
+  s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
+  s.program_directory = files::directory_part(args.program_path);
+  s.packets = packet_pattern(args.source);
+  return s;
+}
+
+void paint_screen(const run_settings& s) {
+  progress::open_screen(s.started_by_reader, banner);
+  win::put_text(packet_row, progress::label_column, "Reply packet        :", label_attr);
+  show_value(packet_row, s.packets, packet_attr);
+  win::put_text(target_row, progress::label_column, "Replies written to  :", label_attr);
+  show_value(target_row, kyr2rep::response_file_name, target_attr);
+}
+
+void lock_current_directory() { lock_directory(""); }
+
+void read_configuration(run_settings& s) {
+  progress::show_status("Reading KYR Configuration file...");
+  s.config = kyr2rep::load_config(s.program_directory);
+}
+
+std::vector<std::string> find_packets(const run_settings& s) {
+  progress::show_status("Looking for reply packets...     ");
+  std::vector<std::string> packets = files::find_files(s.packets);
+  if (packets.empty()) fatal_error(error_cannot_open, s.packets);
+  return packets;
+}
+
+std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vector<std::string>& packets) {
+  win::put_text(count_row, progress::label_column, "Working on reply    :", count_attr);
+  std::vector<taken_reply> all;
+  for (const std::string& packet : packets) {
+    show_value(packet_row, packet, packet_attr);
+    progress::show_status("Unpacking reply packet...        ");
+    const std::string message_file = unpacked_message_file(s, packet);
+    progress::show_status("Reading reply messages...        ");
+    auto replies = take_replies(message_file, board_of(packet), s.config.wrap_width);
+    if (!replies) fatal_error(error_not_a_reply_packet, packet);
+    for (taken_reply& r : *replies) {
+      all.push_back(std::move(r));
+      char count[16];
+      std::snprintf(count, sizeof count, "%-5zu", all.size());
+      win::put_text(count_row, progress::value_column, count, count_attr);
+    }
+  }
+  return all;
+}
+
+void number_replies(std::vector<taken_reply>& replies) {
+  progress::show_status("Numbering the replies...         ");
+  std::vector<std::uint16_t> in_use;
+  const std::string response = response_path();
+  if (files::exists(response)) {
+    const kyr2rep::file_read file = kyr2rep::read_file_bytes(response);
+    if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error_cannot_open, response);
+    // Records added after a broken one would be read out of step.
+    if (file.status != kyr2rep::read_status::ok || file.bytes.size() % kyr2rep::reply_record_size != 0)
+      fatal_error(error_cannot_read, response);
+    for (const kyr2rep::reply_record& r : kyr2rep::parse_responses(file.bytes)) in_use.push_back(r.number);
+  }
+  for (const std::string& text : files::find_files(reply_text_pattern)) {
+    if (const std::uint16_t n = reply_text_number(last_component(text))) in_use.push_back(n);
+  }
+  const std::vector<std::uint16_t> numbers = next_numbers(in_use, replies.size());
+  if (numbers.size() != replies.size()) {
+    const unsigned highest = in_use.empty() ? 0 : *std::max_element(in_use.begin(), in_use.end());
+    const unsigned first_past = std::max(highest, static_cast<unsigned>(highest_reply_number)) + 1;
+    fatal_error(error_cannot_write, std::to_string(first_past) + message_extension);
+  }
+  for (std::size_t i = 0; i < replies.size(); ++i) replies[i].record.number = numbers[i];
+}
+
+void write_reply_files(const std::vector<taken_reply>& replies) {
+  if (replies.empty()) return;
+  progress::show_status("Writing KYR Response files...    ");
+  files::unit_of_work work;
+  files::output_file& response = extend_or_stop(work, kyr2rep::response_file_name, files::name_case::package);
+  for (const taken_reply& r : replies) {
+    response.write(kyr2rep::encode_reply_record(r.record));
+    replace_or_stop(work, kyr2rep::reply_text_name(r.record.number), files::name_case::package).write(r.text);
+  }
+  commit_or_stop(work);
+}
+
+void show_closing(const run_settings& s, std::size_t replies) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu replies taken back for editing.", replies);
+  progress::show_closing(s.started_by_reader, s.screen_attribute, text);
+}
+
+}  // namespace dov::unpost
