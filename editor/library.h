@@ -256,8 +256,9 @@ class library {
   virtual bool cursor_visible() const = 0;
   // The normal cursor shape (the only one on a terminal).
   virtual void reset_cursor_shape() {}
+  // The palette: normal 0x07, frame 0x0B, highlight 0x70.
   virtual std::uint8_t colour(colour_slot slot) const {
-    static constexpr std::uint8_t palette[] = {0x1F, 0x1E, 0x71};
+    static constexpr std::uint8_t palette[] = {0x07, 0x0B, 0x70};
     return palette[static_cast<int>(slot)];
   }
   // The console colour adjusted for the display (monochrome mapping; a

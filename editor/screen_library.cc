@@ -592,6 +592,7 @@ kwil::disk_space screen_library::disk_space() {
 }
 
 int screen_library::run_command(const std::string& command, std::string_view intro) {
+  screen::flush();  // what was drawn up to now is seen
   screen::hold_terminal(true);
   return process::run_shell(command, intro);
 }

@@ -151,7 +151,8 @@ class child_signals {
 
 // Starts `program` with `args` (argv[0] included), waits for it and fills
 // `result`. The screen is handed over and taken back around the run.
-// `intro` is written on the terminal once it is back in its own mode. A
+// `intro` (lines ended by CR LF) is written on the terminal once it is
+// back in its own mode. A
 // `quiet` child gets /dev/null for its standard input, output and error
 // and the screen is left as it is.
 void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
@@ -170,7 +171,17 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   if (!quiet) screen::before_exec();
-  if (!quiet && !intro.empty() && terminal::output_is_terminal()) terminal::write_out(intro);
+  if (!quiet && !intro.empty() && terminal::output_is_terminal()) {
+    // Each line of it, and the line the program starts on, cleared to
+    // its end (EL 0): what the screen showed there is no part of it.
+    std::string lines;
+    for (const char ch : intro) {
+      if (ch == '\r') lines += "\x1b[K";
+      lines.push_back(ch);
+    }
+    lines += "\x1b[K";
+    terminal::write_out(lines);
+  }
   std::fflush(nullptr);
   {
     child_signals guard;

@@ -103,8 +103,9 @@ int run_command_line(const std::string& line);
 // Runs the user's interactive shell (COMSPEC, else SHELL, else /bin/sh),
 // or `command` through that shell's -c when not empty, and waits for it.
 // Gives its completion code (0 on success), -1 when it cannot be started.
-// `intro` is written on the terminal (in its own mode, after the screen is
-// handed over) just before the shell starts.
+// `intro` (lines ended by CR LF) is written on the terminal, in its own
+// mode after the screen is handed over, just before the shell starts; the
+// rest of each of its rows, and of the row after it, is cleared.
 int run_shell(const std::string& command, std::string_view intro = {});
 
 }  // namespace dov::process

@@ -1,0 +1,79 @@
+// Kwil's screen without a terminal: start-up and the closing report as
+// they stand in the DOV_VIDEO file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/video_file.h"
+#include "tests/support/e2e.h"
+
+namespace dov::test {
+namespace {
+
+struct kwil_run {
+  scratch_dir work;
+  run_result result;
+  std::optional<video_image> screen;
+
+  void start(const std::string& keys, const std::map<std::string, std::string>& env = {}) {
+    write_text(work / "keys", keys);
+    run_options o;
+    o.cwd = work.path();
+    o.args = {"REPLY.MSG"};
+    o.env = env;
+    o.env["DOV_KEYS"] = work / "keys";
+    o.env["DOV_VIDEO"] = work / "screen";
+    if (!o.env.count("DOV_ROWS")) o.env["DOV_ROWS"] = "25";
+    result = run(bin("kwil"), o);
+    screen = read_video_file(work / "screen");
+  }
+};
+
+// The closing report: three lines below the title box, in bright white
+// on black (the window colour's background), or in white with "Mono Dim".
+TEST(KwilScreen, ClosingReportInVideoMemory) {
+  for (const bool mono_dim : {false, true}) {
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", "Hello\r\n");
+    if (mono_dim) write_text(k.work / "CONFIG.KWL", "Mono Dim\r\n");
+    k.start("Esc\n");
+    ASSERT_EQ(k.result.status, 0) << k.result.err;
+    ASSERT_TRUE(k.screen);
+    const video_image& s = *k.screen;
+    EXPECT_EQ(s.rows, 25);
+    EXPECT_NE(screen_row(s, 1).find("\"KWIL\" v 2.00  Kalvane Response EDitor"), std::string::npos);
+    EXPECT_EQ(screen_row(s, 5), "        Thanks for Using" + std::string(56, ' '));
+    EXPECT_EQ(screen_row(s, 6), " Kalvane Response Editor 2.00!!" + std::string(49, ' '));
+    EXPECT_EQ(screen_row(s, 8).rfind("Elapsed time was ", 0), 0u);
+    const std::uint8_t colour = mono_dim ? 0x07 : 0x0F;
+    EXPECT_EQ(s.at(5, 8).attr, colour) << mono_dim;
+    EXPECT_EQ(s.at(6, 1).attr, colour) << mono_dim;
+    EXPECT_EQ(s.at(8, 0).attr, colour) << mono_dim;
+    for (const int row : {3, 4, 7, 9, 23, 24}) EXPECT_EQ(screen_row(s, row), std::string(80, ' ')) << row;
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.cursor_row, 8);  // after the text: no terminal, no line end
+    EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "Hello\r\n");
+  }
+}
+
+// The editing window between the title box and the help line, at the
+// screen's own size: 50 rows without a terminal stay 50.
+TEST(KwilScreen, EditingWindowFillsTheScreenAtEveryRowCount) {
+  for (const int rows : {25, 50}) {
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", "Hello\r\n");
+    k.start("\"x\"\n", {{"DOV_ROWS", std::to_string(rows)}});
+    EXPECT_EQ(k.result.status, 124);  // the script ran out while editing
+    ASSERT_TRUE(k.screen);
+    const video_image& s = *k.screen;
+    ASSERT_EQ(s.rows, rows);
+    EXPECT_EQ(s.at(3, 0).ch, 0xD5) << "the frame's top left corner on row 3";
+    EXPECT_EQ(s.at(rows - 2, 0).ch, 0xD4) << "its bottom left corner on row rows - 2";
+    EXPECT_EQ(screen_row(s, 3).substr(5, 12), "\xCD\xB9 INSERT \xCC\xCD");
+    EXPECT_EQ(screen_row(s, 4).substr(1, 6), "xHello");
+    EXPECT_EQ(screen_row(s, rows - 1).rfind(" Esc End  F2 Restore", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace dov::test

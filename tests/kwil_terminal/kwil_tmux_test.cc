@@ -1,0 +1,165 @@
+// Kwil in a real terminal (tmux), started from a shell whose prompt is
+// "$ ": the whole road from opening a file to saving it, the DOS command
+// and the DOS shell and what the screen shows after them, the terminal
+// and the prompt after the closing report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/tmux.h"
+
+namespace dov::test {
+namespace {
+
+struct kwil_shell {
+  scratch_dir work;
+  tmux_session tmux;
+
+  explicit kwil_shell(int rows) : tmux("/bin/sh", options(rows, work)) {}
+  static tmux_options options(int rows, const scratch_dir& dir) {
+    tmux_options o;
+    o.rows = rows;
+    o.cwd = dir.path();
+    o.env = {{"PS1", "$ "}, {"ENV", ""}, {"SHELL", "/bin/sh"}, {"COMSPEC", ""}};
+    return o;
+  }
+  bool ready() { return tmux.started() && tmux.wait_for("$ ").has_value(); }
+  void type(const std::string& line) {
+    tmux.send_text(line);
+    tmux.send_keys({"Enter"});
+  }
+  // The last row that begins with `text`, -1 when none does within the wait.
+  int last_row_starting(const std::string& text, int rows) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string capture = tmux.capture();
+      for (int row = rows - 1; row >= 0; --row)
+        if (capture_row(capture, row).rfind(text, 0) == 0) return row;
+      usleep(50 * 1000);
+    }
+    return -1;
+  }
+  // Starts kwil on `file` (with DOV_ROWS when given) and waits for its window.
+  bool open(const std::string& file, const std::string& rows = "") {
+    type("stty -g > stty-before; clear; " + (rows.empty() ? "" : "DOV_ROWS=" + rows + " ") + bin("kwil") + " " +
+         file + "; stty -g > stty-after");
+    return tmux.wait_for("INSERT").has_value();
+  }
+};
+
+// Open, type, mark with F7, cut with Del, paste twice with F9, Esc and Y:
+// the saved bytes, the terminal as it was, the prompt on the line below
+// the closing report. On 80x50 with DOV_ROWS=25 Kwil takes all 50 rows
+// and gives 25 back at its end.
+TEST(KwilInTmux, WholeRoad) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  for (const int terminal_rows : {25, 50}) {
+    kwil_shell sh(terminal_rows);
+    ASSERT_TRUE(sh.ready());
+    write_text(sh.work / "REPLY.MSG", "");
+    ASSERT_TRUE(sh.open("REPLY.MSG", terminal_rows == 50 ? "25" : "")) << sh.tmux.capture();
+    const std::string opened = sh.tmux.capture();
+    EXPECT_NE(capture_row(opened, 1).find("\"KWIL\" v 2.00  Kalvane Response EDitor"), std::string::npos) << opened;
+    EXPECT_EQ(capture_row(opened, 3).rfind("╒═════╣ INSERT ╠", 0), 0u) << opened;
+    EXPECT_EQ(capture_row(opened, terminal_rows - 2).rfind("╘═══", 0), 0u) << opened;
+    EXPECT_EQ(capture_row(opened, terminal_rows - 1).rfind(" Esc End  F2 Restore", 0), 0u) << opened;
+
+    sh.tmux.send_text("one two");
+    sh.tmux.send_keys({"Enter", "Up", "F7", "End", "DC", "F9", "F9"});
+    ASSERT_TRUE(sh.tmux.wait_for("one twoone two")) << sh.tmux.capture();
+    sh.tmux.send_keys({"Escape"});
+    ASSERT_TRUE(sh.tmux.wait_for("Save the changed text?")) << sh.tmux.capture();
+    sh.tmux.send_keys({"y"});
+    ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
+    const int prompt = sh.last_row_starting("$ ", terminal_rows);
+    const std::string done = sh.tmux.capture();
+    EXPECT_EQ(prompt, 9) << done;
+    EXPECT_EQ(capture_row(done, 8).rfind("Elapsed time was ", 0), 0u) << done;
+    EXPECT_EQ(capture_row(done, 5).rfind("        Thanks for Using", 0), 0u) << done;
+    for (int row = 10; row < terminal_rows; ++row)
+      EXPECT_EQ(capture_row(done, row).find_first_not_of(' '), std::string::npos) << row << "\n" << done;
+    EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "one twoone two\r\n");
+
+    // Cooked mode as before, the cursor shown, the terminal's own colours.
+    sh.type("echo done");
+    ASSERT_TRUE(sh.tmux.wait_for("done"));
+    EXPECT_EQ(read_text(sh.work / "stty-after"), read_text(sh.work / "stty-before"));
+    EXPECT_TRUE(sh.tmux.cursor().visible);
+    const std::string coloured = capture_row(sh.tmux.capture(true), prompt);
+    const std::size_t at = coloured.find("$ echo done");
+    ASSERT_NE(at, std::string::npos) << coloured;
+    const std::string before = coloured.substr(0, at);
+    EXPECT_TRUE(before.empty() || before == "\x1b[39m\x1b[49m") << coloured;
+  }
+}
+
+// Alt-F3 with a command that changes the directory: it runs (its output
+// stays in view under "Press Any Key"), a key brings the editor back with
+// its screen, and the editor is still in its own directory.
+TEST(KwilInTmux, DosCommandRunsAndTheEditorComesBack) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  kwil_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  write_text(sh.work / "REPLY.MSG", "hello\r\n");
+  ASSERT_TRUE(sh.open("REPLY.MSG"));
+  sh.tmux.send_keys({"M-F3"});
+  ASSERT_TRUE(sh.tmux.wait_for("Command to run")) << sh.tmux.capture();
+  sh.tmux.send_text("cd / && pwd > " + (sh.work / "somefile") + " && echo listed-here");
+  sh.tmux.send_keys({"Enter"});
+  const auto waiting = sh.tmux.wait_for("Press Any Key to Continue...");
+  ASSERT_TRUE(waiting) << sh.tmux.capture();
+  EXPECT_NE(waiting->find("Executing DOS Command: \"cd / && pwd"), std::string::npos) << *waiting;
+  EXPECT_NE(waiting->find("listed-here"), std::string::npos) << *waiting;
+  EXPECT_NE(waiting->find("»»---> Press Any Key"), std::string::npos) << *waiting;
+  EXPECT_EQ(read_text(sh.work / "somefile"), "/\n");
+  sh.tmux.send_keys({"x"});
+  for (int i = 0; i < 100 && sh.tmux.capture().find("Press Any Key") != std::string::npos; ++i) usleep(50 * 1000);
+  const std::string back = sh.tmux.capture();
+  EXPECT_EQ(back.find("Press Any Key"), std::string::npos) << back;
+  EXPECT_EQ(capture_row(back, 3).rfind("╒═════╣ INSERT ╠", 0), 0u) << back;
+  EXPECT_EQ(capture_row(back, 4).rfind("│hello ", 0), 0u) << back;
+  EXPECT_EQ(capture_row(back, 24).rfind(" Esc End", 0), 0u) << back;
+  // The key only ended the wait; what is typed now lands in the text,
+  // and the save goes to the editor's own directory.
+  sh.tmux.send_text("!");
+  ASSERT_TRUE(sh.tmux.wait_for("!hello"));
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("Save the changed text?"));
+  sh.tmux.send_keys({"y"});
+  ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was"));
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "!hello\r\n");
+  EXPECT_FALSE(file_exists("/REPLY.MSG"));
+}
+
+// Alt-F5: the shell shows the editor's two prompt lines, has PROMPT in
+// its environment, and after "exit" the editor's screen is drawn again.
+TEST(KwilInTmux, DosShellAndBack) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  kwil_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  write_text(sh.work / "REPLY.MSG", "hello\r\n");
+  ASSERT_TRUE(sh.open("REPLY.MSG"));
+  sh.tmux.send_keys({"M-F5"});
+  const auto shell = sh.tmux.wait_for("Type \"EXIT\" to Resume");
+  ASSERT_TRUE(shell) << sh.tmux.capture();
+  // At row rows - 3, column 1, over the editor's screen, the rest of the row cleared.
+  EXPECT_EQ(capture_row(*shell, 22), "│[KWIL 2.00 Shell]" + std::string(62, ' ')) << *shell;
+  EXPECT_EQ(capture_row(*shell, 23).rfind("Type \"EXIT\" to Resume", 0), 0u) << *shell;
+  EXPECT_EQ(sh.last_row_starting("$ ", 25), 24) << sh.tmux.capture();
+  sh.type("echo \"$PROMPT\" > prompt.txt; exit");
+  for (int i = 0; i < 100 && capture_row(sh.tmux.capture(), 22).find("KWIL 2.00 Shell") != std::string::npos; ++i)
+    usleep(50 * 1000);
+  ASSERT_TRUE(sh.tmux.wait_for("INSERT"));
+  const std::string back = sh.tmux.capture();
+  EXPECT_EQ(capture_row(back, 4).rfind("│hello ", 0), 0u) << back;
+  EXPECT_EQ(capture_row(back, 22).rfind("│ ", 0), 0u) << back;
+  EXPECT_EQ(capture_row(back, 24).rfind(" Esc End", 0), 0u) << back;
+  EXPECT_EQ(read_text(sh.work / "prompt.txt"), "[KWIL 2.00 Shell]$_Type \"EXIT\" to Resume$_$p$g\n");
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
+  EXPECT_EQ(sh.last_row_starting("$ ", 25), 9) << sh.tmux.capture();
+}
+
+}  // namespace
+}  // namespace dov::test
