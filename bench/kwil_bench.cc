@@ -2,9 +2,11 @@
 // file, DOV_TICK_MS=0), driven by key scripts:
 // - 10,000 scripted keys typed into a 25-row window, then saved: keys per
 //   second of the whole run;
+// - start-up and end alone, the cost every run carries;
 // - the import of a file of 15,000, 30,000 and 60,000 characters, then
 //   saved: the time of the whole run, which should grow in step with the
-//   size.
+//   size
+//   beyond the start-up and end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -131,6 +133,16 @@ void BM_TypeTenThousandKeys(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_TypeTenThousandKeys)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Start-up and end with nothing edited: the part of every run above
+// that is not the editing.
+void BM_StartAndEnd(benchmark::State& state) {
+  const fs::path dir = scratch("kwil-bench-empty");
+  write_file(dir / "keys.txt", "Esc\n");
+  timed_runs(state, dir, "");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_StartAndEnd)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_ImportAndSave(benchmark::State& state) {
   const fs::path dir = scratch("kwil-bench-import");

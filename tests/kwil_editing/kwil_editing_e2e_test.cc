@@ -217,6 +217,21 @@ TEST(KwilEditing, IndicatorsInTheTopBorder) {
   EXPECT_EQ(test::screen_row(*typeover.screen, 3).substr(35, 10), "\xB5  Mark  \xC6");
 }
 
+TEST(KwilEditing, IndicatorsDrawnAgainOverWhatCoveredTheirRow) {
+  // The DOS command's lines scroll the screen up, so the text's row 6
+  // lies on row 3 while "Press Any Key" waits: the idle work sees its
+  // columns 6 and 7 taken and draws the indicator again.
+  std::string reply;
+  for (int i = 11; i <= 25; ++i) reply += "line " + std::to_string(i) + " of the reply\r\n";
+  kwil_run k;
+  const kwil_outcome o = k.run(reply, "Alt-F3 \"true\" Enter");
+  ASSERT_EQ(o.result.status, script_ran_out) << o.result.err;
+  ASSERT_TRUE(o.shows("Press Any Key")) << o.screen_text();
+  const std::string row3 = test::screen_row(*o.screen, 3);
+  EXPECT_EQ(row3.substr(0, 5), "\xB3line") << row3;
+  EXPECT_EQ(row3.substr(5, 12), "\xCD\xB9 INSERT \xCC\xCD") << row3;
+}
+
 TEST(KwilImport, ImportsArriveWholeAndAreSavedExactly) {
   for (std::size_t length : {64u, 65u, 200u, 5000u}) {
     kwil_run k;
