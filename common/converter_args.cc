@@ -3,8 +3,10 @@
 #include "common/decimal.h"
 #include "common/fatal_error.h"
 #include "common/run_state.h"
+#include "common/window.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 
 namespace dov {
 namespace {
@@ -50,6 +52,12 @@ converter_args read_converter_args(int argc, const char* const* argv, converter_
   r.message_limit = a.message_limit;
   r.started_by_reader = a.started_by_reader;
   return a;
+}
+
+converter_args start_converter(int argc, const char* const* argv, converter_kind kind) {
+  screen::init();
+  win::hide_cursor();
+  return read_converter_args(argc, argv, kind);
 }
 
 }  // namespace dov

@@ -32,4 +32,8 @@ enum class converter_kind {
 // fatal error 21 with the program path. Sets run() from the result.
 converter_args read_converter_args(int argc, const char* const* argv, converter_kind kind);
 
+// A converter's first step: the screen initialised, the cursor hidden,
+// then the vector read as above.
+converter_args start_converter(int argc, const char* const* argv, converter_kind kind);
+
 }  // namespace dov

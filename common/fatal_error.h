@@ -9,6 +9,22 @@ namespace dov {
 
 constexpr int error_code_count = 27;  // codes 0..26
 
+// The codes of the table by what they say, for the callers of fatal_error.
+namespace error {
+enum code : int {
+  cannot_open = 1,           // "I cannot open file ..."
+  cannot_read = 2,           // "I cannot read file ..."
+  cannot_write = 3,          // "I cannot write to file ..."
+  no_memory = 4,             // "I cannot allocate sufficient memory."
+  cannot_execute = 20,       // "Cannot find, open, or execute ..."
+  wrong_argument_count = 21, // "Incorrect number of arguments at program start."
+  message_limit = 22,        // "Number of messages exceeds %u.  Restart at file ..."
+  not_allowed_to_write = 23, // "Not allowed to write to existing file ..." (another run holds the directory)
+  not_a_reply_packet = 24,   // "File is not a KYR reply packet ..."
+  no_disk_space = 25,        // "Insufficient free diskspace to convert file ..."
+};
+}  // namespace error
+
 // The message table, as stored (code 22 is a format with one %u); codes
 // outside 0..26 give the text of 26.
 const char* error_message(int code);

@@ -48,8 +48,16 @@ void paint_banner(bool started_by_reader, const banner_lines& lines) {
 void open_screen(bool started_by_reader, const banner_lines& lines) {
   paint_title_row();
   paint_banner(started_by_reader, lines);
-  constexpr int error_no_memory = 4;
-  if (!open_box()) fatal_error(error_no_memory, "");
+  if (!open_box()) fatal_error(error::no_memory, "");
+}
+
+void show_field(int row, std::string_view label, std::string_view value, std::uint8_t value_attr,
+                std::uint8_t label_attribute) {
+  constexpr std::size_t value_width = 49 - value_column;
+  win::put_text(row, label_column, label, label_attribute);
+  std::string field(value.substr(0, value_width));
+  field.resize(value_width, ' ');
+  win::put_text(row, value_column, field, value_attr);
 }
 
 void paint_title_row() {

@@ -43,8 +43,22 @@ void paint_banner(bool started_by_reader, const banner_lines& lines);
 // (empty detail) when the box cannot be opened.
 void open_screen(bool started_by_reader, const banner_lines& lines);
 
-// The subtitle every converter's banner carries.
+// The subtitle every converter's banner carries, and the notices that
+// follow a converter's own first one.
 constexpr std::string_view reader_subtitle = " for use with Kalvane Response System 4.12+ ";
+constexpr std::string_view copyright_notice = " Copyright (c) the DOV developers.  All rights reserved. ";
+constexpr std::string_view trademark_notice = " Kyr and Kalvane Response System are trademarks of their owners. ";
+
+// The colours of the box's labels and values.
+constexpr std::uint8_t label_attr = 0x0A;  // a label at column 0
+constexpr std::uint8_t name_attr = 0x0F;   // a file or user name
+constexpr std::uint8_t board_attr = 0x0C;  // a second value
+constexpr std::uint8_t count_attr = 0x0B;  // the count row and its label
+
+// A label at interior column 0 and its value at column 22, the value
+// padded with blanks to the box edge so that it covers a longer one.
+void show_field(int row, std::string_view label, std::string_view value, std::uint8_t value_attr,
+                std::uint8_t label_attribute = label_attr);
 
 // Opens the empty progress box on a screen of screen::rows() rows. False
 // when it cannot be opened.

@@ -7,22 +7,15 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
-#include "common/window.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
-#include "platform/screen.h"
 #include "qwk2kyr/ansi_page.h"
 
 namespace dov::esc2txt {
 namespace {
 
-constexpr int error_cannot_open = 1;
-constexpr int error_cannot_read = 2;
 constexpr const char* no_source_detail = "(no source specified)";
 
-constexpr std::uint8_t label_attr = 0x0A;
-constexpr std::uint8_t name_attr = 0x0F;
-constexpr std::uint8_t count_attr = 0x0B;
 constexpr int source_row = 0;
 constexpr int output_row = 1;
 constexpr int count_row = 4;
@@ -32,8 +25,8 @@ constexpr progress::banner_lines banner = {
     " Convert an ANSI screen file to its plain ASCII text ",
     progress::reader_subtitle,
     {" Esc2Txt: part of the Kalvane Conversion System, by the DOV developers ",
-     " Copyright (c) the DOV developers.  All rights reserved. ",
-     " Kyr and Kalvane Response System are trademarks of their owners. ",
+     progress::copyright_notice,
+     progress::trademark_notice,
      " Cursor moves are played as a terminal would; colours are dropped. "}};
 
 // The output's name as it lies on disk, or as it will be created.
@@ -53,13 +46,11 @@ std::string output_name(std::string_view source) {
 }
 
 run_settings start_up(int argc, const char* const* argv) {
-  screen::init();
-  win::hide_cursor();
-  const converter_args args = read_converter_args(argc, argv, converter_kind::other);
+  const converter_args args = start_converter(argc, argv, converter_kind::other);
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  if (args.source.empty()) fatal_error(error_cannot_open, no_source_detail);
+  if (args.source.empty()) fatal_error(error::cannot_open, no_source_detail);
   s.source = args.source;
   s.output = output_name(s.source);
   s.append = args.append == 1;
@@ -68,10 +59,8 @@ run_settings start_up(int argc, const char* const* argv) {
 
 void paint_screen(const run_settings& s) {
   progress::open_screen(s.started_by_reader, banner);
-  win::put_text(source_row, progress::label_column, "ANSI file           :", label_attr);
-  win::put_text(source_row, progress::value_column, s.source, name_attr);
-  win::put_text(output_row, progress::label_column, "Plain text file     :", label_attr);
-  win::put_text(output_row, progress::value_column, output_on_disk(s), name_attr);
+  progress::show_field(source_row, "ANSI file           :", s.source, progress::name_attr);
+  progress::show_field(output_row, "Plain text file     :", output_on_disk(s), progress::name_attr);
 }
 
 std::string convert_source(const run_settings& s, unsigned& lines) {
@@ -79,18 +68,17 @@ std::string convert_source(const run_settings& s, unsigned& lines) {
   const std::string path = files::resolve(s.source);
   // Only a file: a device or pipe would never end.
   std::FILE* in = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
-  if (!in) fatal_error(error_cannot_open, s.source);
+  if (!in) fatal_error(error::cannot_open, s.source);
   ansi_page page;
   const bool read = play_file(page, in);
   std::fclose(in);
-  if (!read) fatal_error(error_cannot_read, s.source);
+  if (!read) fatal_error(error::cannot_read, s.source);
   std::string text;
   page.append_text(text);
   lines = static_cast<unsigned>(page.last_row()) + 2;  // the rows and the closing empty line
   char count[16];
   std::snprintf(count, sizeof count, "%u", lines);
-  win::put_text(count_row, progress::label_column, "Lines of text       :", count_attr);
-  win::put_text(count_row, progress::value_column, count, count_attr);
+  progress::show_field(count_row, "Lines of text       :", count, progress::count_attr, progress::count_attr);
   return text;
 }
 

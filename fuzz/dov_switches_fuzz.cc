@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fe::settings s;
   if (fe::read_switches(args, s) == fe::switch_result::ok) {
-    check(s.source.size() <= fe::max_source_length, "source longer than 80");
+    check(s.source.size() <= fe::max_source_length, "source longer than a path may be");
     check(s.conversion == fe::no_conversion || (s.conversion >= 0 && s.conversion < 12), "conversion out of range");
     check(s.sort_order >= 0 && s.sort_order <= 4, "sort order out of range");
     check(s.append == 0 || s.append == 1, "append flag out of range");
@@ -54,5 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<dov::files::dir_entry> raw = {{std::string(input), false}, {std::string(input), true}};
   const auto listing = fe::picker_listing(raw, "*.*", false, [](const std::string&) { return true; });
   check(!listing.empty() && listing.size() <= 3, "listing size");
+  // The picker's title fits its border whatever the directory's name.
+  for (std::size_t room : {std::size_t{0}, std::size_t{2}, std::size_t{26}})
+    check(fe::picker_title("/" + std::string(input), "*.*", room).size() <= room, "title wider than its room");
   return 0;
 }

@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d.what == decoded::result::event && d.ev.kind == dov::keyboard::event_kind::mouse) {
       dov::fuzz::check(d.ev.column >= 0 && d.ev.row >= 0, "a mouse event off the screen");
       dov::fuzz::check((d.ev.buttons & ~3) == 0 && (d.ev.changed & ~3) == 0, "mouse buttons out of range");
+      dov::fuzz::check(d.ev.wheel >= -1 && d.ev.wheel <= 1 && (d.ev.wheel == 0 || d.ev.changed == 0),
+                       "a wheel turn that is more than one step or changes a button");
     }
     // The same bytes arriving bit by bit, before the wait runs out.
     for (std::size_t n = prefix_step; n <= rest.size(); n += prefix_step) {

@@ -5,6 +5,7 @@
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "common/reply_message_file.h"
+#include "kyr2rep/file_bytes.h"
 #include "kyr2rep/progress_box.h"
 #include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_archiver.h"
@@ -16,6 +17,7 @@ namespace dov::kyr2rep {
 
 namespace {
 
+constexpr int error_cannot_read = 2;
 constexpr int error_cannot_write = 3;
 constexpr int error_child_failed = 20;
 constexpr int error_not_reply_packet = 24;
@@ -143,11 +145,25 @@ void delete_reply_files(const run_settings& s, const std::vector<std::string>& p
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
   const std::string packet = name_on_disk(packet_path(s));
-  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet,
+  // The archiver works on a copy of the packet, which takes the packet's
+  // place only together with the message file: a run that stops, or is
+  // killed, while the archiver runs leaves the packet as it was, and the
+  // next run packs the same replies into it once.
+  const bool existed = packet_exists(s);
+  files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
+  if (existed) {
+    const file_read old = read_file_bytes(packet);
+    if (old.status != read_status::ok) fatal_error(error_cannot_read, packet);
+    staged.write(old.bytes);
+  }
+  if (!staged.finish()) stop_writing(staged);
+  // A new packet is made by the archiver itself: an empty file is no archive.
+  if (!existed) files::remove(staged.written_path());
+  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, staged.written_path(),
                name_on_disk(message_file_name(s)), s.screen_attribute);
   // The reader's files are deleted next: the packet must be on the disk
-  // first. Until then a failure still undoes the message file.
-  if (!files::sync_file(packet)) fatal_error(error_cannot_write, packet);
+  // first. Until it is in place a failure undoes the message file.
+  if (!files::sync_file(staged.written_path())) fatal_error(error_cannot_write, packet);
   commit_or_stop(message_file);
 }
 

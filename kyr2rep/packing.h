@@ -37,10 +37,12 @@ std::string delete_command_line(const run_settings& s);
 // that is not a packed reply text are kept out of the deletion.
 void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts);
 
-// Has the pack program move the message file into the packet, then makes
-// the packet durable (error 3 with its name when it cannot be) and settles
-// `message_file`. A failure before that undoes the message file, so the
-// reader's files and the message file are as they were before the run.
+// Has the pack program move the message file into a copy of the packet
+// (a hidden name beside it, part of `message_file`), makes that durable
+// (error 3 with the packet's name when it cannot be) and commits the unit:
+// the copy is renamed over the packet. A failure or a kill before that
+// undoes the message file and the copy, so the packet, the reader's files
+// and the message file are as they were before the run.
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file);
 
 }  // namespace dov::kyr2rep

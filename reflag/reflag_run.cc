@@ -7,10 +7,8 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
-#include "common/window.h"
 #include "kyr2rep/file_bytes.h"
 #include "platform/files.h"
-#include "platform/screen.h"
 #include "qwk2kyr/mailbag_format.h"
 #include "qwk2kyr/run_settings.h"
 #include "reflag/index_flags.h"
@@ -18,13 +16,6 @@
 namespace dov::reflag {
 namespace {
 
-constexpr int error_cannot_open = 1;
-constexpr int error_cannot_read = 2;
-
-constexpr std::uint8_t label_attr = 0x0A;
-constexpr std::uint8_t name_attr = 0x0F;
-constexpr std::uint8_t mark_attr = 0x0C;
-constexpr std::uint8_t count_attr = 0x0B;
 constexpr int index_row = 0;
 constexpr int mark_row = 1;
 constexpr int count_row = 4;
@@ -33,8 +24,8 @@ constexpr progress::banner_lines banner = {
     " Mark a KYR Mailbag's messages read or unread ",
     progress::reader_subtitle,
     {" ReFlag: part of the Kalvane Conversion System, by the DOV developers ",
-     " Copyright (c) the DOV developers.  All rights reserved. ",
-     " Kyr and Kalvane Response System are trademarks of their owners. ",
+     progress::copyright_notice,
+     progress::trademark_notice,
      " Only the read mark of each message changes; nothing else is touched. "}};
 
 const char* mark_word(const run_settings& s) { return s.read ? "read" : "unread"; }
@@ -42,9 +33,7 @@ const char* mark_word(const run_settings& s) { return s.read ? "read" : "unread"
 }  // namespace
 
 run_settings start_up(int argc, const char* const* argv) {
-  screen::init();
-  win::hide_cursor();
-  const converter_args args = read_converter_args(argc, argv, converter_kind::other);
+  const converter_args args = start_converter(argc, argv, converter_kind::other);
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
@@ -55,10 +44,8 @@ run_settings start_up(int argc, const char* const* argv) {
 
 void paint_screen(const run_settings& s) {
   progress::open_screen(s.started_by_reader, banner);
-  win::put_text(index_row, progress::label_column, "Mailbag index       :", label_attr);
-  win::put_text(index_row, progress::value_column, s.index_path, name_attr);
-  win::put_text(mark_row, progress::label_column, "Messages marked     :", label_attr);
-  win::put_text(mark_row, progress::value_column, mark_word(s), mark_attr);
+  progress::show_field(index_row, "Mailbag index       :", s.index_path, progress::name_attr);
+  progress::show_field(mark_row, "Messages marked     :", mark_word(s), progress::board_attr);
 }
 
 void lock_index_directory(const run_settings& s) { lock_directory(files::directory_part(s.index_path)); }
@@ -66,19 +53,18 @@ void lock_index_directory(const run_settings& s) { lock_directory(files::directo
 std::string read_index(const run_settings& s) {
   progress::show_status("Reading mailbag index...       ");
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(s.index_path));
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error_cannot_open, s.index_path);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error_cannot_read, s.index_path);
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, s.index_path);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, s.index_path);
   return std::move(file.bytes);
 }
 
 std::size_t mark_messages(const run_settings& s, std::string& index) {
   progress::show_status(s.read ? "Marking messages read...       " : "Marking messages unread...     ");
   const auto changed = set_read_bits(index, s.read);
-  if (!changed) fatal_error(error_cannot_read, s.index_path);
+  if (!changed) fatal_error(error::cannot_read, s.index_path);
   char count[32];
   std::snprintf(count, sizeof count, "%zu", index.size() / qwk::index_record_layout::size);
-  win::put_text(count_row, progress::label_column, "Messages in index   :", count_attr);
-  win::put_text(count_row, progress::value_column, count, count_attr);
+  progress::show_field(count_row, "Messages in index   :", count, progress::count_attr, progress::count_attr);
   return *changed;
 }
 

@@ -8,54 +8,36 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
-#include "common/window.h"
 #include "kyr2rep/file_bytes.h"
 #include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_archiver.h"
 #include "platform/files.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 
 namespace dov::unpost {
 namespace {
-
-constexpr int error_cannot_open = 1;
-constexpr int error_cannot_read = 2;
-constexpr int error_cannot_write = 3;
-constexpr int error_child_failed = 20;
-constexpr int error_not_a_reply_packet = 24;
 
 constexpr const char* packet_extension = ".REP";
 constexpr const char* message_extension = ".MSG";
 constexpr const char* private_prefix = ".DOV-REP-";
 constexpr const char* reply_text_pattern = "??.Msg";
 
-constexpr std::uint8_t label_attr = 0x0A;
-constexpr std::uint8_t packet_attr = 0x0F;
-constexpr std::uint8_t target_attr = 0x0C;
-constexpr std::uint8_t count_attr = 0x0B;
 constexpr int packet_row = 0;
 constexpr int target_row = 1;
 constexpr int count_row = 4;
-constexpr std::size_t value_width = 49 - progress::value_column;
+constexpr const char* packet_label = "Reply packet        :";
+constexpr const char* count_label = "Working on reply    :";
 
 constexpr progress::banner_lines banner = {
     " Convert a QWK Reply-bag back to KYR Replies ",
     progress::reader_subtitle,
     {" UnPost: part of the Kalvane Conversion System, by the DOV developers ",
-     " Copyright (c) the DOV developers.  All rights reserved. ",
-     " Kyr and Kalvane Response System are trademarks of their owners. ",
+     progress::copyright_notice,
+     progress::trademark_notice,
      " The reply packets themselves are kept as they are. "}};
 
 std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
-
-// A value field of the box, its old text covered.
-void show_value(int row, std::string_view text, std::uint8_t attr) {
-  std::string field(text.substr(0, value_width));
-  field.resize(value_width, ' ');
-  win::put_text(row, progress::value_column, field, attr);
-}
 
 std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> words;
@@ -82,7 +64,7 @@ std::string board_of(const std::string& packet) {
 // file's bytes.
 std::string unpacked_message_file(const run_settings& s, const std::string& packet) {
   const std::string dir = files::make_private_directory(private_prefix);
-  if (dir.empty()) fatal_error(error_cannot_write, private_prefix);
+  if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
   files::remove_directory_at_exit(dir);
 
   const kyr2rep::archiver_row& row = s.config.archiver;
@@ -92,13 +74,13 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   const std::string failure = kyr2rep::child_failure_text(row.unpack_program, r);
   if (!failure.empty()) {
     files::remove_directory_tree(dir);
-    fatal_error(error_child_failed, failure);
+    fatal_error(error::cannot_execute, failure);
   }
 
   const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
   files::remove_directory_tree(dir);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error_not_a_reply_packet, packet);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error::not_a_reply_packet, packet);
   return std::move(file.bytes);
 }
 
@@ -134,9 +116,7 @@ std::uint16_t reply_text_number(std::string_view name) {
 }
 
 run_settings start_up(int argc, const char* const* argv) {
-  screen::init();
-  win::hide_cursor();
-  const converter_args args = read_converter_args(argc, argv, converter_kind::other);
+  const converter_args args = start_converter(argc, argv, converter_kind::other);
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
@@ -147,10 +127,8 @@ run_settings start_up(int argc, const char* const* argv) {
 
 void paint_screen(const run_settings& s) {
   progress::open_screen(s.started_by_reader, banner);
-  win::put_text(packet_row, progress::label_column, "Reply packet        :", label_attr);
-  show_value(packet_row, s.packets, packet_attr);
-  win::put_text(target_row, progress::label_column, "Replies written to  :", label_attr);
-  show_value(target_row, kyr2rep::response_file_name, target_attr);
+  progress::show_field(packet_row, packet_label, s.packets, progress::name_attr);
+  progress::show_field(target_row, "Replies written to  :", kyr2rep::response_file_name, progress::board_attr);
 }
 
 void lock_current_directory() { lock_directory(""); }
@@ -163,25 +141,24 @@ void read_configuration(run_settings& s) {
 std::vector<std::string> find_packets(const run_settings& s) {
   progress::show_status("Looking for reply packets...     ");
   std::vector<std::string> packets = files::find_files(s.packets);
-  if (packets.empty()) fatal_error(error_cannot_open, s.packets);
+  if (packets.empty()) fatal_error(error::cannot_open, s.packets);
   return packets;
 }
 
 std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vector<std::string>& packets) {
-  win::put_text(count_row, progress::label_column, "Working on reply    :", count_attr);
+  progress::show_field(count_row, count_label, "", progress::count_attr, progress::count_attr);
   std::vector<taken_reply> all;
   for (const std::string& packet : packets) {
-    show_value(packet_row, packet, packet_attr);
+    progress::show_field(packet_row, packet_label, packet, progress::name_attr);
     progress::show_status("Unpacking reply packet...        ");
     const std::string message_file = unpacked_message_file(s, packet);
     progress::show_status("Reading reply messages...        ");
     auto replies = take_replies(message_file, board_of(packet), s.config.wrap_width);
-    if (!replies) fatal_error(error_not_a_reply_packet, packet);
+    if (!replies) fatal_error(error::not_a_reply_packet, packet);
     for (taken_reply& r : *replies) {
       all.push_back(std::move(r));
-      char count[16];
-      std::snprintf(count, sizeof count, "%-5zu", all.size());
-      win::put_text(count_row, progress::value_column, count, count_attr);
+      progress::show_field(count_row, count_label, std::to_string(all.size()), progress::count_attr,
+                           progress::count_attr);
     }
   }
   return all;
@@ -193,10 +170,10 @@ void number_replies(std::vector<taken_reply>& replies) {
   const std::string response = response_path();
   if (files::exists(response)) {
     const kyr2rep::file_read file = kyr2rep::read_file_bytes(response);
-    if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error_cannot_open, response);
+    if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, response);
     // Records added after a broken one would be read out of step.
     if (file.status != kyr2rep::read_status::ok || file.bytes.size() % kyr2rep::reply_record_size != 0)
-      fatal_error(error_cannot_read, response);
+      fatal_error(error::cannot_read, response);
     for (const kyr2rep::reply_record& r : kyr2rep::parse_responses(file.bytes)) in_use.push_back(r.number);
   }
   for (const std::string& text : files::find_files(reply_text_pattern)) {
@@ -206,7 +183,7 @@ void number_replies(std::vector<taken_reply>& replies) {
   if (numbers.size() != replies.size()) {
     const unsigned highest = in_use.empty() ? 0 : *std::max_element(in_use.begin(), in_use.end());
     const unsigned first_past = std::max(highest, static_cast<unsigned>(highest_reply_number)) + 1;
-    fatal_error(error_cannot_write, std::to_string(first_past) + message_extension);
+    fatal_error(error::cannot_write, std::to_string(first_past) + message_extension);
   }
   for (std::size_t i = 0; i < replies.size(); ++i) replies[i].record.number = numbers[i];
 }

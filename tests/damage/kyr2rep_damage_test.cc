@@ -146,5 +146,18 @@ TEST(Kyr2RepDamage, PacketWithADamagedMessageFileIsCode24WithEverythingKept) {
   }
 }
 
+TEST(Kyr2RepDamage, DamagedLeftoverMessageFileIsCode24WithEverythingKept) {
+  // A message file of five bytes lies where the replies would be added
+  // (no packet): nothing goes after it.
+  const reader_files good;
+  setup s(good);
+  write_text(s.work + "/MYBBS.MSG", "MYBBS");
+  const dir_snapshot mail_before = snapshot(s.mail), work_before = snapshot(s.work);
+  const run_result r = s.run();
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_EQ(differences(mail_before, snapshot(s.mail)), "");
+  EXPECT_EQ(differences(work_before, snapshot(s.work)), "");
+}
+
 }  // namespace
 }  // namespace dov::test

@@ -216,28 +216,51 @@ TEST(ArchiverFails, ExitStatusOneChangesNothingAndTheNextRunPacksEachReplyOnce) 
 
 TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
   if (!have_zip()) GTEST_SKIP() << "zip is not installed";
-  // The archiver stand-in kills Kyr2Rep (its parent) with SIGKILL: the
-  // message file is whole, the packet not made. The next run undoes the
-  // killed run's message file from its journal, so no reply goes twice.
-  scratch_dir scratch;
-  const std::string mail = scratch / "mail/";
-  const std::string work = scratch / "work";
-  fs::create_directories(work);
-  write_reader_files(mail, 3);
-  const std::string tools = scratch / "bin";
-  fs::create_directories(tools);
-  write_text(tools + "/pkzip", "#!/bin/sh\n/bin/kill -9 $PPID\n");
-  fs::permissions(tools + "/pkzip", fs::perms::owner_all);
-  const dir_snapshot mail_before = snapshot(mail);
-  const run_result killed = run_kyr2rep(work, seven_args(mail), {{"PATH", tools}});
-  ASSERT_EQ(killed.status, 128 + 9) << killed.err;
-  EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
-  EXPECT_TRUE(file_exists(work + "/MYBBS.MSG"));
+  // An archiver stand-in kills Kyr2Rep (its parent) with SIGKILL, before
+  // packing or after zip has packed, with and without an earlier packet.
+  // The next run undoes the killed run from its journal: the packet as it
+  // was, so no reply goes twice and none is lost.
+  const struct {
+    const char* name;
+    const char* archiver;
+    bool earlier_packet;
+  } cases[] = {
+      {"before packing", "#!/bin/sh\n/bin/kill -9 $PPID\n", false},
+      {"after packing", "#!/bin/sh\n/usr/bin/zip -q \"$@\"\n/bin/kill -9 $PPID\n", false},
+      {"after packing into an earlier packet", "#!/bin/sh\n/usr/bin/zip -q \"$@\"\n/bin/kill -9 $PPID\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    fs::create_directories(work);
+    std::vector<std::string> expected;
+    if (c.earlier_packet) {
+      write_reader_files(mail, 2);
+      ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
+      expected = expected_subjects(2);
+    }
+    write_reader_files(mail, 3);
+    const std::string tools = scratch / "bin";
+    fs::create_directories(tools);
+    write_text(tools + "/pkzip", c.archiver);
+    fs::permissions(tools + "/pkzip", fs::perms::owner_all);
+    write_text(tools + "/pkunzip", "#!/bin/sh\nexec /usr/bin/unzip -C \"$@\"\n");
+    fs::permissions(tools + "/pkunzip", fs::perms::owner_all);
+    const dir_snapshot mail_before = snapshot(mail);
+    const std::string packet_before = read_text(work + "/MYBBS.REP");
+    const run_result killed = run_kyr2rep(work, seven_args(mail), {{"PATH", tools}});
+    ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    EXPECT_EQ(read_text(work + "/MYBBS.REP"), packet_before);
 
-  const run_result again = run_kyr2rep(work, seven_args(mail));
-  ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
-  EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+    const run_result again = run_kyr2rep(work, seven_args(mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const std::string& s : expected_subjects(3)) expected.push_back(s);
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+  }
 }
 
 TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {

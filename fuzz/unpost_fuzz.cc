@@ -1,0 +1,71 @@
+// UnPost's reader of a reply message file, and the joining of the lines
+// the packer broke.
+//
+// Input: an option byte (bit 0 width 72, bit 1 the rest is a reply text
+// rather than a message file), then the rest.
+//
+// A message file (board MYBBS): taken apart or refused, never more; every
+// reply text is CR LF lines without 0xE3.
+// A reply text (its 0xE3 and 0x1A bytes dropped, as the editor keeps
+// them out): packed as Kyr2Rep packs it with its closing lines, taken back,
+// and packed again: the same blocks. Lines longer than the packer's
+// 2047-character pieces are left out of this property: a piece cut inside
+// a line cannot be told from a line broken at a blank.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "kyr2rep/config.h"
+#include "kyr2rep/reply_reader.h"
+#include "kyr2rep/reply_writer.h"
+#include "unpost/reply_unpacker.h"
+
+namespace {
+
+std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) {
+  std::string out;
+  for (const auto& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  return out;
+}
+
+bool has_long_line(std::string_view text) {
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = c == '\n' ? 0 : run + 1;
+    if (run >= dov::kyr2rep::body_piece_limit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dov::fuzz::byte_stream in(data, size);
+  const std::uint8_t options = in.byte();
+  const std::uint16_t width = (options & 1) ? dov::kyr2rep::wrap_width_qwk72 : dov::kyr2rep::wrap_width_normal;
+  const std::string_view rest = in.rest();
+
+  if ((options & 2) == 0) {
+    const auto replies = dov::unpost::take_replies(rest, "MYBBS", width);
+    if (!replies) return 0;
+    for (const dov::unpost::taken_reply& r : *replies) {
+      if (r.text.find('\xE3') != std::string::npos) dov::fuzz::fail("a line end byte left in a reply text");
+      if (r.record.addressee.size() > 25 || r.record.subject.size() > 25) dov::fuzz::fail("a field too long");
+    }
+    return 0;
+  }
+
+  std::string text;
+  for (const char c : rest)
+    if (c != '\xE3' && c != '\x1A' && c != '\r') text.push_back(c);
+  if (has_long_line(text)) return 0;
+  const std::string trailer = dov::kyr2rep::build_trailer("origin", {}, "MYBBS", "1.00");
+  const dov::qwk_block::bytes closing = dov::kyr2rep::padded_block(trailer);
+  const std::string first = joined(dov::kyr2rep::pack_body(text, width));
+  const std::string taken =
+      dov::unpost::text_of(first + std::string(closing.begin(), closing.end()), width);
+  if (joined(dov::kyr2rep::pack_body(taken, width)) != first) dov::fuzz::fail("taken back, packed otherwise");
+  return 0;
+}
