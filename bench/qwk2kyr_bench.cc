@@ -22,79 +22,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/large_packet.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int message_count = 65535;
-constexpr std::size_t block = 128;
-
-std::string field(const std::string& text, std::size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-// Writes MESSAGES.DAT: a producer block, then messages of 1 to 12 text
-// blocks holding lines of words (some longer than 80 characters, so the
-// decoder breaks them), each line ended by 0xE3.
-std::uintmax_t write_messages(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-  std::mt19937 rng(12345);
-  std::fwrite(field("Produced by the qwk2kyr benchmark", block).data(), 1, block, f);
-  static const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "QWK",
-                                      "mail", "packet", "reader", "conference", "message", "reply", "a"};
-  std::string text;
-  for (int i = 1; i <= message_count; ++i) {
-    text.clear();
-    const std::size_t want = std::uniform_int_distribution<std::size_t>(20, 900)(rng);
-    while (text.size() < want) {
-      const std::size_t line = std::uniform_int_distribution<std::size_t>(0, 110)(rng);
-      std::size_t start = text.size();
-      while (text.size() - start < line) {
-        text += words[rng() % 16];
-        text += ' ';
-      }
-      text += '\xE3';
-    }
-    const std::size_t blocks = (text.size() + block - 1) / block;
-    text.resize(blocks * block, ' ');
-    std::string h(block, ' ');
-    h.replace(0, 1, (i % 7 == 0) ? "*" : " ");
-    h.replace(1, 7, field(std::to_string(i), 7));
-    h.replace(8, 8, "07-04-91");
-    h.replace(16, 5, "13:45");
-    h.replace(21, 25, field(i % 10 == 0 ? "BENCH USER" : "All", 25));
-    h.replace(46, 25, field("Sender " + std::to_string(i % 97), 25));
-    h.replace(71, 25, field("Subject " + std::to_string(i), 25));
-    h.replace(108, 8, field(std::to_string(i > 1 ? i - 1 : 0), 8));
-    h.replace(116, 6, field(std::to_string(blocks + 1), 6));
-    h[122] = '\xE1';
-    h[123] = static_cast<char>(i % 3);
-    h[124] = 0;
-    std::fwrite(h.data(), 1, h.size(), f);
-    std::fwrite(text.data(), 1, text.size(), f);
-  }
-  std::fclose(f);
-  return fs::file_size(path);
-}
-
-void write_control(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  const char* text =
-      "Bench Board\r\nSpringfield\r\n555-1212\r\nSam Sysop\r\n1234,BENCH\r\n12-20-26,19:30:00\r\nBench User\r\n"
-      "\r\n0\r\n65535\r\n2\r\n0\r\nMain\r\n1\r\nGeneral\r\n2\r\nThird\r\n\r\n\r\n\r\n";
-  std::fputs(text, f);
-  std::fclose(f);
-}
 
 struct child_run {
   double seconds = 0;
@@ -138,7 +75,7 @@ round_result one_round(const fs::path& root, const std::string& program, bool wi
   fs::create_directories(dir);
   round_result r;
   r.copy = run({"cp", (root / "template" / "MESSAGES.DAT").string(), (dir / "MESSAGES.DAT").string()}, dir);
-  write_control(dir / "CONTROL.DAT");
+  dov::test::write_large_control((dir / "CONTROL.DAT").string());
   if (with_video)
     ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
   else
@@ -161,7 +98,7 @@ round_result one_round(const fs::path& root, const std::string& program, bool wi
 void convert_large_packet(benchmark::State& state, bool with_video) {
   const fs::path root = fs::temp_directory_path() / ("qwk2kyr-bench-" + std::to_string(::getpid()));
   fs::create_directories(root / "template");
-  const std::uintmax_t size = write_messages(root / "template" / "MESSAGES.DAT");
+  const std::uintmax_t size = dov::test::write_large_messages((root / "template" / "MESSAGES.DAT").string());
   ::setenv("DOV_TICK_MS", "0", 1);
   const std::string program = std::string(DOV_BIN_DIR) + "/qwk2kyr";
   double copy_total = 0, convert_total = 0;

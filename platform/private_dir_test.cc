@@ -61,6 +61,28 @@ TEST(PrivateDirectory, IsGoneHoweverTheProgramEndsAndLinkTargetsStay) {
   }
 }
 
+// The handler that was there first (the terminal's restore) still runs,
+// after the directory is gone.
+void earlier_handler(int) { ::_exit(7); }
+
+TEST(PrivateDirectory, EarlierSignalHandlerRunsAfterTheRemoval) {
+  test::scratch_dir parent;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGTERM, earlier_handler);
+    const std::string dir = fill_private_directory(parent.path(), "/nowhere");
+    if (dir.empty()) ::_exit(99);
+    remove_directory_at_exit(dir);
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_TRUE(test::list_dir(parent.path()).empty());
+}
+
 TEST(PrivateDirectory, IsNewEachTimeAndOpenToTheOwnerOnly) {
   test::scratch_dir parent;
   const std::string a = make_private_directory(parent / "P-");

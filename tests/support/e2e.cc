@@ -121,16 +121,28 @@ run_result run(const std::string& program, const run_options& options) {
   return result;
 }
 
-std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
+namespace {
+
+// The whole file, read in large pieces (tests read mailbags of tens of
+// megabytes).
+template <class Bytes>
+std::optional<Bytes> read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes out;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    out.insert(out.end(), chunk, chunk + in.gcount());
+  return out;
 }
 
-std::string read_text(const std::string& path) {
-  auto bytes = read_bytes(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
+  return read_whole<std::vector<std::uint8_t>>(path);
 }
+
+std::string read_text(const std::string& path) { return read_whole<std::string>(path).value_or(std::string()); }
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
