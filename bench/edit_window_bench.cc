@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/edit_window.h"
 #include "editor/screen_library.h"
 #include "platform/keyboard.h"
@@ -40,21 +41,9 @@ dov::video_image snapshot() {
   return image;
 }
 
-// Paragraphs of words, each ended by a line feed.
+// Paragraphs of about `length` characters.
 std::string prose(std::size_t paragraphs, std::size_t length) {
-  std::string t;
-  unsigned seed = 11;
-  for (std::size_t p = 0; p < paragraphs; ++p) {
-    std::string para;
-    while (para.size() < length) {
-      seed = seed * 1103515245u + 12345u;
-      para.append(1 + (seed >> 16) % 9, static_cast<char>('a' + (seed >> 8) % 26));
-      para += ' ';
-    }
-    para.resize(length);
-    t += para + "\n";
-  }
-  return t;
+  return dov::bench::prose(paragraphs * length, length);
 }
 
 // One editing run: `setup` keys first (not measured), then `measured`

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/bench_support.h"
 #include "editor/recording_library.h"
 #include "editor/text_engine.h"
 
@@ -13,27 +14,7 @@ using namespace dov::kwil;
 
 constexpr position limit = 65500;
 
-// Words of 1 to 11 letters separated by blanks; a line feed after every
-// `paragraph` characters (0: one paragraph).
-std::string prose(std::size_t length, std::size_t paragraph) {
-  std::string t;
-  unsigned seed = 7;
-  std::size_t since_break = 0;
-  while (t.size() < length) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t word = 1 + (seed >> 16) % 11;
-    t.append(word, static_cast<char>('a' + (seed >> 8) % 26));
-    since_break += word + 1;
-    if (paragraph && since_break >= paragraph) {
-      t += '\n';
-      since_break = 0;
-    } else {
-      t += ' ';
-    }
-  }
-  t.resize(length);
-  return t;
-}
+using dov::bench::prose;
 
 void open_state(edit_state& s, library& lib, const std::string& text) {
   load_work_buffer(s, lib.allocate(limit), limit, text, 20);

@@ -8,56 +8,29 @@
 //   size
 //   beyond the start-up and end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs kwil on REPLY.TXT in `dir` with the key script keys.txt; the time
-// and exit status.
-struct child_run {
-  double seconds = 0;
-  int status = -1;
-};
+using dov::bench::child_run;
 
+// Runs kwil on REPLY.TXT in `dir` with the key script keys.txt.
 child_run run_kwil(const fs::path& dir) {
-  const std::string program = std::string(DOV_BIN_DIR) + "/kwil";
-  std::string arg0 = program, arg1 = "REPLY.TXT";
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   ::setenv("DOV_KEYS", (dir / "keys.txt").c_str(), 1);
   ::setenv("DOV_TICK_MS", "0", 1);
   ::setenv("DOV_ROWS", "25", 1);
   ::unsetenv("DOV_VIDEO");
-  child_run r;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return r;
+  return dov::bench::run_child({std::string(DOV_BIN_DIR) + "/kwil", "REPLY.TXT"}, dir.string());
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -67,25 +40,16 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::fclose(f);
 }
 
-// Words of 1 to 9 letters; a line end after about every 300 characters.
+// Prose with a line end after about every 300 characters, in the
+// editor's form or on disk.
 std::string prose(std::size_t length, const char* line_end) {
-  std::string t;
-  unsigned seed = 5;
-  std::size_t line = 0;
-  while (t.size() < length) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t word = 1 + (seed >> 16) % 9;
-    t.append(word, static_cast<char>('a' + (seed >> 8) % 26));
-    line += word + 1;
-    if (line > 300) {
-      t += line_end;
-      line = 0;
-    } else {
-      t += ' ';
-    }
+  std::string out;
+  for (char c : dov::bench::prose(length, 300)) {
+    if (c == '\n') out += line_end;
+    else out += c;
   }
-  t.resize(length);
-  return t;
+  out.resize(length);
+  return out;
 }
 
 fs::path scratch(const char* name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -211,22 +212,14 @@ class editing_window {
   }
 
   void move(int n) {
-    int r = -1;
-    switch (n) {
-      case ec::line_up: r = kwil::line_up(s_); break;
-      case ec::line_down: r = kwil::line_down(s_); break;
-      case ec::char_left: r = kwil::char_left(s_); break;
-      case ec::char_right: r = kwil::char_right(s_); break;
-      case ec::text_top: r = kwil::text_top(s_); break;
-      case ec::text_bottom: r = kwil::text_bottom(s_); break;
-      case ec::line_home: r = kwil::line_home(s_); break;
-      case ec::line_end: r = kwil::line_end(s_); break;
-      case ec::page_up: r = kwil::page_up(s_); break;
-      case ec::page_down: r = kwil::page_down(s_); break;
-      case ec::word_left: r = kwil::word_left(s_); break;
-      case ec::word_right: r = kwil::word_right(s_); break;
-      default: break;
-    }
+    // The movement commands in number order, line_up first.
+    static constexpr int (*movements[])(edit_state&) = {
+        kwil::line_up,  kwil::line_down, kwil::char_left, kwil::char_right,
+        kwil::text_top, kwil::text_bottom, kwil::line_home, kwil::line_end,
+        kwil::page_up,  kwil::page_down, kwil::word_left, kwil::word_right,
+    };
+    static_assert(std::size(movements) == ec::word_right - ec::line_up + 1);
+    const int r = movements[n - ec::line_up](s_);
     if (r != 0) return;
     pending_ = true;
     if (n == ec::text_top || n == ec::text_bottom) full_redraw_ = true;

@@ -25,7 +25,8 @@ Environment:
   COMSPEC, SHELL  the shell for Alt-F5 and Alt-F3 (COMSPEC, else SHELL,
                else /bin/sh)
 
-Exit status: 0 done; 1 no file argument; 124 when a key script runs out.
+Exit status: 0 done, saved or not; 1 no file argument, or no memory for the
+text; 124 when a key script runs out.
 
 See kwil(1).
 )";

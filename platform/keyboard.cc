@@ -35,6 +35,7 @@ struct state {
   std::string pending;              // bytes read, not yet decoded
   steady::time_point pending_since;  // when the first of them came
   bool input_ended = false;
+  std::size_t cooked_left = 0;       // bytes still to come that were typed before raw mode
 };
 
 state& the() {
@@ -69,7 +70,12 @@ state& ready() {
 
 void read_more(state& s, int timeout_ms) {
   const bool was_empty = s.pending.empty();
+  const std::size_t before = s.pending.size();
   if (!terminal::read_in(s.pending, timeout_ms)) s.input_ended = true;
+  // Keys typed before raw mode: their Enter is CR again.
+  s.cooked_left += terminal::take_cooked_waiting();
+  for (std::size_t i = before; i < s.pending.size() && s.cooked_left > 0; ++i, --s.cooked_left)
+    if (s.pending[i] == '\n') s.pending[i] = '\r';
   if (was_empty && !s.pending.empty()) s.pending_since = steady::now();
 }
 

@@ -16,6 +16,7 @@ termios original_mode{};
 volatile sig_atomic_t have_original = 0;
 volatile sig_atomic_t raw_now = 0;
 volatile sig_atomic_t resized = 0;
+std::size_t cooked_waiting = 0;  // see take_cooked_waiting
 
 // Read by the signal handler: two buffers, switched once the new one is whole.
 constexpr std::size_t exit_bytes_max = 256;
@@ -85,7 +86,18 @@ void enter_raw_mode() {
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   // TCSANOW: keys typed while the program started stay to be read.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) raw_now = 1;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) return;
+  raw_now = 1;
+  // Those keys went through the mode found, which made a typed CR an LF.
+  int waiting = 0;
+  if ((original_mode.c_iflag & ICRNL) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0)
+    cooked_waiting = static_cast<std::size_t>(waiting);
+}
+
+std::size_t take_cooked_waiting() {
+  const std::size_t n = cooked_waiting;
+  cooked_waiting = 0;
+  return n;
 }
 
 void restore_mode() {

@@ -29,6 +29,10 @@ void write_out(std::string_view bytes);
 // typed ahead.
 void enter_raw_mode();
 void restore_mode();
+// How many bytes were waiting on standard input when raw mode was last
+// entered, typed under the mode found first: their Enter keys came as LF
+// (0 when that mode kept CR). Reset by the call.
+std::size_t take_cooked_waiting();
 
 // Bytes written, then the mode restored, when a signal ends the program
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, an abort or a crash); the signal is

@@ -151,16 +151,15 @@ TEST(DovInTmux, MouseClicksChooseConversion3) {
       << "mouse reports off at the end";
 }
 
-// "3" typed in the same breath as the command reaches the menu: raw mode
-// is entered without throwing it away. (Conversion 0, where the bar would
-// stay without it, ends at once: its converter is not there.)
+// "3" and Enter typed in the same breath as the command reach the menu:
+// raw mode is entered without throwing them away, and the Enter the shell's
+// mode turned into LF is Enter again. (Conversion 0, where the bar would
+// stay without the "3", ends at once: its converter is not there.)
 TEST(DovInTmux, KeysTypedDuringStartUpAreKept) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   dov_shell sh(25);
   ASSERT_TRUE(sh.ready());
-  sh.tmux.send_bytes("clear; " + bin("dov") + "\r3");
-  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
-  sh.tmux.send_keys({"Enter"});
+  sh.tmux.send_bytes("clear; " + bin("dov") + "\r3\r");
   EXPECT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
   sh.tmux.send_keys({"Escape"});
   EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
