@@ -30,7 +30,7 @@ constexpr numbered messages[] = {
     {0x80A9, "Multitasker version %d.%02d found"},
     {0x80AD, "%s\n%lu.%lu%s total, %lu.%lu%s free (%lu%%)"},
     {0x80B0, " Files "},
-    {0x80C0, "There is no file %s"},
+    {0x80C0, "No file of that name"},
     {0x80C1, "The file is too long to be loaded"},
     {0x80CB, "Name of the file to import (F3: list):"},
     {0x80CC, " Import a File "},
