@@ -141,6 +141,23 @@ TEST_F(PackedPacket, DamagedZipEndsWithCode2AndChangesNothing) {
   }
 }
 
+// The road a user takes: the menu, the picker (which lists the packed
+// packet), the three questions, and Qwk2Kyr started in the menu's place.
+TEST_F(PackedPacket, ChosenInTheMenusPickerConvertsThroughDov) {
+  test::scratch_dir work;
+  test::scratch_dir aside;  // screen and keys, so the mail directory holds only what the run writes
+  pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
+  test::write_text(aside / "keys", "\"3\" Enter \"B\" Enter Enter Enter Enter\n");
+  test::run_options o;
+  o.cwd = work.path();
+  o.env["DOV_VIDEO"] = aside / "screen.vid";
+  o.env["DOV_KEYS"] = aside / "keys";
+  const test::run_result r = test::run(test::bin("dov"), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::differences(mailbag_, without(test::snapshot(work.path()), "BOARD.QWK")), "");
+  EXPECT_FALSE(private_directory_left(work.path()));
+}
+
 // A packet whose archive is sound but lacks a file stops later, in the
 // packet reader, and the private directory still goes.
 TEST_F(PackedPacket, LaterFatalErrorStillRemovesThePrivateDirectory) {
