@@ -1,6 +1,7 @@
 #include "qwk2kyr/disk_check.h"
 
-#include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "common/fatal_error.h"
 #include "platform/files.h"
@@ -32,6 +33,20 @@ constexpr std::int64_t per_board_text = 5 * max_line + 3 * max_line + max_line +
 // the nine files (file systems hand out whole blocks).
 constexpr std::int64_t fixed_part = 43 + (2 + 255 * 48) + 1792 + 8 + 4 * max_line + 3 * max_line + 4096 + 9 * 65536;
 
+// memchr leaps over the text between line ends, which is most of it.
+std::int64_t count_byte(std::span<const std::uint8_t> bytes, std::uint8_t wanted) {
+  std::int64_t n = 0;
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size();
+  while (at < end) {
+    const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
+    if (hit == nullptr) break;
+    ++n;
+    at = static_cast<const std::uint8_t*>(hit) + 1;
+  }
+  return n;
+}
+
 }  // namespace
 
 messages_extent measure_messages(const std::string& path) {
@@ -45,8 +60,7 @@ messages_extent measure_messages(const std::string& path) {
     for (std::size_t left = count > 0 ? count - 1u : 0u; left > 0;) {
       const std::span<const std::uint8_t> text = file.read_blocks(left);
       if (text.empty()) return m;
-      const auto ends = std::count(text.begin(), text.end(), qwk_line_end) +
-                        std::count(text.begin(), text.end(), std::uint8_t{'\n'});
+      const std::int64_t ends = count_byte(text, qwk_line_end) + count_byte(text, '\n');
       m.line_ends += ends;
       m.text += static_cast<std::int64_t>(text.size()) - ends;
       left -= text.size() / block_size;
@@ -69,6 +83,14 @@ std::int64_t mailbag_bound(const messages_extent& m, std::int64_t board_texts) {
   return fixed_part + per_message * m.messages + body + per_board_text * board_texts;
 }
 
+std::int64_t size_bound(std::int64_t messages_size, std::int64_t board_texts) {
+  // As if every block after the producer block were a message header: a
+  // header costs per_message and its line end, a text block at most 256
+  // bytes (all of it line ends) plus the rounding of its cuts, never more.
+  const std::int64_t blocks = std::max<std::int64_t>(messages_size, 0) / static_cast<std::int64_t>(block_size);
+  return mailbag_bound(messages_extent{blocks, 0, 0}, board_texts) + 2 * crlf;
+}
+
 bool enough_space(std::int64_t free, std::int64_t needed) {
   // An unknown free space (-1) is not taken for a full disk.
   if (free < 0) return true;
@@ -82,8 +104,11 @@ void check_disk_space(const run_settings& s) {
   // Welcome and news, and the bulletins as they lie now.
   const std::int64_t board_texts =
       2 + static_cast<std::int64_t>(files::find_files(s.packet_dir + bulletin_pattern).size());
-  const std::int64_t needed = mailbag_bound(measure_messages(path), board_texts);
-  if (!enough_space(files::free_space(), needed)) fatal_error(25, s.packet_dir);
+  // The bound of the size alone needs no reading; only a disk with less
+  // room than that has the packet measured.
+  const std::int64_t free = files::free_space();
+  if (enough_space(free, size_bound(files::file_size(path), board_texts))) return;
+  if (!enough_space(free, mailbag_bound(measure_messages(path), board_texts))) fatal_error(25, s.packet_dir);
 }
 
 }  // namespace dov::qwk

@@ -30,12 +30,17 @@ messages_extent measure_messages(const std::string& path);
 // own as a rule. Computed in 64 bits.
 std::int64_t mailbag_bound(const messages_extent& m, std::int64_t board_texts);
 
+// A bound of the same kind from the size of MESSAGES.DAT alone (no block
+// costs more than a header block): larger, but known without reading.
+std::int64_t size_bound(std::int64_t messages_size, std::int64_t board_texts);
+
 // False when the free space is known and below what is needed.
 bool enough_space(std::int64_t free, std::int64_t needed);
 
 // Fatal error 1 when the packet directory holds no MESSAGES.DAT, 25 when
 // the current directory's file system lacks the room for the mailbag
-// (mailbag_bound of the packet).
+// (mailbag_bound of the packet, measured only when the room is below its
+// size_bound).
 void check_disk_space(const run_settings& s);
 
 }  // namespace dov::qwk

@@ -238,5 +238,24 @@ TEST(PlainFileName, Table) {
   EXPECT_FALSE(plain_file_name("a/b"));
 }
 
+TEST(BoardMayDelete, TheUsersFilesAndUnsentRepliesAreKept) {
+  struct delete_case {
+    const char* name;
+    bool may;
+  };
+  const delete_case cases[] = {
+      {"GOODBYE", true},       {"DOOR.MNU", true},      {"NO.MSG", true},  // not a reply text: no digits
+      {"Bat2Mail.Kyr", false}, {"config.kyr", false},   {"Response.Kyr", false}, {"ORIGIN.KYR", false},
+      // The reply packet and message file of this board, any case.
+      {"MYBBS.REP", false},    {"mybbs.rep", false},    {"MyBbs.Msg", false},
+      {"OTHER.REP", true},     {"MYBBS.REPX", true},
+      // Reply texts: any number of digits.
+      {"4.MSG", false},        {"123456.msg", false},   {"4a.MSG", true},  {".MSG", true},
+  };
+  for (const delete_case& c : cases) EXPECT_EQ(board_may_delete(c.name, "MYBBS"), c.may) << c.name;
+  // Without a board identifier no ".REP" name is the board's.
+  EXPECT_TRUE(board_may_delete("X.REP", ""));
+}
+
 }  // namespace
 }  // namespace dov::qwk

@@ -1,8 +1,10 @@
 // Damaged packets end with their numbered error, never a crash; the real
 // sample packets convert or fail as their damage calls for.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +146,53 @@ TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteTheUsersOwnFiles) {
   EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
   EXPECT_EQ(read_text(cwd + "/Config.Kyr"), "DOV_PointNet 1\r\n");
   EXPECT_EQ(read_text(cwd + "/mail2idx.kyr"), "another node's index");
+}
+
+TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteUnsentReplies) {
+  // The reply packet not yet sent and a reply text lie beside the mailbag.
+  scratch_dir top;
+  const std::string cwd = top / "work";
+  std::filesystem::create_directories(cwd + "/pk");
+  write_text(cwd + "/dovtest.rep", "replies not sent yet");
+  write_text(cwd + "/4.MSG", "a reply");
+  qwk_packet p = small_packet();
+  p.control.menu_file = "DOVTEST.REP";
+  p.control.goodbye_file = "4.msg";
+  write_packet(cwd + "/pk", p);
+  EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+  EXPECT_EQ(read_text(cwd + "/dovtest.rep"), "replies not sent yet");
+  EXPECT_EQ(read_text(cwd + "/4.MSG"), "a reply");
+}
+
+TEST(Qwk2KyrDamage, AppendedFilesThatAreNoFilesStopTheRun) {
+  // A pipe where the echo log or the mailbag is extended: code 1 with its
+  // name at once (never a wait for a reader), nothing changed.
+  struct pipe_case {
+    const char* name;
+    const char* append;
+    const char* detail;
+  };
+  for (const pipe_case c : {pipe_case{"ECHO.LOG", "0", "ECHO.LOG"}, pipe_case{"BAT1MAIL.KYR", "1", "Bat1Mail.Kyr"}}) {
+    SCOPED_TRACE(c.name);
+    scratch_dir dir;
+    std::filesystem::create_directories(dir / "pk");
+    write_packet(dir / "pk", small_packet());
+    write_text(dir / "CONFIG.DOV", "DOV_EchoStat ECHO.LOG\r\n");
+    write_text(dir / "MAIL1IDX.KYR", "");
+    ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0644), 0);
+    run_options o;
+    o.cwd = dir.path();
+    o.args = qwk_args("pk/MESSAGES.DAT", "1", c.append);
+    o.unset_env = {"DOV_VIDEO"};
+    o.timeout_seconds = 20;
+    const run_result r = run(bin("qwk2kyr"), o);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.detail + "\n"), std::string::npos) << r.err;
+    std::vector<std::string> expected{c.name, "CONFIG.DOV", "MAIL1IDX.KYR", "pk"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list_dir(dir.path()), expected);
+    EXPECT_TRUE(file_exists(dir / "pk/MESSAGES.DAT"));
+  }
 }
 
 TEST(Qwk2KyrDamage, PacketFilesThatAreNoFilesAreNotRead) {

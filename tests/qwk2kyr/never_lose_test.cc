@@ -253,16 +253,39 @@ class small_disk {
   if (!(disk).mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): the full-disk cases are not run"
 
 TEST(NeverLose, TooLittleRoomIsRefusedBeforeAnythingIsWritten) {
-  run_dirs d;
-  small_disk disk(d.bag, 1);
-  SKIP_UNLESS_MOUNTED(disk);
-  qwk_packet p = packet_of(2000);
-  write_packet(d.packet, p);
-  const dir_snapshot packet_before = snapshot(d.packet);
-  const run_result r = run_converter("qwk2kyr", d.bag, d.args());
-  EXPECT_EQ(r.status, 25) << r.err;
-  EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
-  EXPECT_EQ(list_dir(d.bag), std::vector<std::string>{});
+  // Many short messages on 1 MB: refused. Long messages on 2 MB: more than
+  // their size alone could promise, but room for what they make.
+  qwk_packet long_text = packet_of(0);
+  for (int i = 0; i < 200; ++i) {
+    qwk_message m;
+    std::string text;
+    while (text.size() < 20 * 128) text += "word ";
+    m.body = text;
+    long_text.messages.push_back(m);
+  }
+  struct room_case {
+    const char* name;
+    int megabytes;
+    qwk_packet packet;
+    int status;
+  };
+  const room_case cases[] = {{"short messages", 1, packet_of(2000), 25}, {"long messages", 2, long_text, 0}};
+  for (const room_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_dirs d;
+    small_disk disk(d.bag, c.megabytes);
+    SKIP_UNLESS_MOUNTED(disk);
+    write_packet(d.packet, c.packet);
+    const std::int64_t size = size_or_zero(d.packet + "/MESSAGES.DAT");
+    ASSERT_GT(qwk::size_bound(size, 3), std::int64_t{c.megabytes} << 20);
+    const dir_snapshot packet_before = snapshot(d.packet);
+    const run_result r = run_plain(d, d.args());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 25) {
+      EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+      EXPECT_EQ(list_dir(d.bag), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST(NeverLose, DiskFullInMidMailbagChangesNothing) {
@@ -335,7 +358,9 @@ TEST(NeverLose, FreeSpaceBoundHoldsForEveryShapeOfPacket) {
     SCOPED_TRACE(name);
     run_dirs d;
     write_packet(d.packet, p);
-    const std::int64_t bound = qwk::mailbag_bound(qwk::measure_messages(d.packet + "/MESSAGES.DAT"), 3);
+    const std::string messages = d.packet + "/MESSAGES.DAT";
+    const std::int64_t bound = qwk::mailbag_bound(qwk::measure_messages(messages), 3);
+    EXPECT_LE(bound, qwk::size_bound(size_or_zero(messages), 3));
     ASSERT_EQ(run_converter("qwk2kyr", d.bag, d.args()).status, 0);
     std::int64_t written = 0;
     for (const auto& [file, bytes] : snapshot(d.bag)) written += static_cast<std::int64_t>(bytes.size());
