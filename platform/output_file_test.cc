@@ -139,43 +139,45 @@ TEST(OutputFile, FailedWriteIsRememberedAndNothingIsPublished) {
 
 // ---- unit_of_work -------------------------------------------------------
 
-TEST(UnitOfWork, CommitPublishesEveryFile) {
-  scratch_dir dir;
-  write_text(dir / "A.KYR", "old a");
-  write_text(dir / "B.KYR", "old b");
-  unit_of_work work(dir / ".JOURNAL");
-  output_file* a = work.replace(dir / "A.KYR", name_case::package);
-  output_file* b = work.extend(dir / "B.KYR", name_case::package);
-  ASSERT_TRUE(a && b);
-  a->write("new a");
-  b->write(" more");
-  EXPECT_EQ(work.commit(), nullptr);
-  EXPECT_TRUE(work.committed());
-  EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
-  EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
-  EXPECT_EQ(read_text(dir / "B.KYR"), "old b more");
+// Two old files, A replaced and B extended by the unit of work.
+class UnitOfWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_text(dir_ / "A.KYR", "old a");
+    write_text(dir_ / "B.KYR", "old b");
+    a_ = work_.replace(dir_ / "A.KYR", name_case::package);
+    b_ = work_.extend(dir_ / "B.KYR", name_case::package);
+    ASSERT_TRUE(a_ && b_);
+    a_->write("new a");
+  }
+  scratch_dir dir_;
+  unit_of_work work_{dir_ / ".JOURNAL"};
+  output_file* a_ = nullptr;
+  output_file* b_ = nullptr;
+};
+
+TEST_F(UnitOfWork, CommitPublishesEveryFile) {
+  b_->write(" more");
+  EXPECT_EQ(work_.commit(), nullptr);
+  EXPECT_TRUE(work_.committed());
+  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR"}));
+  EXPECT_EQ(read_text(dir_ / "A.KYR"), "new a");
+  EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b more");
 }
 
-TEST(UnitOfWork, OneFailedFileRollsBackTheWholeSet) {
-  scratch_dir dir;
-  write_text(dir / "A.KYR", "old a");
-  write_text(dir / "B.KYR", "old b");
-  unit_of_work work(dir / ".JOURNAL");
-  output_file* a = work.replace(dir / "A.KYR", name_case::package);
-  output_file* b = work.extend(dir / "B.KYR", name_case::package);
-  output_file* c = work.extend(dir / "C.KYR", name_case::package);
-  ASSERT_TRUE(a && b && c);
-  a->write("new a");
+TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSet) {
+  output_file* c = work_.extend(dir_ / "C.KYR", name_case::package);
+  ASSERT_TRUE(c);
   c->write("c");
   {
     size_limit limit(4096);
-    b->write(std::string(10000, 'b'));
-    b->flush();
+    b_->write(std::string(10000, 'b'));
+    b_->flush();
   }
-  EXPECT_EQ(work.commit(), b);
-  EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
-  EXPECT_EQ(read_text(dir / "A.KYR"), "old a");
-  EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+  EXPECT_EQ(work_.commit(), b_);
+  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR"}));
+  EXPECT_EQ(read_text(dir_ / "A.KYR"), "old a");
+  EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b");
 }
 
 // The child writes into `dir` and ends as `how` says; the parent checks
@@ -201,7 +203,7 @@ void child_writes_and(const std::string& dir, void (*how)()) {
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 98) << WEXITSTATUS(status);
 }
 
-TEST(UnitOfWork, ExitRollsBack) {
+TEST(UnitOfWorkRun, ExitRollsBack) {
   // fatal_error ends the program through exit(): no destructor, but the
   // set is still undone.
   scratch_dir dir;
@@ -213,7 +215,7 @@ TEST(UnitOfWork, ExitRollsBack) {
   EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
 }
 
-TEST(UnitOfWork, NextRunUndoesAKilledOne) {
+TEST(UnitOfWorkRun, NextRunUndoesAKilledOne) {
   scratch_dir dir;
   write_text(dir / "A.KYR", "old a");
   write_text(dir / "B.KYR", "old b");
@@ -226,7 +228,7 @@ TEST(UnitOfWork, NextRunUndoesAKilledOne) {
   EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
 }
 
-TEST(UnitOfWork, DamagedJournalUndoesOnlyWholeRecords) {
+TEST(UnitOfWorkRun, DamagedJournalUndoesOnlyWholeRecords) {
   scratch_dir dir;
   write_text(dir / "B.KYR", "0123456789");
   write_text(dir / "C.KYR", "keep");
