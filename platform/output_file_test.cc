@@ -228,6 +228,28 @@ TEST(UnitOfWorkRun, NextRunUndoesAKilledOne) {
   EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
 }
 
+TEST(UnitOfWorkRun, KilledRunThroughALinkIsUndoneInTheFileItNames) {
+  scratch_dir dir;
+  write_text(dir / "real.log", "old log");
+  ASSERT_EQ(::symlink("real.log", (dir / "echo.log").c_str()), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* work = new unit_of_work(dir / ".JOURNAL");
+    output_file* f = work->extend(dir / "echo.log", name_case::as_given);
+    if (!f) ::_exit(99);
+    f->write(std::string(1000, 'x'));
+    f->flush();
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+  EXPECT_EQ(read_text(dir / "real.log"), "old log");
+  EXPECT_EQ(list_dir(dir.path()), (names{"echo.log", "real.log"}));
+}
+
 TEST(UnitOfWorkRun, DamagedJournalUndoesOnlyWholeRecords) {
   scratch_dir dir;
   write_text(dir / "B.KYR", "0123456789");

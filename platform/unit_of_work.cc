@@ -32,7 +32,8 @@ std::vector<unit_of_work*>& open_sets() {
 void roll_back_open_sets() {
   // Copied: rollback() changes nothing here, but stay safe.
   const std::vector<unit_of_work*> sets = open_sets();
-  for (unit_of_work* u : sets) u->rollback();
+  for (unit_of_work* u : sets)
+    if (!u->committed()) u->rollback();
 }
 
 bool regular_file(const std::string& path) {
@@ -95,8 +96,11 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
   if (journal_.empty()) return true;
   if (journal_fd_ < 0) {
     ::unlink(journal_.c_str());
+    // A directory where no file can be made: the caller's file cannot be
+    // opened either, and says so.
     journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (journal_fd_ < 0 || !sync_directory(directory_part(journal_))) {
+    if (journal_fd_ < 0) return false;
+    if (!sync_directory(directory_part(journal_))) {
       journal_failed_ = true;
       return false;
     }
@@ -127,7 +131,17 @@ output_file* unit_of_work::replace(const std::string& path, name_case nc) {
 }
 
 output_file* unit_of_work::extend(const std::string& path, name_case nc) {
-  const std::string found = resolve(path);
+  std::string found = resolve(path);
+  // A link (a user's name may be one) is recorded as the file it names:
+  // that is the file extended and, after a kill, cut back.
+  struct stat st{};
+  if (::lstat(found.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(found.c_str(), nullptr);
+    if (real != nullptr) {
+      found = real;
+      std::free(real);
+    }
+  }
   const std::int64_t size = size_of(found);
   const bool ok = size >= 0 ? record(extended_record, size, found)
                             : record(created_record, 0, creation_path(path, nc, false));

@@ -32,8 +32,9 @@ class unit_of_work {
   unit_of_work& operator=(const unit_of_work&) = delete;
 
   // Opens a file of the set (see output_file for the two ways); nullptr
-  // with errno set when it cannot be opened, or when the journal cannot be
-  // written (then journal_failed()). The file lives as long as the set.
+  // with errno set when it cannot be opened (nor the journal created), or
+  // when the journal cannot be written (then journal_failed()). The file
+  // lives as long as the set.
   output_file* replace(const std::string& path, name_case nc);
   output_file* extend(const std::string& path, name_case nc);
   bool journal_failed() const { return journal_failed_; }
