@@ -46,6 +46,7 @@ class editing_window {
       : lib_(lib), set_(set), handle_(handle), text_(text) {}
 
   bool typeover() const { return typeover_; }
+  edit_state& state() { return s_; }
   bool marking() const { return s_.mark_on; }
 
   // Entry: the work buffer, the first wrap, the editing commands. 0, or
@@ -363,9 +364,14 @@ class editing_window {
     const position len = text_length(s_);
     position change_end = change_end_offset(s_);
     if (s_.break_changes != 0 || change_end == no_position) change_end = len;
-    // The offset whose row is the last one drawn.
-    const position last_changed = std::max(change_end > 0 ? change_end - 1 : 0,
-                                           change_start == no_position ? 0 : change_start);
+    // The offset whose row is the last one drawn: the last changed
+    // character's (a change that reaches just past a break leaves the
+    // next row alone), or the end of the text, whose row may be the empty
+    // one after a final break.
+    const position last_changed =
+        change_end >= len ? len
+                          : std::max(change_end > 0 ? change_end - 1 : 0,
+                                     change_start == no_position ? 0 : change_start);
 
     int row = 0;
     position line = top;
@@ -519,6 +525,7 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
         drawn_indicators = previous_drawn;
       }
     } scope(w);
+    const current_state_scope engine_state(w.state());
     for (;;) {
       result = w.run();
       if (text.text().empty()) result |= edit_result::empty;

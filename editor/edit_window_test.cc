@@ -4,10 +4,14 @@
 
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "editor/gap_buffer.h"
 #include "editor/recording_library.h"
+#include "editor/text_engine.h"
 
 namespace dov::kwil {
 namespace {
@@ -380,6 +384,18 @@ TEST(EditWindow, CursorMovesDrawNothingAndATypedCharacterRedrawsItsRow) {
   EXPECT_EQ(snapshots[1], pad("fxirst line") + "|" + pad("second line         #"));
 }
 
+TEST(EditWindow, CutThatLeavesAFinalBreakBlanksTheRowsBelowTheText) {
+  // "b c d" cut out of five lines: the text ends with "e" and a line
+  // feed, and the rows that showed c, d and e must go blank.
+  editor_run run;
+  run.start("a\nb\nc\nd\ne\n", cmds({ec::line_down, ec::toggle_mark, ec::line_down, ec::line_down,
+                                         ec::line_down, ec::delete_right}));
+  EXPECT_TRUE(run.exhausted);
+  EXPECT_EQ(run.shown(0), pad("a"));
+  EXPECT_EQ(run.shown(1), pad("e"));
+  for (int r = 2; r <= 5; ++r) EXPECT_EQ(run.shown(r), pad(""));
+}
+
 TEST(EditWindow, RedrawWaitsWhileKeysAreQueuedButTheFirstIsNeverPutOff) {
   editor_run run;
   std::vector<std::string> seen;
@@ -500,6 +516,100 @@ TEST(StatusIndicators, NothingWithoutAnEditingWindow) {
   recording_library lib;
   status_indicators(lib);
   EXPECT_TRUE(lib.calls.empty());
+}
+
+}  // namespace
+}  // namespace dov::kwil
+
+namespace dov::kwil {
+namespace {
+
+// What the window must show for the engine's state: the display lines
+// from `row` lines above the cursor's down, each padded to the width, the
+// marked block highlighted, blank rows below the text.
+std::vector<std::vector<screen_cell>> expected_window(const edit_state& s, const library& lib) {
+  const std::uint8_t normal = lib.colour(colour_slot::normal);
+  const std::uint8_t high = lib.colour(colour_slot::highlight);
+  position top = s.line_start;
+  for (std::int32_t i = 0; i < s.row && top > 0; ++i) top = line_start_of(s, top - 1);
+  position from = 0, to = 0;
+  if (s.mark_on) {
+    from = std::min(mark_offset(s), cursor(s));
+    to = std::max(mark_offset(s), cursor(s));
+  }
+  std::vector<std::vector<screen_cell>> rows;
+  position line = top;
+  bool more = true;
+  for (int r = 0; r <= s.last_row; ++r) {
+    std::vector<screen_cell> row(s.text_width, screen_cell{' ', normal});
+    if (more) {
+      const position next = next_line_start(s, line);
+      position end = next == no_position ? text_length(s) : next;
+      if (next != no_position && is_break(char_at(s, end - 1))) --end;
+      for (position p = line; p < end; ++p)
+        row[p - line] = screen_cell{char_at(s, p), (p >= from && p < to) ? high : normal};
+      if (next == no_position) more = false;
+      else line = next;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Random typing, editing, moves, marks and mouse on a text longer than
+// the window: after every redraw the window shows exactly what a whole
+// redraw would, and the cursor stands where the engine has it.
+TEST(EditWindow, IncrementalRedrawAlwaysShowsTheText) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    editor_run run;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += i % 9 == 8 ? "\n" : (i % 4 ? "some words here " : "x");
+    int checks = 0;
+    std::string failure;
+    run.lib.set_idle_routine([&] {
+      const edit_state* s = current_state();
+      if (!s || !failure.empty()) return;
+      const window_place p = run.lib.window_at(1);
+      const auto want = expected_window(*s, run.lib);
+      for (int r = 0; r <= s->last_row && failure.empty(); ++r)
+        for (int c = 0; c < s->text_width; ++c)
+          if (!(run.lib.cell(p.top + r, p.left + c) == want[r][c])) {
+            failure = "row " + std::to_string(r) + " column " + std::to_string(c) + " after " +
+                      std::to_string(checks) + " keys";
+            break;
+          }
+      if (failure.empty() && (run.lib.cursor_row() != p.top + s->row ||
+                              run.lib.cursor_column() != p.left + s->column))
+        failure = "cursor after " + std::to_string(checks) + " keys";
+      ++checks;
+      if (checks > 1500) return;
+      // The next key.
+      const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+      input_event e;
+      if (pick < 40) {
+        const char* chars = "abc d\n  efgh";
+        e = input_event::character(static_cast<std::uint8_t>(chars[rng() % 12]));
+      } else if (pick < 85) {
+        static const int commands[] = {ec::delete_left, ec::delete_right, ec::new_line, ec::paste,
+                                       ec::toggle_mark, ec::tab, ec::toggle_insert, ec::line_up,
+                                       ec::line_down, ec::char_left, ec::char_right, ec::text_top,
+                                       ec::text_bottom, ec::line_home, ec::line_end, ec::page_up,
+                                       ec::page_down, ec::word_left, ec::word_right};
+        e = input_event::command(commands[rng() % std::size(commands)]);
+      } else {
+        const int buttons = static_cast<int>(rng() % 2);
+        e = input_event::mouse(buttons, static_cast<int>(rng() % 2), static_cast<int>(rng() % 80),
+                               static_cast<int>(rng() % 25));
+        e.changed = buttons ^ static_cast<int>(rng() % 2);
+      }
+      run.lib.input.push_back(e);
+    });
+    run.start(text, {}, {}, true);
+    EXPECT_TRUE(run.exhausted);
+    EXPECT_EQ(failure, "") << "seed " << seed;
+    EXPECT_GT(checks, 1000) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ void reset_settings(editor_run& run) {
 void set_up_screen(editor_run& run) {
   set_up_screen_mode(run.lib, run.set, false);
   run.lib.set_border_colour(run.set.background_bits >> 4);
+  // An EGA-class screen of more than 25 rows gets the normal cursor shape
+  // again. It is not hidden, as it was where the adapter drew it wrongly:
+  // a terminal draws it well, and without it typing goes blind.
   const bool ega_class = run.set.adapter_kind == 9 || run.set.adapter_kind == 2;
-  if (ega_class && run.lib.screen_rows() != 25) {
-    run.lib.reset_cursor_shape();
-    run.lib.show_cursor(false);
-  }
+  if (ega_class && run.lib.screen_rows() != 25) run.lib.reset_cursor_shape();
 }
 
 void install_commands(editor_run& run) {

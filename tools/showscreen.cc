@@ -5,12 +5,36 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "common/program_info.h"
 #include "platform/cp437.h"
 #include "platform/terminal_writer.h"
 #include "platform/video_file.h"
 
+namespace {
+
+constexpr std::string_view usage_text =
+R"(Usage: showscreen FILE
+       showscreen --help | --version
+
+Prints a screen saved by a DOV program (the file DOV_VIDEO names) as 80
+columns of text, the code page 437 characters as their UTF-8 glyphs; in the
+screen's colours when standard output is a terminal.
+
+Environment:
+  none is read. DOV_VIDEO=FILE makes the other programs write such a file
+  (DOV_ROWS sets its number of rows).
+
+Exit status: 0 printed; 1 FILE is not a screen file; 2 not one argument.
+
+See showscreen(1).
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  dov::answer_help_or_version(argc, argv, {"showscreen", usage_text});
   if (argc != 2) {
     std::fputs("usage: showscreen FILE\n", stderr);
     return 2;

@@ -75,5 +75,21 @@ TEST(KwilScreen, EditingWindowFillsTheScreenAtEveryRowCount) {
   }
 }
 
+// The idle work runs and the screen is saved before the library finds the
+// script used up: the last screen shows the open question.
+TEST(KwilScreen, ScriptEndingInAQuestionLeavesItOnTheScreen) {
+  kwil_run k;
+  write_text(k.work / "REPLY.MSG", "Hello\r\n");
+  k.start("\"x\" Esc\n");
+  EXPECT_EQ(k.result.status, 124);
+  EXPECT_NE(k.result.err.find("key script exhausted"), std::string::npos);
+  ASSERT_TRUE(k.screen);
+  bool question = false;
+  for (int row = 0; row < k.screen->rows; ++row)
+    question = question || screen_row(*k.screen, row).find("Save the changed text?") != std::string::npos;
+  EXPECT_TRUE(question);
+  EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "Hello\r\n");
+}
+
 }  // namespace
 }  // namespace dov::test

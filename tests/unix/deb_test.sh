@@ -31,9 +31,15 @@ for f in ./usr/bin/dov ./usr/bin/qwk2kyr ./usr/bin/kyr2rep ./usr/bin/kwil ./usr/
   echo "$listing" | grep -qx "$f" || fail "$f missing from the package"
 done
 ! echo "$listing" | grep -q '/man1/.*\.1$' || fail "an uncompressed manual page"
+for program in $(echo "$listing" | sed -n 's|^\./usr/bin/\(.\+\)$|\1|p'); do
+  echo "$listing" | grep -qx "./usr/share/man/man1/$program.1.gz" || fail "no manual page for $program"
+done
 ! echo "$listing" | grep -qv '^\./usr/' || fail "a file outside /usr: $(echo "$listing" | grep -v '^\./usr/')"
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [ "$owners" = root/root ] || fail "files not owned by root: $owners"
+
+# Debian's own checker: no error and no warning.
+lint=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $lint"
 
 root=$work/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"

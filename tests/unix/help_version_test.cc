@@ -22,6 +22,7 @@ const program_case programs[] = {
     {"reflag", "reflag (DOV) 1.00\n"},
     {"esc2txt", "esc2txt (DOV) 1.00\n"},
     {"unpost", "unpost (DOV) 1.00\n"},
+    {"showscreen", "showscreen (DOV) 1.00\n"},
 };
 
 test::run_result run_in(const test::scratch_dir& dir, const std::string& program,

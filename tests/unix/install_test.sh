@@ -18,6 +18,10 @@ done
 for page in "$source"/man/*.1; do
   [ -f "$prefix/share/man/man1/$(basename "$page").gz" ] || fail "$(basename "$page") not installed"
 done
+# Every program a user can run has its page.
+for program in "$prefix"/bin/*; do
+  [ -f "$prefix/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
+done
 zcat "$prefix/share/man/man1/qwk2kyr.1.gz" | cmp -s - "$source/man/qwk2kyr.1" || fail "the installed page differs"
 
 # The installed front end finds its converter beside itself.
