@@ -24,7 +24,8 @@ Files:
   writes     BOARD.MSG in the current directory, packed into
              BUNDLEPATH/BOARD.REP (an existing packet is unpacked and
              extended)
-  deletes    RESPONSE.KYR and the packed reply texts
+  deletes    RESPONSE.KYR and the packed reply texts, once the packet
+             holds them; a failed run leaves every file as it was
 
 Environment:
   DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)
@@ -35,7 +36,8 @@ Environment:
 Exit status: 0 done; 1 cannot open a file, 2 cannot read a file, 3 cannot
 write a file, 19 the mailbag does not come from a QWK packet, 20 archiver
 not found or failed, 21 wrong number of arguments, 23 another run in this
-directory, 25 not enough free disk space.
+directory, 24 the existing packet's message file is damaged, 25 not enough
+free disk space.
 
 See kyr2rep(1).
 )";

@@ -44,7 +44,8 @@ run_settings start_up(int argc, const char* const* argv);
 void paint_screen(const run_settings& s);
 
 // One run at a time in the current directory, where the reply files are
-// written: error 23 with its name when another holds it.
+// written: error 23 with its name when another holds it. What a killed run
+// left half done (records without their texts) is undone.
 void lock_current_directory();
 
 // "Config.Kyr" (current directory, else the program's): the archiver and
