@@ -156,7 +156,9 @@ class UnitOfWork : public ::testing::Test {
   output_file* b_ = nullptr;
 };
 
-TEST_F(UnitOfWork, CommitPublishesEveryFile) {
+TEST_F(UnitOfWork, CommitPublishesEveryFileThenDeletesTheInput) {
+  write_text(dir_ / "INPUT.DAT", "used up");
+  work_.delete_when_committed(dir_ / "INPUT.DAT");
   b_->write(" more");
   EXPECT_EQ(work_.commit(), nullptr);
   EXPECT_TRUE(work_.committed());
@@ -165,7 +167,9 @@ TEST_F(UnitOfWork, CommitPublishesEveryFile) {
   EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b more");
 }
 
-TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSet) {
+TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSetAndKeepsTheInput) {
+  write_text(dir_ / "INPUT.DAT", "used up");
+  work_.delete_when_committed(dir_ / "INPUT.DAT");
   output_file* c = work_.extend(dir_ / "C.KYR", name_case::package);
   ASSERT_TRUE(c);
   c->write("c");
@@ -175,7 +179,7 @@ TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSet) {
     b_->flush();
   }
   EXPECT_EQ(work_.commit(), b_);
-  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR"}));
+  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR", "INPUT.DAT"}));
   EXPECT_EQ(read_text(dir_ / "A.KYR"), "old a");
   EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b");
 }
@@ -248,6 +252,35 @@ TEST(UnitOfWorkRun, KilledRunThroughALinkIsUndoneInTheFileItNames) {
   EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
   EXPECT_EQ(read_text(dir / "real.log"), "old log");
   EXPECT_EQ(list_dir(dir.path()), (names{"echo.log", "real.log"}));
+}
+
+TEST(UnitOfWorkRun, KilledAfterTheCommitPointIsFinished) {
+  // What a run killed between its commit point and the end leaves: a
+  // whole temporary not yet renamed, an input not yet deleted. Without the
+  // commit point the same journal is undone.
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "after the commit point" : "before it");
+    scratch_dir dir;
+    write_text(dir / "A.KYR", "old a");
+    write_text(dir / ".A.KYR.new", "new a");
+    write_text(dir / "B.KYR", "old b and more");
+    write_text(dir / "INPUT.DAT", "used up");
+    const std::string temporary = dir / ".A.KYR.new";
+    std::string journal = "T " + std::to_string(temporary.size()) + " " + temporary + (dir / "A.KYR") + '\0' +
+                          "X 5 " + (dir / "B.KYR") + '\0' + "D 0 " + (dir / "INPUT.DAT") + '\0';
+    if (committed) journal += std::string("K 0 .") + '\0';
+    write_text(dir / ".JOURNAL", journal);
+    EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+    if (committed) {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
+      EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b and more");
+    } else {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR", "INPUT.DAT"}));
+      EXPECT_EQ(read_text(dir / "A.KYR"), "old a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+    }
+  }
 }
 
 TEST(UnitOfWorkRun, DamagedJournalUndoesOnlyWholeRecords) {
