@@ -25,6 +25,7 @@ void stop_writing(const files::output_file& f) { fatal_error(3, f.name()); }
 
 void commit_or_stop(files::unit_of_work& work) {
   if (const files::output_file* failed = work.commit()) stop_writing(*failed);
+  if (!work.committed()) fatal_error(3, work.journal());
 }
 
 }  // namespace dov

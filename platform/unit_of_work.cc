@@ -15,9 +15,16 @@ namespace {
 // Journal records, each "K LENGTH PATH" ended by a zero byte (a path may
 // hold any byte but zero). A record is synced before the step it undoes is
 // taken, so a record cut short by a kill stands for a step never taken.
-constexpr char temporary_record = 'T';  // remove PATH
-constexpr char created_record = 'C';    // remove PATH (an ordinary file)
-constexpr char extended_record = 'X';   // cut PATH back to LENGTH
+//
+// Before the commit point the records are undone; once the commit point
+// is on the disk the run is finished instead (its files are whole).
+constexpr char temporary_record = 'T';  // PATH: the temporary (its first LENGTH
+                                        // bytes), then its target. Undo: remove
+                                        // the temporary; finish: rename it
+constexpr char created_record = 'C';    // undo: remove PATH (an ordinary file)
+constexpr char extended_record = 'X';   // undo: cut PATH back to LENGTH
+constexpr char input_record = 'D';      // finish: delete PATH, an input used up
+constexpr char commit_record = 'K';     // the commit point (PATH ".")
 constexpr std::size_t max_journal = 1 << 20;
 
 // The sets not yet committed, rolled back when the program ends through
@@ -32,7 +39,8 @@ std::vector<unit_of_work*>& open_sets() {
 void roll_back_open_sets() {
   // Copied: rollback() changes nothing here, but stay safe.
   const std::vector<unit_of_work*> sets = open_sets();
-  for (unit_of_work* u : sets) u->rollback();
+  for (unit_of_work* u : sets)
+    if (!u->committed()) u->rollback();
 }
 
 bool regular_file(const std::string& path) {
@@ -56,22 +64,52 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-bool undo_record(std::string_view rec) {
-  // "K LENGTH PATH"
-  if (rec.size() < 5 || rec[1] != ' ') return true;
-  const std::size_t space = rec.find(' ', 2);
-  if (space == std::string_view::npos || space + 1 >= rec.size()) return true;
+struct journal_record {
+  char kind = 0;
   std::int64_t length = 0;
-  const auto [end, ec] = std::from_chars(rec.data() + 2, rec.data() + space, length);
-  if (ec != std::errc() || end != rec.data() + space || length < 0) return true;
-  const std::string path(rec.substr(space + 1));
-  switch (rec[0]) {
+  std::string path;
+};
+
+// "K LENGTH PATH"; false for anything else.
+bool parse_record(std::string_view rec, journal_record& out) {
+  if (rec.size() < 5 || rec[1] != ' ') return false;
+  const std::size_t space = rec.find(' ', 2);
+  if (space == std::string_view::npos || space + 1 >= rec.size()) return false;
+  const auto [end, ec] = std::from_chars(rec.data() + 2, rec.data() + space, out.length);
+  if (ec != std::errc() || end != rec.data() + space || out.length < 0) return false;
+  out.kind = rec[0];
+  out.path = std::string(rec.substr(space + 1));
+  return true;
+}
+
+bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
+
+bool undo_record(const journal_record& r) {
+  switch (r.kind) {
     case temporary_record:
+      return static_cast<std::size_t>(r.length) > r.path.size() || remove_if_file(r.path.substr(0, r.length));
     case created_record:
-      return !regular_file(path) || ::unlink(path.c_str()) == 0;
+      return remove_if_file(r.path);
     case extended_record:
       // Only ever cut back: a file found shorter is left as it is.
-      return !regular_file(path) || size_of(path) <= length || ::truncate(path.c_str(), length) == 0;
+      return !regular_file(r.path) || size_of(r.path) <= r.length || ::truncate(r.path.c_str(), r.length) == 0;
+    default:
+      return true;
+  }
+}
+
+bool finish_record(const journal_record& r) {
+  switch (r.kind) {
+    case temporary_record: {
+      if (static_cast<std::size_t>(r.length) >= r.path.size()) return true;
+      const std::string temporary = r.path.substr(0, r.length), target = r.path.substr(r.length);
+      if (!regular_file(temporary)) return true;  // already in its place
+      if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
+      creation_path(target, name_case::as_given, true);  // its other-case twin goes
+      return true;
+    }
+    case input_record:
+      return remove_if_file(r.path);
     default:
       return true;
   }
@@ -95,8 +133,11 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
   if (journal_.empty()) return true;
   if (journal_fd_ < 0) {
     ::unlink(journal_.c_str());
+    // A directory where no file can be made: the caller's file cannot be
+    // opened either, and says so.
     journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (journal_fd_ < 0 || !sync_directory(directory_part(journal_))) {
+    if (journal_fd_ < 0) return false;
+    if (!sync_directory(directory_part(journal_))) {
       journal_failed_ = true;
       return false;
     }
@@ -120,14 +161,26 @@ output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
 }
 
 output_file* unit_of_work::replace(const std::string& path, name_case nc) {
-  if (!record(temporary_record, 0, output_file::temporary_name(creation_path(path, nc, false)))) return nullptr;
+  const std::string target = creation_path(path, nc, false);
+  const std::string temporary = output_file::temporary_name(target);
+  if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
   return add(std::move(f));
 }
 
 output_file* unit_of_work::extend(const std::string& path, name_case nc) {
-  const std::string found = resolve(path);
+  std::string found = resolve(path);
+  // A link (a user's name may be one) is recorded as the file it names:
+  // that is the file extended and, after a kill, cut back.
+  struct stat st{};
+  if (::lstat(found.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(found.c_str(), nullptr);
+    if (real != nullptr) {
+      found = real;
+      std::free(real);
+    }
+  }
   const std::int64_t size = size_of(found);
   const bool ok = size >= 0 ? record(extended_record, size, found)
                             : record(created_record, 0, creation_path(path, nc, false));
@@ -146,6 +199,8 @@ void unit_of_work::close_journal(bool remove) {
   }
 }
 
+void unit_of_work::delete_when_committed(const std::string& path) { inputs_.push_back(path); }
+
 const output_file* unit_of_work::commit() {
   for (auto& f : files_) {
     if (!f->finish()) {
@@ -154,20 +209,41 @@ const output_file* unit_of_work::commit() {
       return failed;
     }
   }
-  for (auto& f : files_) {
-    if (!f->publish()) {
-      const output_file* failed = f.get();
-      rollback();  // what was published already stays published
-      return failed;
+  if (!inputs_.empty()) {
+    // The commit point: from here on the next run finishes this one.
+    for (const std::string& input : inputs_) {
+      if (!record(input_record, 0, input)) {
+        rollback();
+        return nullptr;
+      }
+    }
+    if (!record(commit_record, 0, ".")) {
+      rollback();
+      return nullptr;
     }
   }
+  committed_ = true;
+  const output_file* failed = nullptr;
+  for (auto& f : files_)
+    if (!f->publish() && failed == nullptr) failed = f.get();
   std::vector<std::string> dirs;
   for (auto& f : files_) {
     const std::string dir = directory_part(f->final_path());
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
   for (const std::string& dir : dirs) sync_directory(dir);
-  committed_ = true;
+  if (failed != nullptr) {
+    if (inputs_.empty()) {
+      // No commit point: what is not in place yet is undone.
+      committed_ = false;
+      rollback();
+    } else {
+      // The journal stays, for the next run to finish.
+      close_journal(false);
+    }
+    return failed;
+  }
+  for (const std::string& input : inputs_) remove(input);
   close_journal(true);
   return nullptr;
 }
@@ -190,12 +266,18 @@ bool unit_of_work::recover(const std::string& journal) {
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  bool ok = true;
-  std::size_t at = 0;
+  std::vector<journal_record> records;
   // Records after the last zero byte were cut short: their steps were
   // never taken.
-  for (std::size_t end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
-    ok = undo_record(std::string_view(bytes).substr(at, end - at)) && ok;
+  bool committed = false;
+  for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
+    journal_record r;
+    if (!parse_record(std::string_view(bytes).substr(at, end - at), r)) continue;
+    committed = committed || r.kind == commit_record;
+    records.push_back(std::move(r));
+  }
+  bool ok = true;
+  for (const journal_record& r : records) ok = (committed ? finish_record(r) : undo_record(r)) && ok;
   if (ok) {
     ::unlink(journal.c_str());
     sync_directory(directory_part(journal));

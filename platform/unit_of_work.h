@@ -11,7 +11,8 @@
 //
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
-// disk), and recover() at the start of the next run undoes it.
+// disk), and recover() at the start of the next run undoes it; a run
+// killed after its commit point is finished by recover() instead.
 #pragma once
 
 #include <memory>
@@ -32,17 +33,28 @@ class unit_of_work {
   unit_of_work& operator=(const unit_of_work&) = delete;
 
   // Opens a file of the set (see output_file for the two ways); nullptr
-  // with errno set when it cannot be opened, or when the journal cannot be
-  // written (then journal_failed()). The file lives as long as the set.
+  // with errno set when it cannot be opened (nor the journal created), or
+  // when the journal cannot be written (then journal_failed()). The file
+  // lives as long as the set.
   output_file* replace(const std::string& path, name_case nc);
   output_file* extend(const std::string& path, name_case nc);
   bool journal_failed() const { return journal_failed_; }
   const std::string& journal() const { return journal_; }
 
-  // Finishes every file, then publishes them, syncs their directories and
-  // removes the journal. nullptr on success; otherwise the file that
-  // failed (its name() and error() say which and why), with every file of
-  // the set rolled back.
+  // Input that the work uses up: deleted by commit() once the output is
+  // in place, and by recover() when a run was killed after its commit
+  // point.
+  void delete_when_committed(const std::string& path);
+
+  // Finishes every file; records the commit point (with the inputs to
+  // delete, when there are any); publishes the files, syncs their
+  // directories, deletes the inputs and removes the journal. nullptr on
+  // success. A file that cannot be finished is returned (its name() and
+  // error() say which and why) with every file of the set rolled back; so
+  // is one that cannot be put in place after the commit point, the rest
+  // then kept and the journal left for the next run to finish. nullptr and
+  // not committed(): the commit point could not be written (the journal,
+  // journal_failed()), everything rolled back.
   const output_file* commit();
   // Every file abandoned (temporaries removed, extended files cut back,
   // created files removed) and the journal removed.
@@ -51,9 +63,11 @@ class unit_of_work {
 
   // Undoes what a killed run recorded in `journal`: its temporaries
   // removed, the files it extended cut back to their recorded lengths, the
-  // files it created removed; then the journal is removed. Without a
-  // journal there is nothing to do. False when something could not be
-  // undone.
+  // files it created removed. A run killed after its commit point is
+  // finished instead: its temporaries renamed over their targets, its
+  // inputs deleted. Then the journal is removed. Without a journal there
+  // is nothing to do. False when something could not be done (the journal
+  // then stays).
   static bool recover(const std::string& journal);
 
  private:
@@ -66,6 +80,7 @@ class unit_of_work {
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
+  std::vector<std::string> inputs_;
 };
 
 }  // namespace dov::files

@@ -315,11 +315,12 @@ void mailbag_writer::keep_unended_line(line_store& store) {
 mailbag_counts mailbag_writer::finish() {
   for (out_file* f : {&index_, &summary_, &echo_, &mailbag_}) f->drain();
   stop_on_failed_write();
+  // The packet goes once every mailbag file is whole and on the disk (and
+  // a run killed after that point is finished by the next).
+  work_.delete_when_committed(files::resolve(packet_file(settings_, control_name)));
+  for (const std::string& path : packet_files_done_) work_.delete_when_committed(path);
+  if (!over_limit()) work_.delete_when_committed(files::resolve(messages_path_));
   commit_or_stop(work_);
-  // Every mailbag file is whole and on the disk: the packet may go now.
-  files::remove(files::resolve(packet_file(settings_, control_name)));
-  for (const std::string& path : packet_files_done_) files::remove(path);
-  if (!over_limit()) files::remove(files::resolve(messages_path_));
   for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
   if (over_limit()) fatal_error(22, messages_path_);
   return counts_;
