@@ -9,8 +9,9 @@
 // A reply text (its 0xE3 and 0x1A bytes dropped, as the editor keeps
 // them out): packed as Kyr2Rep packs it with its closing lines, taken back,
 // and packed again: the same blocks. Lines longer than the packer's
-// 2047-character pieces are left out of this property: a piece cut inside
-// a line cannot be told from a line broken at a blank.
+// 2047-character pieces are left out of this property: where a piece ends
+// inside a line is found by a search that reads most such texts, not
+// every one.
 #include <cstddef>
 #include <cstdint>
 #include <string>

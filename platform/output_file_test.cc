@@ -139,6 +139,14 @@ TEST(OutputFile, FailedWriteIsRememberedAndNothingIsPublished) {
 
 // ---- unit_of_work -------------------------------------------------------
 
+// Writes a journal as a run would: its first record names its own file.
+void write_journal(const std::string& path, const std::string& records) {
+  write_text(path, "");
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  write_text(path, "I " + std::to_string(st.st_ino) + " " + std::to_string(st.st_dev) + '\0' + records);
+}
+
 // Two old files, A replaced and B extended by the unit of work.
 class UnitOfWork : public ::testing::Test {
  protected:
@@ -269,7 +277,7 @@ TEST(UnitOfWorkRun, KilledAfterTheCommitPointIsFinished) {
     std::string journal = "T " + std::to_string(temporary.size()) + " " + temporary + (dir / "A.KYR") + '\0' +
                           "X 5 " + (dir / "B.KYR") + '\0' + "D 0 " + (dir / "INPUT.DAT") + '\0';
     if (committed) journal += std::string("K 0 .") + '\0';
-    write_text(dir / ".JOURNAL", journal);
+    write_journal(dir / ".JOURNAL", journal);
     EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
     if (committed) {
       EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
@@ -283,29 +291,41 @@ TEST(UnitOfWorkRun, KilledAfterTheCommitPointIsFinished) {
   }
 }
 
-TEST(UnitOfWorkRun, DamagedJournalUndoesOnlyWholeRecords) {
+TEST(UnitOfWorkRun, DamagedOrForeignJournalUndoesOnlyWholeRecordsOfItsOwn) {
   scratch_dir dir;
   write_text(dir / "B.KYR", "0123456789");
   write_text(dir / "C.KYR", "keep");
   const std::string b = dir / "B.KYR";
   const std::string c = dir / "C.KYR";
-  const std::string journals[] = {
-      "",
-      "garbage without an end",
-      std::string("X 4 ") + b + '\0' + "C 0 " + c,  // the second record cut short
-      std::string("X -1 ") + b + '\0' + "Z 0 " + c + '\0' + "X 4" + '\0' + "X 4x " + b + '\0',
+  const std::string cut_short = std::string("X 4 ") + b + '\0' + "C 0 " + c;  // the second record cut short
+  struct journal_case {
+    std::string records;
+    bool own;            // written with the identity of its file
+    const char* b_left;  // what B.KYR holds after the recovery
   };
-  for (const std::string& j : journals) {
-    write_text(dir / ".JOURNAL", j);
+  const journal_case cases[] = {
+      {"", true, "0123456789"},
+      {"garbage without an end", true, "0123456789"},
+      {std::string("X -1 ") + b + '\0' + "Z 0 " + c + '\0' + "X 4" + '\0' + "X 4x " + b + '\0', true, "0123456789"},
+      {cut_short, true, "0123"},
+      // The same records in a file that did not make them (a board's
+      // archive can hold a file of that name): never acted on.
+      {cut_short, false, "0123456789"},
+      {"I 1 1" + std::string(1, '\0') + cut_short, false, "0123456789"},
+  };
+  for (const journal_case& j : cases) {
+    SCOPED_TRACE(j.records);
     write_text(b, "0123456789");
-    unit_of_work::recover(dir / ".JOURNAL");
+    if (j.own) {
+      write_journal(dir / ".JOURNAL", j.records);
+    } else {
+      write_text(dir / ".JOURNAL", j.records);
+    }
+    EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+    EXPECT_EQ(read_text(b), j.b_left);
     EXPECT_EQ(read_text(c), "keep");
+    EXPECT_FALSE(dov::test::file_exists(dir / ".JOURNAL"));
   }
-  EXPECT_EQ(read_text(b), "0123456789");  // the last journal holds no good record
-  write_text(dir / ".JOURNAL", journals[2]);
-  EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
-  EXPECT_EQ(read_text(b), "0123");
-  EXPECT_EQ(read_text(c), "keep");
 }
 
 // ---- directory_lock -----------------------------------------------------

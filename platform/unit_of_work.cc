@@ -25,6 +25,11 @@ constexpr char created_record = 'C';    // undo: remove PATH (an ordinary file)
 constexpr char extended_record = 'X';   // undo: cut PATH back to LENGTH
 constexpr char input_record = 'D';      // finish: delete PATH, an input used up
 constexpr char commit_record = 'K';     // the commit point (PATH ".")
+// The first record names the journal's own file (LENGTH its inode, PATH
+// its device): a file of that name that some other hand put there (an
+// archive unpacked into the directory) names no file that was made for
+// it, and is never acted on.
+constexpr char identity_record = 'I';
 constexpr std::size_t max_journal = 1 << 20;
 
 // The sets not yet committed, rolled back when the program ends through
@@ -82,6 +87,10 @@ bool parse_record(std::string_view rec, journal_record& out) {
   return true;
 }
 
+std::string identity_of(const struct stat& st) {
+  return std::string(1, identity_record) + ' ' + std::to_string(st.st_ino) + ' ' + std::to_string(st.st_dev) + '\0';
+}
+
 bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
 
 bool undo_record(const journal_record& r) {
@@ -137,7 +146,9 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
     // opened either, and says so.
     journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (journal_fd_ < 0) return false;
-    if (!sync_directory(directory_part(journal_))) {
+    struct stat st{};
+    if (::fstat(journal_fd_, &st) != 0 || !write_all(journal_fd_, identity_of(st)) ||
+        !sync_directory(directory_part(journal_))) {
       journal_failed_ = true;
       return false;
     }
@@ -257,6 +268,8 @@ void unit_of_work::rollback() {
 bool unit_of_work::recover(const std::string& journal) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;
+  struct stat st{};
+  const std::string identity = ::fstat(fd, &st) == 0 ? identity_of(st) : std::string();
   std::string bytes;
   char chunk[4096];
   for (;;) {
@@ -266,6 +279,13 @@ bool unit_of_work::recover(const std::string& journal) {
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (identity.empty() || bytes.compare(0, identity.size(), identity) != 0) {
+    // Not a journal this package made for this file: nothing is done by
+    // it, and it goes.
+    ::unlink(journal.c_str());
+    return true;
+  }
+  bytes.erase(0, identity.size());
   std::vector<journal_record> records;
   // Records after the last zero byte were cut short: their steps were
   // never taken.
