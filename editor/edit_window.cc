@@ -148,6 +148,9 @@ class editing_window {
   }
 
   void character(std::uint8_t c) {
+    // A carriage return is the Enter of a typed line; in the text it
+    // would stand for a wrapped blank.
+    if (c == soft_break) c = hard_break;
     bool changed = false;
     if (typeover_ && !s_.mark_on && cursor(s_) < text_length(s_) &&
         char_at(s_, cursor(s_)) != hard_break) {

@@ -142,6 +142,14 @@ TEST(EditWindow, TypeoverOverwritesButInsertsAtALineEnd) {
   EXPECT_EQ(run.buffer(), "XbYZ\ncd");
 }
 
+TEST(EditWindow, TypedCarriageReturnEndsTheLineAndNulDoesNothing) {
+  editor_run run;
+  run.start("ab", typed("x\ry") + std::vector<input_event>{input_event::character(0)} +
+                      cmds({ec::end_edit}),
+            {answer_yes});
+  EXPECT_EQ(run.buffer(), "x\nyab");
+}
+
 TEST(EditWindow, TabStepsToTheNextMultipleOfFive) {
   struct tab_case {
     const char* text;  // the cursor goes to its end on the first line

@@ -29,7 +29,7 @@ input_event event_of(std::uint8_t kind, std::uint8_t arg) {
   switch (kind % 4) {
     case 0:
     case 1:
-      return input_event::character(arg == soft_break ? 'x' : arg);
+      return input_event::character(arg);
     case 2:
       return input_event::command(arg % 24);
     default:
