@@ -10,7 +10,7 @@ namespace dov::qwk {
 void take_mailbag_directory() { lock_and_recover("", journal_name); }
 
 void open_progress_screen(const run_settings& s) {
-  if (!paint_screen(s.started_by_reader)) fatal_error(4, "");
+  if (!paint_screen(s.started_by_reader)) fatal_error(error::no_memory, "");
 }
 
 config_values read_configuration(run_settings& s) {
