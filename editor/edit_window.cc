@@ -129,6 +129,7 @@ class editing_window {
     raise_change_end(s_, text_length(s_));
     pending_ = full_redraw_ = true;
   }
+
   void refuse(std::uint16_t number, std::uint16_t topic) {
     lib_.push_help(topic);
     lib_.message_box(message{number, {}, {}});

@@ -279,7 +279,8 @@ void screen_library::message_box(const message& m, std::uint16_t title) {
   screen::show_cursor(false);
   const int box = open_text_box(-1, -1, box_lines(message_string(m)), title ? message_text(title) : "",
                                 box_border, box_attr);
-  wait_key();
+  // Any key, except that F1 shows the help topic pushed for the box.
+  while (wait_key() == kb::key_f1 && !help_.empty()) show_help();
   close_window(box);
   screen::show_cursor(shown);
 }

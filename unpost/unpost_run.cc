@@ -73,11 +73,10 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   std::vector<std::string> words = words_of(row.unpack_switches);
   words.push_back(absolute(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
-  const std::string failure = kyr2rep::child_failure_text(row.unpack_program, r);
-  if (!failure.empty()) {
-    files::remove_directory_tree(dir);
-    fatal_error(error::cannot_execute, failure);
-  }
+  if (!r.started || r.completion != 0) files::remove_directory_tree(dir);
+  // An archiver that runs and fails on the packet says it is none.
+  if (!r.started) fatal_error(error::cannot_execute, kyr2rep::child_failure_text(row.unpack_program, r));
+  if (r.completion != 0) fatal_error(error::not_a_reply_packet, packet);
 
   const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));

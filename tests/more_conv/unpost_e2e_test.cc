@@ -175,12 +175,14 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
     std::string existing_text;  // a reply text already in the mail directory
     int status;
     const char* detail;
+    const char* config = "";    // Config.Kyr of the mail directory
   } cases[] = {
       {"a message file of five bytes", dir / "bad/DOVTEST.REP", "", 24, "DOVTEST.REP"},
       {"no message file of the packet's name", dir / "bad/NOMSG", "", 24, "NOMSG.REP"},
-      {"no archive at all", dir / "bad/JUNK", "", 20, "'PKUnZip' returned an error code of"},
+      {"no archive at all", dir / "bad/JUNK", "", 24, "JUNK.REP"},
       {"no packet", dir / "bad/NONE", "", 1, "NONE.REP"},
       {"numbers past 99", dir / "work1/DOVTEST.REP", "98.MSG", 3, "100.MSG"},
+      {"no unpack program", dir / "work1/DOVTEST.REP", "", 20, "'Pak' was not found.", "Packer Pak\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +191,7 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
     test::write_text(mail / "Response.Kyr", old_records);
     test::write_text(mail / "4.MSG", "four\r\n");
     if (!c.existing_text.empty()) test::write_text(mail / c.existing_text, "kept\r\n");
+    if (*c.config) test::write_text(mail / "Config.Kyr", c.config);
     const test::dir_snapshot before = test::snapshot(mail.path());
     const test::dir_snapshot packets = test::snapshot(dir / "bad");
     const std::vector<std::string> names = test::list_dir(mail.path());
