@@ -107,9 +107,9 @@ enum class after : std::uint8_t {
 // One state of the search below: how the best way here came.
 struct step {
   std::uint16_t from = 0;  // characters of the piece before this line
+  std::uint16_t cost = 0;  // readings of the less likely kind on the way
   after what = after::end_of_line;
   bool reached = false;
-  int cost = 0;
 };
 
 // Reads the lines of a text whose lines may be longer than the packer's
@@ -122,7 +122,7 @@ struct step {
 std::optional<std::string> join_long_lines(const std::vector<std::string_view>& lines, std::uint16_t width,
                                            bool prefer_line_ends) {
   constexpr std::size_t piece = kyr2rep::body_piece_limit;
-  constexpr std::size_t most_lines = 4000;  // keeps the table below 20 MB
+  constexpr std::size_t most_lines = 1500;  // keeps the table below 20 MB (a text of some 110 kB)
   const std::size_t n = lines.size();
   if (n == 0 || n > most_lines) return std::nullopt;
   // table[i * piece + c]: line i reached with c characters of its piece before it.
@@ -131,7 +131,7 @@ std::optional<std::string> join_long_lines(const std::vector<std::string_view>& 
   const auto reach = [&](std::size_t i, std::size_t c, std::size_t from, after what, int cost) {
     step& s = table[i * piece + c];
     if (s.reached && s.cost <= cost) return;
-    s = {static_cast<std::uint16_t>(from), what, true, cost};
+    s = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(cost), what, true};
   };
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const std::string_view line = lines[i], next = lines[i + 1];
@@ -204,14 +204,7 @@ std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   // the text must pack into again.
   const std::string_view body = text_blocks.substr(0, text_blocks.size() - qwk_block::size);
   const auto packs_back = [&](const std::string& text) {
-    const std::vector<qwk_block::bytes> blocks = kyr2rep::pack_body(text, wrap_width);
-    if (blocks.size() * qwk_block::size != body.size()) return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      if (body.substr(i * qwk_block::size, qwk_block::size) !=
-          std::string_view(reinterpret_cast<const char*>(blocks[i].data()), qwk_block::size))
-        return false;
-    }
-    return true;
+    return kyr2rep::blocks_text(kyr2rep::pack_body(text, wrap_width)) == body;
   };
   const std::string plain = join_lines(lines, wrap_width);
   if (packs_back(plain)) return plain;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -324,6 +325,36 @@ TEST(NeverLose, DiskFullInMidMailbagChangesNothing) {
   }
 }
 
+// ---- Ctrl-C and the like --------------------------------------------------
+
+TEST(NeverLose, InterruptedRunUndoesItselfAtOnce) {
+  // Ctrl-C, a closed terminal or a kill(1) in mid-mailbag: the run ends
+  // by the signal and leaves both directories as they were, without
+  // waiting for the next run.
+  struct interrupt_case {
+    bool append;
+    int sig;
+  };
+  for (const interrupt_case c : {interrupt_case{false, SIGINT}, interrupt_case{true, SIGTERM},
+                                 interrupt_case{true, SIGHUP}}) {
+    SCOPED_TRACE(std::string(c.append ? "append, " : "new mailbag, ") + ::strsignal(c.sig));
+    run_dirs d;
+    write_packet(d.packet, packet_of(5));
+    ASSERT_EQ(run_converter("qwk2kyr", d.bag, d.args()).status, 0);
+    write_large_messages(d.packet + "/MESSAGES.DAT", 20000);
+    write_large_control(d.packet + "/CONTROL.DAT");
+    const dir_snapshot packet_before = snapshot(d.packet);
+    const dir_snapshot bag_before = snapshot(d.bag);
+    const std::string written = d.bag + (c.append ? "/BAT1MAIL.KYR" : "/.BAT1MAIL.KYR.new");
+    background_run r(d.bag, d.args(c.append ? "1" : "0"), d.root / "err");
+    ASSERT_TRUE(wait_for_size(r, written, size_or_zero(d.bag + "/BAT1MAIL.KYR") * (c.append ? 1 : 0) + (1 << 20)));
+    r.signal(c.sig);
+    EXPECT_EQ(r.wait(), 128 + c.sig);
+    EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+    EXPECT_EQ(differences(bag_before, snapshot(d.bag)), "");
+  }
+}
+
 // ---- the free-space bound -------------------------------------------------
 
 TEST(NeverLose, FreeSpaceBoundHoldsForEveryShapeOfPacket) {
@@ -440,22 +471,28 @@ TEST_F(LargePacket, KilledAnywhereTheRerunGivesTheSameMailbag) {
     bool at_start = false;  // the mailbag directory holds `start`
     for (int point = 0; point < m.points; ++point) {
       SCOPED_TRACE("kill point " + std::to_string(point));
-      if (!at_start) {
-        for (const auto& entry : fs::directory_iterator(d.bag)) fs::remove(entry.path());
-        for (const auto& [name, bytes] : start) write_text(d.bag + "/" + name, bytes);
-      }
-      put_packet(d.packet);
-      {
+      // A busy machine can keep this process from looking in time: a run
+      // that got past the point is simply tried again.
+      bool killed = false;
+      for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        if (!at_start) {
+          for (const auto& entry : fs::directory_iterator(d.bag)) fs::remove(entry.path());
+          for (const auto& [name, bytes] : start) write_text(d.bag + "/" + name, bytes);
+        }
+        at_start = false;
+        put_packet(d.packet);
         background_run r(d.bag, d.args(m.append), d.root / "err");
         // Point 0: as soon as the journal is there (the control files).
-        const bool reached = point == 0 ? wait_for_size(r, d.bag + "/.DOVUNDO", 1)
-                                        : wait_for_size(r, written, old_size + run_size * point / m.points);
-        if (!reached) {
-          ADD_FAILURE() << "the run ended before the kill point: " << file_text(d.root / "err");
-          continue;
+        killed = point == 0 ? wait_for_size(r, d.bag + "/.DOVUNDO", 1)
+                            : wait_for_size(r, written, old_size + run_size * point / m.points);
+        if (killed) {
+          r.signal(SIGKILL);
+          EXPECT_EQ(r.wait(), 128 + SIGKILL);
         }
-        r.signal(SIGKILL);
-        EXPECT_EQ(r.wait(), 128 + SIGKILL);
+      }
+      if (!killed) {
+        ADD_FAILURE() << "every run ended before the kill point: " << file_text(d.root / "err");
+        continue;
       }
       expect_packet_whole(d.packet);
       if (!append) {
