@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/signal_undo.h"
+
 namespace dov::files {
 namespace {
 
@@ -146,6 +148,7 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
     // opened either, and says so.
     journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (journal_fd_ < 0) return false;
+    journal_slot_ = signal_undo::add_remove(journal_);
     struct stat st{};
     if (::fstat(journal_fd_, &st) != 0 || !write_all(journal_fd_, identity_of(st)) ||
         !sync_directory(directory_part(journal_))) {
@@ -204,6 +207,8 @@ output_file* unit_of_work::extend(const std::string& path, name_case nc) {
 void unit_of_work::close_journal(bool remove) {
   if (journal_fd_ >= 0) ::close(journal_fd_);
   journal_fd_ = -1;
+  signal_undo::drop(journal_slot_);
+  journal_slot_ = -1;
   if (remove && !journal_.empty()) {
     ::unlink(journal_.c_str());
     sync_directory(directory_part(journal_));
@@ -221,7 +226,8 @@ const output_file* unit_of_work::commit() {
     }
   }
   if (!inputs_.empty()) {
-    // The commit point: from here on the next run finishes this one.
+    // The commit point: from here on the next run finishes this one (and
+    // an ending signal no longer undoes it).
     for (const std::string& input : inputs_) {
       if (!record(input_record, 0, input)) {
         rollback();
@@ -232,7 +238,9 @@ const output_file* unit_of_work::commit() {
       rollback();
       return nullptr;
     }
+    signal_undo::drop(journal_slot_);
   }
+  for (auto& f : files_) f->keep_on_signal();
   committed_ = true;
   const output_file* failed = nullptr;
   for (auto& f : files_)

@@ -9,6 +9,8 @@
 // the program through exit() (fatal_error) rolls every file back, so the
 // caller may delete its input only after commit() returned success.
 //
+// A run ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT before its commit
+// point is rolled back by the signal handler (platform/signal_undo.h).
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
 // disk), and recover() at the start of the next run undoes it; a run
@@ -77,6 +79,7 @@ class unit_of_work {
 
   std::string journal_;
   int journal_fd_ = -1;
+  int journal_slot_ = -1;  // signal_undo's slot of the journal
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;

@@ -159,6 +159,18 @@ TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteTheUsersOwnFiles) {
   }
 }
 
+TEST(Qwk2KyrDamage, WelcomeNamedAsAMailbagFileIsReadNotDeleted) {
+  // The packet unpacked beside the mailbag: a welcome line naming the user
+  // file must not delete the one the run has just written.
+  scratch_dir dir;
+  qwk_packet p = small_packet();
+  p.control.welcome_file = "USER1.KYR";
+  write_packet(dir.path(), p);
+  write_text(dir / "USER1.KYR", "an old user file");
+  EXPECT_EQ(run_qwk2kyr(dir.path(), qwk_args("MESSAGES.DAT")).result.status, 0);
+  EXPECT_EQ(read_text(dir / "USER1.KYR").size(), 43u);
+}
+
 TEST(Qwk2KyrDamage, AppendedFilesThatAreNoFilesStopTheRun) {
   // A pipe where the echo log or the mailbag is extended: code 1 with its
   // name at once (never a wait for a reader), nothing changed.
