@@ -251,6 +251,66 @@ TEST(UnitOfWork, DamagedJournalUndoesOnlyWholeRecords) {
   EXPECT_EQ(read_text(c), "keep");
 }
 
+TEST(UnitOfWork, RetiredFileGoesWithTheCommitAndComesBackWithARollback) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    scratch_dir dir;
+    write_text(dir / "A.KYR", "old a");
+    write_text(dir / "LIST", "input");
+    unit_of_work work(dir / ".JOURNAL");
+    output_file* a = work.replace(dir / "A.KYR", name_case::package);
+    ASSERT_TRUE(a);
+    a->write("new a");
+    ASSERT_TRUE(work.retire(dir / "LIST"));
+    EXPECT_EQ(list_dir(dir.path()), (names{".A.KYR.new", ".JOURNAL", ".LIST.old", "A.KYR"}));
+    if (commit) {
+      EXPECT_EQ(work.commit(), nullptr);
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR"}));
+      EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
+    } else {
+      work.rollback();
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "LIST"}));
+      EXPECT_EQ(read_text(dir / "LIST"), "input");
+    }
+  }
+  // Nothing opened yet, or nothing there: not retired.
+  scratch_dir dir;
+  write_text(dir / "LIST", "input");
+  unit_of_work work(dir / ".JOURNAL");
+  EXPECT_FALSE(work.retire(dir / "LIST"));
+  ASSERT_TRUE(work.extend(dir / "B.KYR", name_case::package));
+  EXPECT_FALSE(work.retire(dir / "MISSING"));
+  EXPECT_EQ(read_text(dir / "LIST"), "input");
+}
+
+TEST(UnitOfWork, KilledRunIsUndoneBeforeItsCommitRecordAndFinishedAfterIt) {
+  // The journal as a run killed at each point leaves it.
+  for (const bool committing : {false, true}) {
+    SCOPED_TRACE(committing ? "after the commit record" : "before it");
+    scratch_dir dir;
+    const std::string temporary = dir / ".A.KYR.new", target = dir / "A.KYR", list = dir / "LIST";
+    write_text(target, "old a");
+    write_text(temporary, "new a");
+    write_text(dir / "B.KYR", "old b more");
+    write_text(dir / ".LIST.old", "input");
+    std::string journal = std::string("T 0 ") + temporary + '\0' + "X 5 " + (dir / "B.KYR") + '\0' + "M 0 " + list + '\0';
+    if (committing)
+      journal += "P " + std::to_string(temporary.size()) + " " + temporary + target + '\0' + "K 0 commit" + '\0';
+    write_text(dir / ".JOURNAL", journal);
+    EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+    if (committing) {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
+      EXPECT_EQ(read_text(target), "new a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b more");
+    } else {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR", "LIST"}));
+      EXPECT_EQ(read_text(target), "old a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+      EXPECT_EQ(read_text(list), "input");
+    }
+  }
+}
+
 // ---- directory_lock -----------------------------------------------------
 
 TEST(DirectoryLock, OneHolderAtATime) {

@@ -12,6 +12,14 @@
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
 // disk), and recover() at the start of the next run undoes it.
+//
+// A set may also retire files: input that must be gone once the output is
+// in place (a reply list, once the packet holds the replies). A retired
+// file is moved aside at once, put back by a rollback and deleted by
+// commit(). A set that retires files writes a commit record to its journal
+// before the first file is published; a killed run whose journal holds it
+// is finished by recover() instead of undone, so the output and the
+// retired input are never both there, nor both gone.
 #pragma once
 
 #include <memory>
@@ -36,28 +44,42 @@ class unit_of_work {
   // written (then journal_failed()). The file lives as long as the set.
   output_file* replace(const std::string& path, name_case nc);
   output_file* extend(const std::string& path, name_case nc);
+  // Moves the ordinary file `path` to retired_name(path). Only after a
+  // file of the set was opened. False (errno set) when it cannot be moved
+  // or the journal cannot be written (then journal_failed()); the file is
+  // then where it was.
+  bool retire(const std::string& path);
   bool journal_failed() const { return journal_failed_; }
   const std::string& journal() const { return journal_; }
 
-  // Finishes every file, then publishes them, syncs their directories and
-  // removes the journal. nullptr on success; otherwise the file that
-  // failed (its name() and error() say which and why), with every file of
-  // the set rolled back.
+  // Finishes every file, then publishes them, syncs their directories,
+  // deletes the retired files and removes the journal. nullptr on success;
+  // otherwise the file that failed (its name() and error() say which and
+  // why; journal_failed() when it was the commit record), with every file
+  // of the set rolled back.
   const output_file* commit();
   // Every file abandoned (temporaries removed, extended files cut back,
-  // created files removed) and the journal removed.
+  // created files removed), every retired file put back, and the journal
+  // removed.
   void rollback();
   bool committed() const { return committed_; }
 
   // Undoes what a killed run recorded in `journal`: its temporaries
   // removed, the files it extended cut back to their recorded lengths, the
-  // files it created removed; then the journal is removed. Without a
-  // journal there is nothing to do. False when something could not be
-  // undone.
+  // files it created removed, its retired files put back; then the journal
+  // is removed. A run killed after its commit record is finished instead:
+  // the temporaries still there renamed over their targets, the retired
+  // files deleted. Without a journal there is nothing to do. False when
+  // something could not be undone or finished.
   static bool recover(const std::string& journal);
+
+  // Where retire() moves `path`: a dot-file beside it.
+  static std::string retired_name(const std::string& path);
 
  private:
   bool record(char kind, std::int64_t length, const std::string& path);
+  bool record_commit();
+  void put_back_retired();
   output_file* add(std::unique_ptr<output_file> f);
   void close_journal(bool remove);
 
@@ -66,6 +88,7 @@ class unit_of_work {
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
+  std::vector<std::string> retired_;  // the original paths, moved aside
 };
 
 }  // namespace dov::files
