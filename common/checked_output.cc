@@ -7,8 +7,8 @@ namespace {
 
 files::output_file& opened_or_stop(files::unit_of_work& work, files::output_file* f, const std::string& path) {
   if (f != nullptr) return *f;
-  if (work.journal_failed()) fatal_error(3, work.journal());
-  fatal_error(1, path);
+  if (work.journal_failed()) fatal_error(error::cannot_write, work.journal());
+  fatal_error(error::cannot_open, path);
 }
 
 }  // namespace
@@ -21,10 +21,11 @@ files::output_file& extend_or_stop(files::unit_of_work& work, const std::string&
   return opened_or_stop(work, work.extend(path, nc), path);
 }
 
-void stop_writing(const files::output_file& f) { fatal_error(3, f.name()); }
+void stop_writing(const files::output_file& f) { fatal_error(error::cannot_write, f.name()); }
 
 void commit_or_stop(files::unit_of_work& work) {
   if (const files::output_file* failed = work.commit()) stop_writing(*failed);
+  if (!work.committed()) fatal_error(error::cannot_write, work.journal());
 }
 
 }  // namespace dov

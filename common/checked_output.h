@@ -16,7 +16,8 @@ files::output_file& replace_or_stop(files::unit_of_work& work, const std::string
 files::output_file& extend_or_stop(files::unit_of_work& work, const std::string& path, files::name_case nc);
 
 // Commits the unit; fatal error 3 with the name of the file that could not
-// be written, flushed or closed (the unit then rolled back).
+// be written, flushed, closed or put in place (or the journal's, when the
+// commit point could not be recorded).
 void commit_or_stop(files::unit_of_work& work);
 
 // Fatal error 3 with the file's name.

@@ -12,4 +12,9 @@ namespace dov {
 // be locked at all (no locks on its file system) is used without one.
 void lock_directory(const std::string& dir);
 
+// lock_directory(dir), then what a killed run left in the journal
+// `journal` (a path in that directory) undone (unit_of_work::recover);
+// fatal error 3 with the journal's name when it cannot be.
+void lock_and_recover(const std::string& dir, const std::string& journal);
+
 }  // namespace dov

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr std::uint16_t name_text = 0x80CB;
 constexpr std::uint16_t directory_title = 0x8100;
 constexpr std::uint16_t directory_text = 0x80FF;
 constexpr std::uint16_t pick_title = 0x80B0;
+constexpr std::uint16_t no_list_memory = 0x8006;
 }  // namespace import_msg
 
 // Prompt places, in rows from the message-centre row.
@@ -130,8 +132,13 @@ void pick_import_file(library& lib, std::string& field) {
   if (!directory.empty() && directory.back() != '/') directory += '/';
   field = directory;
   std::vector<std::string> names;
-  for (const std::string& path : files::find_files(directory + "*.*"))
-    names.push_back(path.substr(files::directory_part(path).size()));
+  try {
+    for (const std::string& path : files::find_files(directory + "*.*"))
+      names.push_back(path.substr(files::directory_part(path).size()));
+  } catch (const std::bad_alloc&) {
+    // The list holds what fitted.
+    lib.message_box(message{import_msg::no_list_memory, {}, {}});
+  }
   pick_request list;
   list.title = import_msg::pick_title;
   list.row = lib.message_centre_row() + pick_list_offset;

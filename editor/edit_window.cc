@@ -129,6 +129,7 @@ class editing_window {
     raise_change_end(s_, text_length(s_));
     pending_ = full_redraw_ = true;
   }
+
   void refuse(std::uint16_t number, std::uint16_t topic) {
     lib_.push_help(topic);
     lib_.message_box(message{number, {}, {}});
@@ -148,6 +149,9 @@ class editing_window {
   }
 
   void character(std::uint8_t c) {
+    // A carriage return is the Enter of a typed line; in the text it
+    // would stand for a wrapped blank.
+    if (c == soft_break) c = hard_break;
     bool changed = false;
     if (typeover_ && !s_.mark_on && cursor(s_) < text_length(s_) &&
         char_at(s_, cursor(s_)) != hard_break) {

@@ -12,6 +12,7 @@
 #include "editor/gap_buffer.h"
 #include "editor/recording_library.h"
 #include "editor/text_engine.h"
+#include "editor/window_model_for_tests.h"
 
 namespace dov::kwil {
 namespace {
@@ -139,6 +140,14 @@ TEST(EditWindow, TypeoverOverwritesButInsertsAtALineEnd) {
                 cmds({ec::end_edit}),
             {answer_yes});
   EXPECT_EQ(run.buffer(), "XbYZ\ncd");
+}
+
+TEST(EditWindow, TypedCarriageReturnEndsTheLineAndNulDoesNothing) {
+  editor_run run;
+  run.start("ab", typed("x\ry") + std::vector<input_event>{input_event::character(0)} +
+                      cmds({ec::end_edit}),
+            {answer_yes});
+  EXPECT_EQ(run.buffer(), "x\nyab");
 }
 
 TEST(EditWindow, TabStepsToTheNextMultipleOfFive) {
@@ -524,38 +533,6 @@ TEST(StatusIndicators, NothingWithoutAnEditingWindow) {
 namespace dov::kwil {
 namespace {
 
-// What the window must show for the engine's state: the display lines
-// from `row` lines above the cursor's down, each padded to the width, the
-// marked block highlighted, blank rows below the text.
-std::vector<std::vector<screen_cell>> expected_window(const edit_state& s, const library& lib) {
-  const std::uint8_t normal = lib.colour(colour_slot::normal);
-  const std::uint8_t high = lib.colour(colour_slot::highlight);
-  position top = s.line_start;
-  for (std::int32_t i = 0; i < s.row && top > 0; ++i) top = line_start_of(s, top - 1);
-  position from = 0, to = 0;
-  if (s.mark_on) {
-    from = std::min(mark_offset(s), cursor(s));
-    to = std::max(mark_offset(s), cursor(s));
-  }
-  std::vector<std::vector<screen_cell>> rows;
-  position line = top;
-  bool more = true;
-  for (int r = 0; r <= s.last_row; ++r) {
-    std::vector<screen_cell> row(s.text_width, screen_cell{' ', normal});
-    if (more) {
-      const position next = next_line_start(s, line);
-      position end = next == no_position ? text_length(s) : next;
-      if (next != no_position && is_break(char_at(s, end - 1))) --end;
-      for (position p = line; p < end; ++p)
-        row[p - line] = screen_cell{char_at(s, p), (p >= from && p < to) ? high : normal};
-      if (next == no_position) more = false;
-      else line = next;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 // Random typing, editing, moves, marks and mouse on a text longer than
 // the window: after every redraw the window shows exactly what a whole
 // redraw would, and the cursor stands where the engine has it.
@@ -570,18 +547,8 @@ TEST(EditWindow, IncrementalRedrawAlwaysShowsTheText) {
     run.lib.set_idle_routine([&] {
       const edit_state* s = current_state();
       if (!s || !failure.empty()) return;
-      const window_place p = run.lib.window_at(1);
-      const auto want = expected_window(*s, run.lib);
-      for (int r = 0; r <= s->last_row && failure.empty(); ++r)
-        for (int c = 0; c < s->text_width; ++c)
-          if (!(run.lib.cell(p.top + r, p.left + c) == want[r][c])) {
-            failure = "row " + std::to_string(r) + " column " + std::to_string(c) + " after " +
-                      std::to_string(checks) + " keys";
-            break;
-          }
-      if (failure.empty() && (run.lib.cursor_row() != p.top + s->row ||
-                              run.lib.cursor_column() != p.left + s->column))
-        failure = "cursor after " + std::to_string(checks) + " keys";
+      if (const std::string d = window_difference(*s, run.lib, 1); !d.empty())
+        failure = d + " after " + std::to_string(checks) + " keys";
       ++checks;
       if (checks > 1500) return;
       // The next key.

@@ -238,17 +238,21 @@ class library {
   virtual void refresh_state() {}
   // Forgets every open window without restoring what lay under it.
   virtual void reset_windows() {}
-  virtual screen_area save_area(int top, int left, int bottom, int right) = 0;
-  virtual void restore_area(const screen_area& area) = 0;
+  // One cell read or written; cells off the screen read as a blank in
+  // 0x07 and ignore writes. The area, text and scroll calls below are
+  // built on these two.
+  virtual screen_cell cell(int row, int column) const = 0;
+  virtual void put_cell(int row, int column, screen_cell c) = 0;
+  virtual screen_area save_area(int top, int left, int bottom, int right);
+  virtual void restore_area(const screen_area& area);
   // Text at a screen cell in an attribute, `length` cells (shorter texts
   // padded with blanks, longer ones cut; -1: the text's own length), cut
   // at the right edge.
   virtual void write_text(int row, int column, std::string_view text, std::uint8_t attr,
-                          int length = -1) = 0;
-  virtual void clear_area(int top, int left, int bottom, int right, std::uint8_t attr) = 0;
-  virtual screen_cell cell(int row, int column) const = 0;
+                          int length = -1);
+  virtual void clear_area(int top, int left, int bottom, int right, std::uint8_t attr);
   // Scrolls the whole screen up one row; the bottom row blank in attr.
-  virtual void scroll_up(std::uint8_t attr) = 0;
+  virtual void scroll_up(std::uint8_t attr);
   virtual void set_cursor(int row, int column) = 0;
   virtual int cursor_row() const = 0;
   virtual int cursor_column() const = 0;
@@ -278,7 +282,8 @@ class library {
   // unless it is too tall. The interior is cleared in the normal colour.
   virtual int open_window(int top, int left, int height, int width, std::string_view title) = 0;
   virtual void activate_window(int /*handle*/) {}
-  virtual void clear_window(int handle) = 0;
+  // The interior blank in the normal colour.
+  virtual void clear_window(int handle);
   virtual void close_window(int handle) = 0;
   // The window's cursor at an interior position (the screen cursor goes
   // there while the window is active).
@@ -292,7 +297,7 @@ class library {
   }
   // Text at an interior position, cut at the border.
   virtual void window_text(int handle, int row, int column, std::string_view text,
-                           std::uint8_t attr) = 0;
+                           std::uint8_t attr);
 
   // --- Messages.
   // The error report: message number, DOS error value (the DOS number

@@ -104,57 +104,14 @@ void recording_library::reset_windows() {
   record({recorded_call::kind::reset_windows});
 }
 
-screen_area recording_library::save_area(int top, int left, int bottom, int right) {
-  screen_area a;
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, rows - 1);
-  right = std::min(right, cols - 1);
-  if (top > bottom || left > right) return a;
-  a.top = top;
-  a.left = left;
-  a.bottom = bottom;
-  a.right = right;
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) a.cells.push_back(cell(r, c));
-  return a;
-}
-
-void recording_library::restore_area(const screen_area& area) {
-  std::size_t i = 0;
-  for (int r = area.top; r <= area.bottom; ++r)
-    for (int c = area.left; c <= area.right && i < area.cells.size(); ++c, ++i) {
-      if (r >= 0 && r < rows && c >= 0 && c < cols)
-        cells_[static_cast<std::size_t>(r * cols + c)] = area.cells[i];
-    }
-}
-
-void recording_library::write_text(int row, int column, std::string_view text, std::uint8_t attr,
-                                   int length) {
-  const int n = length < 0 ? static_cast<int>(std::min<std::size_t>(text.size(), cols)) : length;
-  if (row < 0 || row >= rows) return;
-  for (int i = 0; i < n; ++i) {
-    const int c = column + i;
-    if (c < 0 || c >= cols) continue;
-    const std::uint8_t ch = static_cast<std::size_t>(i) < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
-    cells_[static_cast<std::size_t>(row * cols + c)] = screen_cell{ch, attr};
-  }
-}
-
-void recording_library::clear_area(int top, int left, int bottom, int right, std::uint8_t attr) {
-  for (int r = std::max(top, 0); r <= std::min(bottom, rows - 1); ++r)
-    for (int c = std::max(left, 0); c <= std::min(right, cols - 1); ++c)
-      cells_[static_cast<std::size_t>(r * cols + c)] = screen_cell{' ', attr};
+void recording_library::put_cell(int row, int column, screen_cell c) {
+  if (row < 0 || row >= rows || column < 0 || column >= cols) return;
+  cells_[static_cast<std::size_t>(row * cols + column)] = c;
 }
 
 screen_cell recording_library::cell(int row, int column) const {
   if (row < 0 || row >= rows || column < 0 || column >= cols) return {};
   return cells_[static_cast<std::size_t>(row * cols + column)];
-}
-
-void recording_library::scroll_up(std::uint8_t attr) {
-  std::copy(cells_.begin() + cols, cells_.begin() + rows * cols, cells_.begin());
-  clear_area(rows - 1, 0, rows - 1, cols - 1, attr);
 }
 
 void recording_library::set_cursor(int row, int column) {
@@ -182,12 +139,6 @@ int recording_library::open_window(int top, int left, int height, int width, std
   return handle;
 }
 
-void recording_library::clear_window(int handle) {
-  const window_place p = window_at(handle);
-  if (p.height > 0)
-    clear_area(p.top, p.left, p.top + p.height - 1, p.left + p.width - 1, colour(colour_slot::normal));
-}
-
 void recording_library::close_window(int handle) {
   recorded_call c;
   c.what = recorded_call::kind::frame_close;
@@ -207,14 +158,6 @@ void recording_library::set_window_cursor(int handle, int row, int column) {
 window_place recording_library::window_at(int handle) const {
   const auto it = frames_.find(handle);
   return it == frames_.end() ? window_place{} : it->second.place;
-}
-
-void recording_library::window_text(int handle, int row, int column, std::string_view text,
-                                    std::uint8_t attr) {
-  const window_place p = window_at(handle);
-  if (row < 0 || row >= p.height || column < 0 || column >= p.width) return;
-  const std::size_t room = static_cast<std::size_t>(p.width - column);
-  write_text(p.top + row, p.left + column, text.substr(0, room), attr);
 }
 
 void recording_library::error_report(std::uint16_t number, int dos_error, int severity,

@@ -173,57 +173,11 @@ void screen_library::reset_windows() {
   while (win::depth() > 0) win::release();
 }
 
-screen_area screen_library::save_area(int top, int left, int bottom, int right) {
-  screen_area a;
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, screen::rows() - 1);
-  right = std::min(right, cols - 1);
-  if (top > bottom || left > right) return a;
-  a.top = top;
-  a.left = left;
-  a.bottom = bottom;
-  a.right = right;
-  a.cells.reserve(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1)));
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) a.cells.push_back(cell(r, c));
-  return a;
-}
-
-void screen_library::restore_area(const screen_area& area) {
-  std::size_t i = 0;
-  for (int r = area.top; r <= area.bottom; ++r)
-    for (int c = area.left; c <= area.right && i < area.cells.size(); ++c, ++i)
-      screen::put(r, c, area.cells[i].ch, area.cells[i].attr);
-}
-
-void screen_library::write_text(int row, int column, std::string_view text, std::uint8_t attr,
-                                int length) {
-  const int n = length < 0 ? static_cast<int>(std::min<std::size_t>(text.size(), cols)) : std::min(length, cols);
-  for (int i = 0; i < n; ++i) {
-    const std::uint8_t ch = static_cast<std::size_t>(i) < text.size() ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]) : ' ';
-    screen::put(row, column + i, ch, attr);
-  }
-}
-
-void screen_library::clear_area(int top, int left, int bottom, int right, std::uint8_t attr) {
-  for (int r = std::max(top, 0); r <= std::min(bottom, screen::rows() - 1); ++r)
-    for (int c = std::max(left, 0); c <= std::min(right, cols - 1); ++c) screen::put(r, c, ' ', attr);
-}
+void screen_library::put_cell(int row, int column, screen_cell c) { screen::put(row, column, c.ch, c.attr); }
 
 screen_cell screen_library::cell(int row, int column) const {
   const screen::cell c = screen::get(row, column);
   return {c.ch, c.attr};
-}
-
-void screen_library::scroll_up(std::uint8_t attr) {
-  const int rows = screen::rows();
-  for (int r = 0; r + 1 < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const screen::cell below = screen::get(r + 1, c);
-      screen::put(r, c, below.ch, below.attr);
-    }
-  clear_area(rows - 1, 0, rows - 1, cols - 1, attr);
 }
 
 void screen_library::set_cursor(int row, int column) { screen::set_cursor(row, column); }
@@ -257,12 +211,6 @@ int screen_library::open_window(int top, int left, int height, int width, std::s
   return open_frame(top, left, height, width, title, colour(colour_slot::frame), colour(colour_slot::normal));
 }
 
-void screen_library::clear_window(int handle) {
-  const window_place p = window_at(handle);
-  if (p.height > 0)
-    clear_area(p.top, p.left, p.top + p.height - 1, p.left + p.width - 1, colour(colour_slot::normal));
-}
-
 void screen_library::close_window(int handle) {
   const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const window_rec& w) { return w.handle == handle; });
   if (it == windows_.end()) return;
@@ -284,14 +232,6 @@ window_place screen_library::window_at(int handle) const {
   for (const window_rec& w : windows_)
     if (w.handle == handle) return w.place;
   return {};
-}
-
-void screen_library::window_text(int handle, int row, int column, std::string_view text,
-                                 std::uint8_t attr) {
-  const window_place p = window_at(handle);
-  if (row < 0 || row >= p.height || column < 0 || column >= p.width) return;
-  const std::size_t room = static_cast<std::size_t>(p.width - column);
-  write_text(p.top + row, p.left + column, text.substr(0, room), attr);
 }
 
 int screen_library::open_text_box(int row, int column, const std::vector<std::string>& lines,
@@ -339,7 +279,8 @@ void screen_library::message_box(const message& m, std::uint16_t title) {
   screen::show_cursor(false);
   const int box = open_text_box(-1, -1, box_lines(message_string(m)), title ? message_text(title) : "",
                                 box_border, box_attr);
-  wait_key();
+  // Any key, except that F1 shows the help topic pushed for the box.
+  while (wait_key() == kb::key_f1 && !help_.empty()) show_help();
   close_window(box);
   screen::show_cursor(shown);
 }

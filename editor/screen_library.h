@@ -54,13 +54,8 @@ class screen_library : public library {
   }
   void refresh_state() override { draw_title_box(); }
   void reset_windows() override;
-  screen_area save_area(int top, int left, int bottom, int right) override;
-  void restore_area(const screen_area& area) override;
-  void write_text(int row, int column, std::string_view text, std::uint8_t attr,
-                  int length = -1) override;
-  void clear_area(int top, int left, int bottom, int right, std::uint8_t attr) override;
   screen_cell cell(int row, int column) const override;
-  void scroll_up(std::uint8_t attr) override;
+  void put_cell(int row, int column, screen_cell c) override;
   void set_cursor(int row, int column) override;
   int cursor_row() const override;
   int cursor_column() const override;
@@ -69,12 +64,9 @@ class screen_library : public library {
   bool on_terminal() const override;
 
   int open_window(int top, int left, int height, int width, std::string_view title) override;
-  void clear_window(int handle) override;
   void close_window(int handle) override;
   void set_window_cursor(int handle, int row, int column) override;
   window_place window_at(int handle) const override;
-  void window_text(int handle, int row, int column, std::string_view text,
-                   std::uint8_t attr) override;
 
   void error_report(std::uint16_t number, int dos_error, int severity,
                     std::vector<message_arg> args) override;

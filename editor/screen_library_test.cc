@@ -147,6 +147,22 @@ TEST_F(ScreenLibrary, MessageBoxWaitsForAnyKeyAndShowsItsTitle) {
   EXPECT_TRUE(same(all_cells(), before));
 }
 
+// F1 in a box shows its help topic over it; the box stays for the next key.
+TEST_F(ScreenLibrary, F1ShowsTheHelpTopicOfABox) {
+  lib.push_help(0x801B);
+  type({key(kb::key_f1), key('h'), key(kb::key_enter)});
+  std::vector<bool> help_shown, box_shown;
+  on_key = [&] {
+    help_shown.push_back(find_on_screen("The text has reached its limit.").first >= 0);
+    box_shown.push_back(find_on_screen("No room for more text").first >= 0);
+  };
+  lib.message_box(message{0x8053, {}, {}});
+  lib.pop_help();
+  EXPECT_EQ(help_shown, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(box_shown, (std::vector<bool>{true, false, true}));  // the help lies over it
+  EXPECT_TRUE(keys.empty());
+}
+
 TEST_F(ScreenLibrary, ErrorReportShowsTheTextAndTheDosError) {
   type({key('q')});
   bool seen = false;

@@ -15,6 +15,8 @@ namespace dov::esc2txt {
 namespace {
 
 constexpr const char* no_source_detail = "(no source specified)";
+// What a killed run must have undone.
+constexpr const char* journal_name = ".ESC2TXT.JNL";
 
 constexpr int source_row = 0;
 constexpr int output_row = 1;
@@ -82,11 +84,11 @@ std::string convert_source(const run_settings& s, unsigned& lines) {
   return text;
 }
 
-void lock_current_directory() { lock_directory(""); }
+void lock_current_directory() { lock_and_recover("", journal_name); }
 
 void write_output(const run_settings& s, const std::string& text) {
   progress::show_status("Writing plain text file...     ");
-  files::unit_of_work work;
+  files::unit_of_work work(journal_name);
   // Extended in place (cut back if the run fails) or replaced whole.
   files::output_file& out = s.append ? extend_or_stop(work, s.output, files::name_case::package)
                                      : replace_or_stop(work, s.output, files::name_case::package);

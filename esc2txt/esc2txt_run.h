@@ -36,7 +36,8 @@ void paint_screen(const run_settings& s);
 std::string convert_source(const run_settings& s, unsigned& lines);
 
 // One run at a time in the current directory, where the output is
-// written: error 23 with its name when another holds it.
+// written: error 23 with its name when another holds it. What a killed run
+// left half done is undone.
 void lock_current_directory();
 
 // Writes the output whole or not at all: the text alone, or in append mode

@@ -6,7 +6,8 @@
 namespace dov::frontend {
 
 inline constexpr std::string_view usage_text =
-R"(Usage: dov [/cName|/cN] [/sPATH] [/nX] [/oName|/oN] [/a] [/fNone|/fRead|/f0|/f1] [/lN]
+R"(Usage: dov [/cName|/cN] [/sPATH] [/nX] [/oName|/oN] [/a]
+           [/fNone|/fRead|/f0|/f1] [/lN]
        dov --help | --version
 
 The menu of the conversions: asks for the conversion, its source and its

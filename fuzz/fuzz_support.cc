@@ -31,8 +31,11 @@ int remove_below(const char* path, const struct stat*, int, struct FTW* ftw) {
 
 const std::string& enter_scratch_dir() {
   if (!scratch_path.empty()) return scratch_path;
+  // In memory where the system has a place for it: the writers flush to
+  // the disk at every commit, which would otherwise bound the runs.
   const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dov-fuzz-XXXXXX";
+  const char* base = tmp != nullptr && *tmp != '\0' ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string templ = std::string(base) + "/dov-fuzz-XXXXXX";
   if (::mkdtemp(templ.data()) == nullptr) fail("cannot create the scratch directory");
   scratch_path = templ;
   if (::chdir(scratch_path.c_str()) != 0) fail("cannot enter the scratch directory");

@@ -8,9 +8,10 @@
 // reply text is CR LF lines without 0xE3.
 // A reply text (its 0xE3 and 0x1A bytes dropped, as the editor keeps
 // them out): packed as Kyr2Rep packs it with its closing lines, taken back,
-// and packed again: the same blocks. Lines longer than the packer's
-// 2047-character pieces are left out of this property: a piece cut inside
-// a line cannot be told from a line broken at a blank.
+// and packed again: the same blocks. Texts with lines longer than the
+// packer's 2047-character pieces are only taken back: where a piece ends
+// inside a line is found by a search that reads most such texts, not
+// every one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,12 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text;
   for (const char c : rest)
     if (c != '\xE3' && c != '\x1A' && c != '\r') text.push_back(c);
-  if (has_long_line(text)) return 0;
   const std::string trailer = dov::kyr2rep::build_trailer("origin", {}, "MYBBS", "1.00");
   const dov::qwk_block::bytes closing = dov::kyr2rep::padded_block(trailer);
   const std::string first = joined(dov::kyr2rep::pack_body(text, width));
   const std::string taken =
       dov::unpost::text_of(first + std::string(closing.begin(), closing.end()), width);
+  // Long lines go through the search, which must end well; its result is
+  // not always the same blocks.
+  if (has_long_line(text)) return 0;
   if (joined(dov::kyr2rep::pack_body(taken, width)) != first) dov::fuzz::fail("taken back, packed otherwise");
   return 0;
 }

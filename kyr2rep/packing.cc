@@ -87,16 +87,15 @@ std::string delete_command_line(const run_settings& s) {
 void delete_reply_files(const run_settings& s, files::unit_of_work& message_file,
                         const std::vector<std::string>& packed_texts) {
   show_status("Deleting KYR Response files...");
-  // Response.Kyr goes together with the packet taking its place: moved
-  // aside first, deleted by the commit (or put back by a failure), and a
-  // run killed in between is finished or undone by the next one. Either
-  // the packet holds the replies or Response.Kyr still lists them.
+  // Response.Kyr goes with the commit that puts the packet in place, and a
+  // run killed in between is finished by the next one: either the packet
+  // holds the replies or Response.Kyr still lists them. One that could not
+  // be deleted is found out first, while a failure still changes nothing.
   const std::string response = files::resolve(s.mail_directory + response_file_name);
-  if (!message_file.retire(response)) {
-    if (message_file.journal_failed()) fatal_error(error_cannot_write, message_file.journal());
-    fatal_error(error_child_failed, s.mail_directory + response_file_name);
-  }
+  if (!files::removable(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
+  message_file.delete_when_committed(response);
   commit_or_stop(message_file);
+  if (files::exists(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
   // Told as the DOS command line would read; carried out with its parts
   // as values, so a mail directory of any length or with blanks works.
   const int status = process::delete_matching(s.mail_directory, reply_text_wildcard,

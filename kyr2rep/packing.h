@@ -31,9 +31,9 @@ bool reopen_packet(const run_settings& s);
 std::string delete_command_line(const run_settings& s);
 
 // After packing: "Response.Kyr" goes as the unit `message_file` is
-// committed, which puts the packet in place (error 20 with its path when it
-// cannot be moved, error 3 when the unit cannot be committed; either way
-// nothing is changed). Then the reply texts are deleted by the pattern
+// committed, which puts the packet in place (error 20 with its path, and
+// nothing changed, when its directory may not be written; error 3 when the
+// unit cannot be committed). Then the reply texts are deleted by the pattern
 // "??.Msg" in the mail directory, the messages going to "No.Msg" there
 // (error 20 with the DEL command line when that fails). The message file
 // and every "??.Msg" file that is not a packed reply text are spared.

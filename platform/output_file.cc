@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/signal_undo.h"
+
 namespace dov::files {
 namespace {
 
@@ -35,6 +37,7 @@ std::string output_file::temporary_name(const std::string& final_path) {
 
 void output_file::reset() {
   fd_ = -1;
+  undo_slot_ = -1;
   error_ = 0;
   replacing_ = created_ = finished_ = settled_ = false;
   start_ = offset_ = 0;
@@ -63,6 +66,7 @@ bool output_file::open_replace(const std::string& path, name_case nc) {
   fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
   if (fd_ < 0) return false;
   created_ = true;
+  undo_slot_ = signal_undo::add_remove(written_);
   return true;
 }
 
@@ -92,12 +96,14 @@ bool output_file::open_extend(const std::string& path, name_case nc) {
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     written_ = final_ = found;
     start_ = offset_ = static_cast<std::int64_t>(st.st_size);
+    undo_slot_ = signal_undo::add_cut_back(fd_, written_, start_);
     return true;
   }
   written_ = final_ = creation_path(path, nc, true);
   fd_ = ::open(written_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
   if (fd_ < 0) return false;
   created_ = true;
+  undo_slot_ = signal_undo::add_remove(written_);
   return true;
 }
 
@@ -148,6 +154,7 @@ bool output_file::finish() {
   if (fd_ < 0) return finished_ && !failed();
   flush();
   if (!failed() && ::fdatasync(fd_) != 0) fail(errno);
+  signal_undo::closed(undo_slot_);
   if (::close(fd_) != 0) fail(errno);
   fd_ = -1;
   finished_ = true;
@@ -166,8 +173,11 @@ bool output_file::publish() {
     creation_path(final_, name_case::as_given, true);
   }
   settled_ = true;
+  signal_undo::drop(undo_slot_);
   return true;
 }
+
+void output_file::keep_on_signal() { signal_undo::drop(undo_slot_); }
 
 void output_file::abandon() {
   if (settled_ || written_.empty()) {
@@ -187,6 +197,7 @@ void output_file::abandon() {
   fd_ = -1;
   used_ = 0;
   settled_ = true;  // undone: nothing left to do
+  signal_undo::drop(undo_slot_);
 }
 
 bool sync_directory(const std::string& dir) {

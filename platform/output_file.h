@@ -77,6 +77,10 @@ class output_file {
   // Undoes the open (see the top of this file) and closes. Harmless when
   // nothing is open or the file was already published.
   void abandon();
+  // Until published or abandoned, a file is also undone when the program
+  // is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT (signal_undo.h); from
+  // now on it is not (past a commit point, the next run finishes it).
+  void keep_on_signal();
 
   // The temporary name a replacement of `final_path` is written under.
   static std::string temporary_name(const std::string& final_path);
@@ -89,6 +93,7 @@ class output_file {
   void reset();
 
   int fd_ = -1;
+  int undo_slot_ = -1;  // signal_undo's slot, -1 for none
   int error_ = 0;
   bool replacing_ = false;
   bool created_ = false;

@@ -139,43 +139,57 @@ TEST(OutputFile, FailedWriteIsRememberedAndNothingIsPublished) {
 
 // ---- unit_of_work -------------------------------------------------------
 
-TEST(UnitOfWork, CommitPublishesEveryFile) {
-  scratch_dir dir;
-  write_text(dir / "A.KYR", "old a");
-  write_text(dir / "B.KYR", "old b");
-  unit_of_work work(dir / ".JOURNAL");
-  output_file* a = work.replace(dir / "A.KYR", name_case::package);
-  output_file* b = work.extend(dir / "B.KYR", name_case::package);
-  ASSERT_TRUE(a && b);
-  a->write("new a");
-  b->write(" more");
-  EXPECT_EQ(work.commit(), nullptr);
-  EXPECT_TRUE(work.committed());
-  EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
-  EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
-  EXPECT_EQ(read_text(dir / "B.KYR"), "old b more");
+// Writes a journal as a run would: its first record names its own file.
+void write_journal(const std::string& path, const std::string& records) {
+  write_text(path, "");
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  write_text(path, "I " + std::to_string(st.st_ino) + " " + std::to_string(st.st_dev) + '\0' + records);
 }
 
-TEST(UnitOfWork, OneFailedFileRollsBackTheWholeSet) {
-  scratch_dir dir;
-  write_text(dir / "A.KYR", "old a");
-  write_text(dir / "B.KYR", "old b");
-  unit_of_work work(dir / ".JOURNAL");
-  output_file* a = work.replace(dir / "A.KYR", name_case::package);
-  output_file* b = work.extend(dir / "B.KYR", name_case::package);
-  output_file* c = work.extend(dir / "C.KYR", name_case::package);
-  ASSERT_TRUE(a && b && c);
-  a->write("new a");
+// Two old files, A replaced and B extended by the unit of work.
+class UnitOfWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_text(dir_ / "A.KYR", "old a");
+    write_text(dir_ / "B.KYR", "old b");
+    a_ = work_.replace(dir_ / "A.KYR", name_case::package);
+    b_ = work_.extend(dir_ / "B.KYR", name_case::package);
+    ASSERT_TRUE(a_ && b_);
+    a_->write("new a");
+  }
+  scratch_dir dir_;
+  unit_of_work work_{dir_ / ".JOURNAL"};
+  output_file* a_ = nullptr;
+  output_file* b_ = nullptr;
+};
+
+TEST_F(UnitOfWork, CommitPublishesEveryFileThenDeletesTheInput) {
+  write_text(dir_ / "INPUT.DAT", "used up");
+  work_.delete_when_committed(dir_ / "INPUT.DAT");
+  b_->write(" more");
+  EXPECT_EQ(work_.commit(), nullptr);
+  EXPECT_TRUE(work_.committed());
+  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR"}));
+  EXPECT_EQ(read_text(dir_ / "A.KYR"), "new a");
+  EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b more");
+}
+
+TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSetAndKeepsTheInput) {
+  write_text(dir_ / "INPUT.DAT", "used up");
+  work_.delete_when_committed(dir_ / "INPUT.DAT");
+  output_file* c = work_.extend(dir_ / "C.KYR", name_case::package);
+  ASSERT_TRUE(c);
   c->write("c");
   {
     size_limit limit(4096);
-    b->write(std::string(10000, 'b'));
-    b->flush();
+    b_->write(std::string(10000, 'b'));
+    b_->flush();
   }
-  EXPECT_EQ(work.commit(), b);
-  EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
-  EXPECT_EQ(read_text(dir / "A.KYR"), "old a");
-  EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+  EXPECT_EQ(work_.commit(), b_);
+  EXPECT_EQ(list_dir(dir_.path()), (names{"A.KYR", "B.KYR", "INPUT.DAT"}));
+  EXPECT_EQ(read_text(dir_ / "A.KYR"), "old a");
+  EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b");
 }
 
 // The child writes into `dir` and ends as `how` says; the parent checks
@@ -201,7 +215,7 @@ void child_writes_and(const std::string& dir, void (*how)()) {
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 98) << WEXITSTATUS(status);
 }
 
-TEST(UnitOfWork, ExitRollsBack) {
+TEST(UnitOfWorkRun, ExitRollsBack) {
   // fatal_error ends the program through exit(): no destructor, but the
   // set is still undone.
   scratch_dir dir;
@@ -213,7 +227,7 @@ TEST(UnitOfWork, ExitRollsBack) {
   EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
 }
 
-TEST(UnitOfWork, NextRunUndoesAKilledOne) {
+TEST(UnitOfWorkRun, NextRunUndoesAKilledOne) {
   scratch_dir dir;
   write_text(dir / "A.KYR", "old a");
   write_text(dir / "B.KYR", "old b");
@@ -226,88 +240,91 @@ TEST(UnitOfWork, NextRunUndoesAKilledOne) {
   EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
 }
 
-TEST(UnitOfWork, DamagedJournalUndoesOnlyWholeRecords) {
+TEST(UnitOfWorkRun, KilledRunThroughALinkIsUndoneInTheFileItNames) {
+  scratch_dir dir;
+  write_text(dir / "real.log", "old log");
+  ASSERT_EQ(::symlink("real.log", (dir / "echo.log").c_str()), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* work = new unit_of_work(dir / ".JOURNAL");
+    output_file* f = work->extend(dir / "echo.log", name_case::as_given);
+    if (!f) ::_exit(99);
+    f->write(std::string(1000, 'x'));
+    f->flush();
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+  EXPECT_EQ(read_text(dir / "real.log"), "old log");
+  EXPECT_EQ(list_dir(dir.path()), (names{"echo.log", "real.log"}));
+}
+
+TEST(UnitOfWorkRun, KilledAfterTheCommitPointIsFinished) {
+  // What a run killed between its commit point and the end leaves: a
+  // whole temporary not yet renamed, an input not yet deleted. Without the
+  // commit point the same journal is undone.
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "after the commit point" : "before it");
+    scratch_dir dir;
+    write_text(dir / "A.KYR", "old a");
+    write_text(dir / ".A.KYR.new", "new a");
+    write_text(dir / "B.KYR", "old b and more");
+    write_text(dir / "INPUT.DAT", "used up");
+    const std::string temporary = dir / ".A.KYR.new";
+    std::string journal = "T " + std::to_string(temporary.size()) + " " + temporary + (dir / "A.KYR") + '\0' +
+                          "X 5 " + (dir / "B.KYR") + '\0' + "D 0 " + (dir / "INPUT.DAT") + '\0';
+    if (committed) journal += std::string("K 0 .") + '\0';
+    write_journal(dir / ".JOURNAL", journal);
+    EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+    if (committed) {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
+      EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b and more");
+    } else {
+      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR", "INPUT.DAT"}));
+      EXPECT_EQ(read_text(dir / "A.KYR"), "old a");
+      EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+    }
+  }
+}
+
+TEST(UnitOfWorkRun, DamagedOrForeignJournalUndoesOnlyWholeRecordsOfItsOwn) {
   scratch_dir dir;
   write_text(dir / "B.KYR", "0123456789");
   write_text(dir / "C.KYR", "keep");
   const std::string b = dir / "B.KYR";
   const std::string c = dir / "C.KYR";
-  const std::string journals[] = {
-      "",
-      "garbage without an end",
-      std::string("X 4 ") + b + '\0' + "C 0 " + c,  // the second record cut short
-      std::string("X -1 ") + b + '\0' + "Z 0 " + c + '\0' + "X 4" + '\0' + "X 4x " + b + '\0',
+  const std::string cut_short = std::string("X 4 ") + b + '\0' + "C 0 " + c;  // the second record cut short
+  struct journal_case {
+    std::string records;
+    bool own;            // written with the identity of its file
+    const char* b_left;  // what B.KYR holds after the recovery
   };
-  for (const std::string& j : journals) {
-    write_text(dir / ".JOURNAL", j);
+  const journal_case cases[] = {
+      {"", true, "0123456789"},
+      {"garbage without an end", true, "0123456789"},
+      {std::string("X -1 ") + b + '\0' + "Z 0 " + c + '\0' + "X 4" + '\0' + "X 4x " + b + '\0', true, "0123456789"},
+      {cut_short, true, "0123"},
+      // The same records in a file that did not make them (a board's
+      // archive can hold a file of that name): never acted on.
+      {cut_short, false, "0123456789"},
+      {"I 1 1" + std::string(1, '\0') + cut_short, false, "0123456789"},
+  };
+  for (const journal_case& j : cases) {
+    SCOPED_TRACE(j.records);
     write_text(b, "0123456789");
-    unit_of_work::recover(dir / ".JOURNAL");
-    EXPECT_EQ(read_text(c), "keep");
-  }
-  EXPECT_EQ(read_text(b), "0123456789");  // the last journal holds no good record
-  write_text(dir / ".JOURNAL", journals[2]);
-  EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
-  EXPECT_EQ(read_text(b), "0123");
-  EXPECT_EQ(read_text(c), "keep");
-}
-
-TEST(UnitOfWork, RetiredFileGoesWithTheCommitAndComesBackWithARollback) {
-  for (const bool commit : {true, false}) {
-    SCOPED_TRACE(commit ? "commit" : "rollback");
-    scratch_dir dir;
-    write_text(dir / "A.KYR", "old a");
-    write_text(dir / "LIST", "input");
-    unit_of_work work(dir / ".JOURNAL");
-    output_file* a = work.replace(dir / "A.KYR", name_case::package);
-    ASSERT_TRUE(a);
-    a->write("new a");
-    ASSERT_TRUE(work.retire(dir / "LIST"));
-    EXPECT_EQ(list_dir(dir.path()), (names{".A.KYR.new", ".JOURNAL", ".LIST.old", "A.KYR"}));
-    if (commit) {
-      EXPECT_EQ(work.commit(), nullptr);
-      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR"}));
-      EXPECT_EQ(read_text(dir / "A.KYR"), "new a");
+    if (j.own) {
+      write_journal(dir / ".JOURNAL", j.records);
     } else {
-      work.rollback();
-      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "LIST"}));
-      EXPECT_EQ(read_text(dir / "LIST"), "input");
+      write_text(dir / ".JOURNAL", j.records);
     }
-  }
-  // Nothing opened yet, or nothing there: not retired.
-  scratch_dir dir;
-  write_text(dir / "LIST", "input");
-  unit_of_work work(dir / ".JOURNAL");
-  EXPECT_FALSE(work.retire(dir / "LIST"));
-  ASSERT_TRUE(work.extend(dir / "B.KYR", name_case::package));
-  EXPECT_FALSE(work.retire(dir / "MISSING"));
-  EXPECT_EQ(read_text(dir / "LIST"), "input");
-}
-
-TEST(UnitOfWork, KilledRunIsUndoneBeforeItsCommitRecordAndFinishedAfterIt) {
-  // The journal as a run killed at each point leaves it.
-  for (const bool committing : {false, true}) {
-    SCOPED_TRACE(committing ? "after the commit record" : "before it");
-    scratch_dir dir;
-    const std::string temporary = dir / ".A.KYR.new", target = dir / "A.KYR", list = dir / "LIST";
-    write_text(target, "old a");
-    write_text(temporary, "new a");
-    write_text(dir / "B.KYR", "old b more");
-    write_text(dir / ".LIST.old", "input");
-    std::string journal = std::string("T 0 ") + temporary + '\0' + "X 5 " + (dir / "B.KYR") + '\0' + "M 0 " + list + '\0';
-    if (committing)
-      journal += "P " + std::to_string(temporary.size()) + " " + temporary + target + '\0' + "K 0 commit" + '\0';
-    write_text(dir / ".JOURNAL", journal);
     EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
-    if (committing) {
-      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR"}));
-      EXPECT_EQ(read_text(target), "new a");
-      EXPECT_EQ(read_text(dir / "B.KYR"), "old b more");
-    } else {
-      EXPECT_EQ(list_dir(dir.path()), (names{"A.KYR", "B.KYR", "LIST"}));
-      EXPECT_EQ(read_text(target), "old a");
-      EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
-      EXPECT_EQ(read_text(list), "input");
-    }
+    EXPECT_EQ(read_text(b), j.b_left);
+    EXPECT_EQ(read_text(c), "keep");
+    EXPECT_FALSE(dov::test::file_exists(dir / ".JOURNAL"));
   }
 }
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <optional>
-#include <string_view>
+
+#include "platform/signal_undo.h"
 
 namespace dov::files {
 namespace {
@@ -17,15 +17,21 @@ namespace {
 // Journal records, each "K LENGTH PATH" ended by a zero byte (a path may
 // hold any byte but zero). A record is synced before the step it undoes is
 // taken, so a record cut short by a kill stands for a step never taken.
-constexpr char temporary_record = 'T';  // remove PATH
-constexpr char created_record = 'C';    // remove PATH (an ordinary file)
-constexpr char extended_record = 'X';   // cut PATH back to LENGTH
-constexpr char retired_record = 'M';    // PATH moved to its retired name: put it back
-// Written together, once every file is whole on the disk: from here on a
-// killed run is finished, not undone.
-constexpr char publish_record = 'P';    // PATH is the temporary (LENGTH bytes), then its target
-constexpr char commit_record = 'K';     // the end of the commit records
-constexpr std::string_view commit_path = "commit";
+//
+// Before the commit point the records are undone; once the commit point
+// is on the disk the run is finished instead (its files are whole).
+constexpr char temporary_record = 'T';  // PATH: the temporary (its first LENGTH
+                                        // bytes), then its target. Undo: remove
+                                        // the temporary; finish: rename it
+constexpr char created_record = 'C';    // undo: remove PATH (an ordinary file)
+constexpr char extended_record = 'X';   // undo: cut PATH back to LENGTH
+constexpr char input_record = 'D';      // finish: delete PATH, an input used up
+constexpr char commit_record = 'K';     // the commit point (PATH ".")
+// The first record names the journal's own file (LENGTH its inode, PATH
+// its device): a file of that name that some other hand put there (an
+// archive unpacked into the directory) names no file that was made for
+// it, and is never acted on.
+constexpr char identity_record = 'I';
 constexpr std::size_t max_journal = 1 << 20;
 
 // The sets not yet committed, rolled back when the program ends through
@@ -40,7 +46,8 @@ std::vector<unit_of_work*>& open_sets() {
 void roll_back_open_sets() {
   // Copied: rollback() changes nothing here, but stay safe.
   const std::vector<unit_of_work*> sets = open_sets();
-  for (unit_of_work* u : sets) u->rollback();
+  for (unit_of_work* u : sets)
+    if (!u->committed()) u->rollback();
 }
 
 bool regular_file(const std::string& path) {
@@ -64,78 +71,58 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::string journal_record(char kind, std::int64_t length, std::string_view path) {
-  std::string rec(1, kind);
-  rec += ' ';
-  rec += std::to_string(length);
-  rec += ' ';
-  rec += path;
-  rec += '\0';
-  return rec;
-}
-
-struct parsed_record {
-  char kind;
-  std::int64_t length;
+struct journal_record {
+  char kind = 0;
+  std::int64_t length = 0;
   std::string path;
 };
 
-// "K LENGTH PATH"; nothing for a record that is not one.
-std::optional<parsed_record> parse_record(std::string_view rec) {
-  if (rec.size() < 5 || rec[1] != ' ') return std::nullopt;
+// "K LENGTH PATH"; false for anything else.
+bool parse_record(std::string_view rec, journal_record& out) {
+  if (rec.size() < 5 || rec[1] != ' ') return false;
   const std::size_t space = rec.find(' ', 2);
-  if (space == std::string_view::npos || space + 1 >= rec.size()) return std::nullopt;
-  std::int64_t length = 0;
-  const auto [end, ec] = std::from_chars(rec.data() + 2, rec.data() + space, length);
-  if (ec != std::errc() || end != rec.data() + space || length < 0) return std::nullopt;
-  return parsed_record{rec[0], length, std::string(rec.substr(space + 1))};
+  if (space == std::string_view::npos || space + 1 >= rec.size()) return false;
+  const auto [end, ec] = std::from_chars(rec.data() + 2, rec.data() + space, out.length);
+  if (ec != std::errc() || end != rec.data() + space || out.length < 0) return false;
+  out.kind = rec[0];
+  out.path = std::string(rec.substr(space + 1));
+  return true;
 }
 
-// Moves `from` to `to` only when nothing is at `to`: a file that came
-// there since is never overwritten.
-bool put_back(const std::string& from, const std::string& to) {
-  if (!regular_file(from)) return true;
-  struct stat st{};
-  if (::lstat(to.c_str(), &st) == 0) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+std::string identity_of(const struct stat& st) {
+  return std::string(1, identity_record) + ' ' + std::to_string(st.st_ino) + ' ' + std::to_string(st.st_dev) + '\0';
 }
 
-bool undo_record(const parsed_record& r) {
+bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
+
+bool undo_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record:
+      return static_cast<std::size_t>(r.length) > r.path.size() || remove_if_file(r.path.substr(0, r.length));
     case created_record:
-      return !regular_file(r.path) || ::unlink(r.path.c_str()) == 0;
+      return remove_if_file(r.path);
     case extended_record:
       // Only ever cut back: a file found shorter is left as it is.
       return !regular_file(r.path) || size_of(r.path) <= r.length || ::truncate(r.path.c_str(), r.length) == 0;
-    case retired_record:
-      return put_back(unit_of_work::retired_name(r.path), r.path);
     default:
       return true;
   }
 }
 
-// The steps of commit() after its commit record, taken again.
-bool finish_record(const parsed_record& r) {
+bool finish_record(const journal_record& r) {
   switch (r.kind) {
-    case publish_record: {
-      if (r.length <= 0 || static_cast<std::size_t>(r.length) >= r.path.size()) return true;
-      const std::string temporary = r.path.substr(0, static_cast<std::size_t>(r.length));
-      const std::string target = r.path.substr(static_cast<std::size_t>(r.length));
-      if (!regular_file(temporary)) return true;  // published already
+    case temporary_record: {
+      if (static_cast<std::size_t>(r.length) >= r.path.size()) return true;
+      const std::string temporary = r.path.substr(0, r.length), target = r.path.substr(r.length);
+      if (!regular_file(temporary)) return true;  // already in its place
       if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
-      sync_directory(directory_part(target));
+      creation_path(target, name_case::as_given, true);  // its other-case twin goes
       return true;
     }
-    case retired_record: {
-      const std::string retired = unit_of_work::retired_name(r.path);
-      if (!regular_file(retired)) return true;
-      if (::unlink(retired.c_str()) != 0) return false;
-      sync_directory(directory_part(retired));
-      return true;
-    }
+    case input_record:
+      return remove_if_file(r.path);
     default:
-      return true;  // extended and created files stay as written
+      return true;
   }
 }
 
@@ -157,65 +144,29 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
   if (journal_.empty()) return true;
   if (journal_fd_ < 0) {
     ::unlink(journal_.c_str());
+    // A directory where no file can be made: the caller's file cannot be
+    // opened either, and says so.
     journal_fd_ = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (journal_fd_ < 0 || !sync_directory(directory_part(journal_))) {
+    if (journal_fd_ < 0) return false;
+    journal_slot_ = signal_undo::add_remove(journal_);
+    struct stat st{};
+    if (::fstat(journal_fd_, &st) != 0 || !write_all(journal_fd_, identity_of(st)) ||
+        !sync_directory(directory_part(journal_))) {
       journal_failed_ = true;
       return false;
     }
   }
-  if (!write_all(journal_fd_, journal_record(kind, length, path)) || ::fdatasync(journal_fd_) != 0) {
+  std::string rec(1, kind);
+  rec += ' ';
+  rec += std::to_string(length);
+  rec += ' ';
+  rec += path;
+  rec += '\0';
+  if (!write_all(journal_fd_, rec) || ::fdatasync(journal_fd_) != 0) {
     journal_failed_ = true;
     return false;
   }
   return true;
-}
-
-bool unit_of_work::record_commit() {
-  if (journal_.empty() || retired_.empty()) return true;
-  if (journal_fd_ < 0) {
-    journal_failed_ = true;
-    return false;
-  }
-  // One write, one sync: the records count only with the last of them.
-  std::string recs;
-  for (const auto& f : files_) {
-    if (!f->replacing()) continue;
-    recs += journal_record(publish_record, static_cast<std::int64_t>(f->written_path().size()),
-                           f->written_path() + f->final_path());
-  }
-  recs += journal_record(commit_record, 0, commit_path);
-  if (!write_all(journal_fd_, recs) || ::fdatasync(journal_fd_) != 0) {
-    journal_failed_ = true;
-    return false;
-  }
-  return true;
-}
-
-std::string unit_of_work::retired_name(const std::string& path) {
-  const std::string dir = directory_part(path);
-  return dir + "." + path.substr(dir.size()) + ".old";
-}
-
-bool unit_of_work::retire(const std::string& path) {
-  if (files_.empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  if (!regular_file(path)) {
-    errno = ENOENT;
-    return false;
-  }
-  if (!record(retired_record, 0, path)) return false;
-  const std::string retired = retired_name(path);
-  ::unlink(retired.c_str());  // a leftover of its own kind
-  if (::rename(path.c_str(), retired.c_str()) != 0) return false;
-  retired_.push_back(path);
-  return true;
-}
-
-void unit_of_work::put_back_retired() {
-  for (auto it = retired_.rbegin(); it != retired_.rend(); ++it) put_back(retired_name(*it), *it);
-  retired_.clear();
 }
 
 output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
@@ -224,14 +175,26 @@ output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
 }
 
 output_file* unit_of_work::replace(const std::string& path, name_case nc) {
-  if (!record(temporary_record, 0, output_file::temporary_name(creation_path(path, nc, false)))) return nullptr;
+  const std::string target = creation_path(path, nc, false);
+  const std::string temporary = output_file::temporary_name(target);
+  if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
   return add(std::move(f));
 }
 
 output_file* unit_of_work::extend(const std::string& path, name_case nc) {
-  const std::string found = resolve(path);
+  std::string found = resolve(path);
+  // A link (a user's name may be one) is recorded as the file it names:
+  // that is the file extended and, after a kill, cut back.
+  struct stat st{};
+  if (::lstat(found.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(found.c_str(), nullptr);
+    if (real != nullptr) {
+      found = real;
+      std::free(real);
+    }
+  }
   const std::int64_t size = size_of(found);
   const bool ok = size >= 0 ? record(extended_record, size, found)
                             : record(created_record, 0, creation_path(path, nc, false));
@@ -244,11 +207,15 @@ output_file* unit_of_work::extend(const std::string& path, name_case nc) {
 void unit_of_work::close_journal(bool remove) {
   if (journal_fd_ >= 0) ::close(journal_fd_);
   journal_fd_ = -1;
+  signal_undo::drop(journal_slot_);
+  journal_slot_ = -1;
   if (remove && !journal_.empty()) {
     ::unlink(journal_.c_str());
     sync_directory(directory_part(journal_));
   }
 }
+
+void unit_of_work::delete_when_committed(const std::string& path) { inputs_.push_back(path); }
 
 const output_file* unit_of_work::commit() {
   for (auto& f : files_) {
@@ -258,35 +225,44 @@ const output_file* unit_of_work::commit() {
       return failed;
     }
   }
-  if (!record_commit()) {
-    rollback();
-    journal_failed_ = true;
-    return files_.front().get();  // retire() made sure there is one
-  }
-  for (auto& f : files_) {
-    if (!f->publish()) {
-      const output_file* failed = f.get();
-      rollback();  // what was published already stays published
-      return failed;
+  if (!inputs_.empty()) {
+    // The commit point: from here on the next run finishes this one (and
+    // an ending signal no longer undoes it).
+    for (const std::string& input : inputs_) {
+      if (!record(input_record, 0, input)) {
+        rollback();
+        return nullptr;
+      }
     }
+    if (!record(commit_record, 0, ".")) {
+      rollback();
+      return nullptr;
+    }
+    signal_undo::drop(journal_slot_);
   }
+  for (auto& f : files_) f->keep_on_signal();
+  committed_ = true;
+  const output_file* failed = nullptr;
+  for (auto& f : files_)
+    if (!f->publish() && failed == nullptr) failed = f.get();
   std::vector<std::string> dirs;
   for (auto& f : files_) {
     const std::string dir = directory_part(f->final_path());
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
   for (const std::string& dir : dirs) sync_directory(dir);
-  // The output is in place: the retired input goes. One that cannot be
-  // deleted stays a dot-file, which no search sees.
-  std::vector<std::string> retired_dirs;
-  for (const std::string& path : retired_) {
-    ::unlink(retired_name(path).c_str());
-    const std::string dir = directory_part(path);
-    if (std::find(retired_dirs.begin(), retired_dirs.end(), dir) == retired_dirs.end()) retired_dirs.push_back(dir);
+  if (failed != nullptr) {
+    if (inputs_.empty()) {
+      // No commit point: what is not in place yet is undone.
+      committed_ = false;
+      rollback();
+    } else {
+      // The journal stays, for the next run to finish.
+      close_journal(false);
+    }
+    return failed;
   }
-  for (const std::string& dir : retired_dirs) sync_directory(dir);
-  retired_.clear();
-  committed_ = true;
+  for (const std::string& input : inputs_) remove(input);
   close_journal(true);
   return nullptr;
 }
@@ -294,13 +270,14 @@ const output_file* unit_of_work::commit() {
 void unit_of_work::rollback() {
   // Last opened first, so a file is cut back before the journal goes.
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
-  put_back_retired();
   close_journal(true);
 }
 
 bool unit_of_work::recover(const std::string& journal) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;
+  struct stat st{};
+  const std::string identity = ::fstat(fd, &st) == 0 ? identity_of(st) : std::string();
   std::string bytes;
   char chunk[4096];
   for (;;) {
@@ -310,19 +287,25 @@ bool unit_of_work::recover(const std::string& journal) {
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (identity.empty() || bytes.compare(0, identity.size(), identity) != 0) {
+    // Not a journal this package made for this file: nothing is done by
+    // it, and it goes.
+    ::unlink(journal.c_str());
+    return true;
+  }
+  bytes.erase(0, identity.size());
+  std::vector<journal_record> records;
   // Records after the last zero byte were cut short: their steps were
   // never taken.
-  std::vector<parsed_record> records;
-  bool committing = false;
-  std::size_t at = 0;
-  for (std::size_t end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
-    if (auto r = parse_record(std::string_view(bytes).substr(at, end - at))) {
-      committing = committing || (r->kind == commit_record && r->path == commit_path);
-      records.push_back(std::move(*r));
-    }
+  bool committed = false;
+  for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
+    journal_record r;
+    if (!parse_record(std::string_view(bytes).substr(at, end - at), r)) continue;
+    committed = committed || r.kind == commit_record;
+    records.push_back(std::move(r));
   }
   bool ok = true;
-  for (const parsed_record& r : records) ok = (committing ? finish_record(r) : undo_record(r)) && ok;
+  for (const journal_record& r : records) ok = (committed ? finish_record(r) : undo_record(r)) && ok;
   if (ok) {
     ::unlink(journal.c_str());
     sync_directory(directory_part(journal));

@@ -9,17 +9,12 @@
 // the program through exit() (fatal_error) rolls every file back, so the
 // caller may delete its input only after commit() returned success.
 //
+// A run ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT before its commit
+// point is rolled back by the signal handler (platform/signal_undo.h).
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
-// disk), and recover() at the start of the next run undoes it.
-//
-// A set may also retire files: input that must be gone once the output is
-// in place (a reply list, once the packet holds the replies). A retired
-// file is moved aside at once, put back by a rollback and deleted by
-// commit(). A set that retires files writes a commit record to its journal
-// before the first file is published; a killed run whose journal holds it
-// is finished by recover() instead of undone, so the output and the
-// retired input are never both there, nor both gone.
+// disk), and recover() at the start of the next run undoes it; a run
+// killed after its commit point is finished by recover() instead.
 #pragma once
 
 #include <memory>
@@ -40,55 +35,55 @@ class unit_of_work {
   unit_of_work& operator=(const unit_of_work&) = delete;
 
   // Opens a file of the set (see output_file for the two ways); nullptr
-  // with errno set when it cannot be opened, or when the journal cannot be
-  // written (then journal_failed()). The file lives as long as the set.
+  // with errno set when it cannot be opened (nor the journal created), or
+  // when the journal cannot be written (then journal_failed()). The file
+  // lives as long as the set.
   output_file* replace(const std::string& path, name_case nc);
   output_file* extend(const std::string& path, name_case nc);
-  // Moves the ordinary file `path` to retired_name(path). Only after a
-  // file of the set was opened. False (errno set) when it cannot be moved
-  // or the journal cannot be written (then journal_failed()); the file is
-  // then where it was.
-  bool retire(const std::string& path);
   bool journal_failed() const { return journal_failed_; }
   const std::string& journal() const { return journal_; }
 
-  // Finishes every file, then publishes them, syncs their directories,
-  // deletes the retired files and removes the journal. nullptr on success;
-  // otherwise the file that failed (its name() and error() say which and
-  // why; journal_failed() when it was the commit record), with every file
-  // of the set rolled back.
+  // Input that the work uses up: deleted by commit() once the output is
+  // in place, and by recover() when a run was killed after its commit
+  // point.
+  void delete_when_committed(const std::string& path);
+
+  // Finishes every file; records the commit point (with the inputs to
+  // delete, when there are any); publishes the files, syncs their
+  // directories, deletes the inputs and removes the journal. nullptr on
+  // success. A file that cannot be finished is returned (its name() and
+  // error() say which and why) with every file of the set rolled back; so
+  // is one that cannot be put in place after the commit point, the rest
+  // then kept and the journal left for the next run to finish. nullptr and
+  // not committed(): the commit point could not be written (the journal,
+  // journal_failed()), everything rolled back.
   const output_file* commit();
   // Every file abandoned (temporaries removed, extended files cut back,
-  // created files removed), every retired file put back, and the journal
-  // removed.
+  // created files removed) and the journal removed.
   void rollback();
   bool committed() const { return committed_; }
 
   // Undoes what a killed run recorded in `journal`: its temporaries
   // removed, the files it extended cut back to their recorded lengths, the
-  // files it created removed, its retired files put back; then the journal
-  // is removed. A run killed after its commit record is finished instead:
-  // the temporaries still there renamed over their targets, the retired
-  // files deleted. Without a journal there is nothing to do. False when
-  // something could not be undone or finished.
+  // files it created removed. A run killed after its commit point is
+  // finished instead: its temporaries renamed over their targets, its
+  // inputs deleted. Then the journal is removed. Without a journal there
+  // is nothing to do. False when something could not be done (the journal
+  // then stays).
   static bool recover(const std::string& journal);
-
-  // Where retire() moves `path`: a dot-file beside it.
-  static std::string retired_name(const std::string& path);
 
  private:
   bool record(char kind, std::int64_t length, const std::string& path);
-  bool record_commit();
-  void put_back_retired();
   output_file* add(std::unique_ptr<output_file> f);
   void close_journal(bool remove);
 
   std::string journal_;
   int journal_fd_ = -1;
+  int journal_slot_ = -1;  // signal_undo's slot of the journal
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
-  std::vector<std::string> retired_;  // the original paths, moved aside
+  std::vector<std::string> inputs_;
 };
 
 }  // namespace dov::files

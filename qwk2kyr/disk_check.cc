@@ -100,7 +100,7 @@ bool enough_space(std::int64_t free, std::int64_t needed) {
 void check_disk_space(const run_settings& s) {
   const std::string wanted = packet_file(s, messages_name);
   const std::string path = files::resolve(wanted);
-  if (!files::is_ordinary_file(path)) fatal_error(1, wanted);
+  if (!files::is_ordinary_file(path)) fatal_error(error::cannot_open, wanted);
   // Welcome and news, and the bulletins as they lie now.
   const std::int64_t board_texts =
       2 + static_cast<std::int64_t>(files::find_files(s.packet_dir + bulletin_pattern).size());
@@ -108,7 +108,8 @@ void check_disk_space(const run_settings& s) {
   // room than that has the packet measured.
   const std::int64_t free = files::free_space();
   if (enough_space(free, size_bound(files::file_size(path), board_texts))) return;
-  if (!enough_space(free, mailbag_bound(measure_messages(path), board_texts))) fatal_error(25, s.packet_dir);
+  if (!enough_space(free, mailbag_bound(measure_messages(path), board_texts)))
+    fatal_error(error::no_disk_space, s.packet_dir);
 }
 
 }  // namespace dov::qwk

@@ -118,7 +118,7 @@ mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings
 
 std::int32_t mailbag_writer::entry_offset() const {
   const std::int64_t offset = mailbag_.offset();
-  if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(3, mailbag_name_);
+  if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_name_);
   return static_cast<std::int32_t>(offset);
 }
 
@@ -236,9 +236,9 @@ void mailbag_writer::convert_messages() {
 
   messages_file messages;
   const std::string path = files::resolve(messages_path_);
-  if (files::is_directory(path) || !messages.open(path)) fatal_error(1, messages_path_);
+  if (files::is_directory(path) || !messages.open(path)) fatal_error(error::cannot_open, messages_path_);
   block b;
-  if (!messages.read_block(b)) fatal_error(2, messages_path_);  // the producer block
+  if (!messages.read_block(b)) fatal_error(error::cannot_read, messages_path_);  // the producer block
 
   line_store store(mailbag_);
   while (messages.read_block(b)) {
@@ -287,7 +287,7 @@ void mailbag_writer::convert_messages() {
     bool zero_seen = false;
     for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
       const std::span<const std::uint8_t> text = messages.read_blocks(left);
-      if (text.empty()) fatal_error(2, messages_path_);
+      if (text.empty()) fatal_error(error::cannot_read, messages_path_);
       zero_seen = zero_seen || std::memchr(text.data(), 0, text.size()) != nullptr;
       if (zero_seen)
         decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
@@ -315,13 +315,14 @@ void mailbag_writer::keep_unended_line(line_store& store) {
 mailbag_counts mailbag_writer::finish() {
   for (out_file* f : {&index_, &summary_, &echo_, &mailbag_}) f->drain();
   stop_on_failed_write();
+  // The packet goes once every mailbag file is whole and on the disk (and
+  // a run killed after that point is finished by the next).
+  work_.delete_when_committed(files::resolve(packet_file(settings_, control_name)));
+  for (const std::string& path : packet_files_done_) work_.delete_when_committed(path);
+  if (!over_limit()) work_.delete_when_committed(files::resolve(messages_path_));
   commit_or_stop(work_);
-  // Every mailbag file is whole and on the disk: the packet may go now.
-  files::remove(files::resolve(packet_file(settings_, control_name)));
-  for (const std::string& path : packet_files_done_) files::remove(path);
-  if (!over_limit()) files::remove(files::resolve(messages_path_));
   for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
-  if (over_limit()) fatal_error(22, messages_path_);
+  if (over_limit()) fatal_error(error::message_limit, messages_path_);
   return counts_;
 }
 

@@ -71,7 +71,7 @@ void unpack_packed_source(run_settings& s) {
 
   const std::string dir = files::make_private_directory(private_prefix);
   if (dir.empty()) fatal_error(cannot_write_code, private_prefix);
-  files::remove_directory_at_exit(dir);
+  files::remove_directory_at_exit(absolute(dir));
 
   unpacker u = unpacker_for(kind);
   std::string name = absolute(archive);

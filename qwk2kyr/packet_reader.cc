@@ -248,7 +248,7 @@ control_data read_control_file(const run_settings& s) {
   // Only a file: a directory does not open, a device or pipe would never
   // end (or wait for the keyboard).
   std::FILE* f = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
-  if (!f) fatal_error(1, wanted);
+  if (!f) fatal_error(error::cannot_open, wanted);
   file_source source(f);
   control_result r = parse_control(source);
   std::fclose(f);

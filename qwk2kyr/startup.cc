@@ -3,18 +3,14 @@
 #include "common/fatal_error.h"
 #include "common/run_lock.h"
 #include "common/run_state.h"
-#include "platform/unit_of_work.h"
 #include "qwk2kyr/progress_screen.h"
 
 namespace dov::qwk {
 
-void take_mailbag_directory() {
-  lock_directory("");
-  files::unit_of_work::recover(journal_name);
-}
+void take_mailbag_directory() { lock_and_recover("", journal_name); }
 
 void open_progress_screen(const run_settings& s) {
-  if (!paint_screen(s.started_by_reader)) fatal_error(4, "");
+  if (!paint_screen(s.started_by_reader)) fatal_error(error::no_memory, "");
 }
 
 config_values read_configuration(run_settings& s) {

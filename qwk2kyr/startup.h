@@ -12,8 +12,9 @@ constexpr const char* journal_name = ".DOVUNDO";
 
 // The current directory (where the mailbag is written) for this run alone,
 // before any file is touched: fatal error 23 with its name when another
-// run holds it. Then whatever a run killed there left undone is undone:
-// its temporaries removed, the files it extended cut back.
+// run holds it. Then a run killed there is undone (its temporaries
+// removed, the files it extended cut back) or, when it was killed after
+// its mailbag was whole, finished (the packet deleted).
 void take_mailbag_directory();
 
 // Paints the screen and opens the progress box; fatal error 4 when the

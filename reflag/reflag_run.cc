@@ -16,6 +16,11 @@
 namespace dov::reflag {
 namespace {
 
+// Beside the index: what a killed run must have undone.
+constexpr const char* journal_name = ".REFLAG.JNL";
+
+std::string journal_path(const run_settings& s) { return files::directory_part(s.index_path) + journal_name; }
+
 constexpr int index_row = 0;
 constexpr int mark_row = 1;
 constexpr int count_row = 4;
@@ -48,7 +53,9 @@ void paint_screen(const run_settings& s) {
   progress::show_field(mark_row, "Messages marked     :", mark_word(s), progress::board_attr);
 }
 
-void lock_index_directory(const run_settings& s) { lock_directory(files::directory_part(s.index_path)); }
+void lock_index_directory(const run_settings& s) {
+  lock_and_recover(files::directory_part(s.index_path), journal_path(s));
+}
 
 std::string read_index(const run_settings& s) {
   progress::show_status("Reading mailbag index...       ");
@@ -71,7 +78,7 @@ std::size_t mark_messages(const run_settings& s, std::string& index) {
 void write_index(const run_settings& s, const std::string& index, std::size_t changed) {
   if (changed == 0) return;
   progress::show_status("Writing mailbag index...       ");
-  files::unit_of_work work;
+  files::unit_of_work work(journal_path(s));
   replace_or_stop(work, s.index_path, files::name_case::package).write(index);
   commit_or_stop(work);
 }

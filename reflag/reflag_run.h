@@ -25,7 +25,7 @@ run_settings start_up(int argc, const char* const* argv);
 void paint_screen(const run_settings& s);
 
 // One run at a time in the index's directory: error 23 with its name when
-// another holds it.
+// another holds it. What a killed run left half done is undone.
 void lock_index_directory(const run_settings& s);
 
 // The index's bytes: error 1 with its name when it is no file that opens,

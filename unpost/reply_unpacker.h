@@ -42,6 +42,12 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 //   stood for its line end, when it ends with one (a line of exactly
 //   `wrap_width` mostly has none), and is written with CR LF;
 // - an empty line stays an empty line (the packer never writes one).
+// When the reply ends with the closing lines, the text is checked by
+// packing it again. When it does not give the same blocks (a text line
+// longer than the 2047-character pieces the packer reads, whose pieces
+// end without a blank), the lines are read again by a search over what
+// stood after each of them, and a reading that packs into the same blocks
+// is taken; without one, the plain reading stands.
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
 
 // Every reply of a reply message file of the board `board_id`, in file

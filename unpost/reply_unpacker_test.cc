@@ -87,6 +87,30 @@ TEST(TextOf, RepackedGivesTheSameBlocks) {
   }
 }
 
+// A paragraph is one line of the reply text, often longer than the 2047
+// characters the packer reads at a time; where its pieces end no blank
+// was dropped.
+TEST(TextOf, ParagraphsLongerThanThePackersPiecesPackTheSame) {
+  std::mt19937 random(4711);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    for (int paragraph = 0; paragraph < 2; ++paragraph) {
+      const std::size_t length = 1800 + random() % 5000;
+      std::string words;
+      while (words.size() < length) {
+        words += std::string(1 + random() % 10, static_cast<char>('a' + random() % 26));
+        words += random() % 8 == 0 ? ".  " : " ";  // two blanks after a full stop, now and then
+      }
+      text += words + "\r\n";
+    }
+    for (const std::uint16_t width : {w77, w72}) {
+      const std::string first = joined(kyr2rep::pack_body(text, width));
+      const std::string taken = text_of(first + trailer_block(), width);
+      ASSERT_EQ(joined(kyr2rep::pack_body(taken, width)), first) << "round " << round << ", width " << width;
+    }
+  }
+}
+
 TEST(RecordOfHeader, FieldsOfTheRecordKyr2RepPackedFrom) {
   kyr2rep::fixture::reply_entry entry;
   entry.reference = 1234;

@@ -22,6 +22,8 @@ constexpr const char* packet_extension = ".REP";
 constexpr const char* message_extension = ".MSG";
 constexpr const char* private_prefix = ".DOV-REP-";
 constexpr const char* reply_text_pattern = "??.Msg";
+// What a killed run must have undone.
+constexpr const char* journal_name = ".UNPOST.JNL";
 
 constexpr int packet_row = 0;
 constexpr int target_row = 1;
@@ -71,11 +73,10 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   std::vector<std::string> words = words_of(row.unpack_switches);
   words.push_back(absolute(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
-  const std::string failure = kyr2rep::child_failure_text(row.unpack_program, r);
-  if (!failure.empty()) {
-    files::remove_directory_tree(dir);
-    fatal_error(error::cannot_execute, failure);
-  }
+  if (!r.started || r.completion != 0) files::remove_directory_tree(dir);
+  // An archiver that runs and fails on the packet says it is none.
+  if (!r.started) fatal_error(error::cannot_execute, kyr2rep::child_failure_text(row.unpack_program, r));
+  if (r.completion != 0) fatal_error(error::not_a_reply_packet, packet);
 
   const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
@@ -131,7 +132,7 @@ void paint_screen(const run_settings& s) {
   progress::show_field(target_row, "Replies written to  :", kyr2rep::response_file_name, progress::board_attr);
 }
 
-void lock_current_directory() { lock_directory(""); }
+void lock_current_directory() { lock_and_recover("", journal_name); }
 
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
@@ -191,7 +192,7 @@ void number_replies(std::vector<taken_reply>& replies) {
 void write_reply_files(const std::vector<taken_reply>& replies) {
   if (replies.empty()) return;
   progress::show_status("Writing KYR Response files...    ");
-  files::unit_of_work work;
+  files::unit_of_work work(journal_name);
   files::output_file& response = extend_or_stop(work, kyr2rep::response_file_name, files::name_case::package);
   for (const taken_reply& r : replies) {
     response.write(kyr2rep::encode_reply_record(r.record));

@@ -44,7 +44,8 @@ run_settings start_up(int argc, const char* const* argv);
 void paint_screen(const run_settings& s);
 
 // One run at a time in the current directory, where the reply files are
-// written: error 23 with its name when another holds it.
+// written: error 23 with its name when another holds it. What a killed run
+// left half done (records without their texts) is undone.
 void lock_current_directory();
 
 // "Config.Kyr" (current directory, else the program's): the archiver and
@@ -57,9 +58,10 @@ std::vector<std::string> find_packets(const run_settings& s);
 
 // Every reply of every packet, in order. Each packet is unpacked with the
 // configured unpack program into a private directory (removed again at
-// every way out); error 20 when the archiver cannot be run or fails, error
-// 24 with the packet's name when it holds no message file "<name>.MSG" of
-// whole 128-byte blocks beginning with block 0.
+// every way out); error 20 when the archiver cannot be found or started,
+// error 24 with the packet's name when the archiver fails on it or it
+// holds no message file "<name>.MSG" of whole 128-byte blocks beginning
+// with the board's block 0.
 std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vector<std::string>& packets);
 
 // Gives each reply its number, after the highest one in use in

@@ -41,8 +41,9 @@ Exit status: 0 done; 1 no packet, or a file that cannot be opened, 2
 Response.Kyr cannot be read or holds a broken record, 3 a file cannot be
 written (also: the numbers would pass 99, the detail names the first reply
 text past it), 4 out of memory, 20 the unpack program is missing or
-fails, 21 wrong number of arguments, 23 another run holds the directory,
-24 a packet holds no whole reply message file.
+cannot be started, 21 wrong number of arguments, 23 another run holds the
+directory, 24 a packet the archiver fails on or that holds no whole reply
+message file.
 
 See unpost(1).
 )";

@@ -91,5 +91,43 @@ TEST(KwilScreen, ScriptEndingInAQuestionLeavesItOnTheScreen) {
   EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "Hello\r\n");
 }
 
+bool shows(const video_image& s, const std::string& text) {
+  for (int row = 0; row < s.rows; ++row)
+    if (screen_row(s, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A shell that cannot be started: message 0x810F with "Shell to DOS" and
+// the result, the editor's screen under it.
+TEST(KwilScreen, ShellThatCannotStartIsReported) {
+  kwil_run k;
+  write_text(k.work / "REPLY.MSG", "Hello\r\n");
+  k.start("Alt-F5\n", {{"COMSPEC", k.work / "no-such-shell"}});
+  EXPECT_EQ(k.result.status, 124);
+  ASSERT_TRUE(k.screen);
+  EXPECT_TRUE(shows(*k.screen, "Shell to DOS failed (result -1)"));
+  EXPECT_EQ(screen_row(*k.screen, 4).substr(1, 5), "Hello");
+}
+
+// Alt-F3 runs the typed command through the shell's -c in the editor's
+// directory; "Press Any Key" waits; the next key goes to the text again.
+TEST(KwilScreen, DosCommandRunsThroughTheShell) {
+  kwil_run k;
+  write_text(k.work / "REPLY.MSG", "Hello\r\n");
+  k.start("Alt-F3 \"echo ran > out.txt\" Enter \"x\" \"!\" Esc \"Y\"\n", {{"COMSPEC", "/bin/sh"}});
+  ASSERT_EQ(k.result.status, 0) << k.result.err;
+  EXPECT_EQ(read_text(k.work / "out.txt"), "ran\n");
+  EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "!Hello\r\n");
+}
+
+TEST(KwilScreen, DosCommandFailureShowsTheCommandAndItsStatus) {
+  kwil_run k;
+  write_text(k.work / "REPLY.MSG", "Hello\r\n");
+  k.start("Alt-F3 \"exit 3\" Enter \"x\"\n", {{"COMSPEC", "/bin/sh"}});
+  EXPECT_EQ(k.result.status, 124);
+  ASSERT_TRUE(k.screen);
+  EXPECT_TRUE(shows(*k.screen, "exit 3 failed (result 3)"));
+}
+
 }  // namespace
 }  // namespace dov::test

@@ -98,7 +98,8 @@ TEST(Esc2Txt, TextSourceGoesToAscAndFailuresChangeNothing) {
     r = test::run_on_screen("esc2txt", dir.path(), test::seven_args(f.source, f.append));
     EXPECT_EQ(r.result.status, f.status);
     EXPECT_EQ(test::differences(before, test::snapshot(dir.path())), "");
-    EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{"NOTES.ASC", "NOTES.TXT", "OUT.TXT", "out.ans", "sub"}));
+    EXPECT_EQ(test::list_dir(dir.path()),
+              (std::vector<std::string>{"NOTES.ASC", "NOTES.TXT", "OUT.TXT", "out.ans", "sub"}));
   }
 }
 

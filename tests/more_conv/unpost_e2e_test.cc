@@ -39,16 +39,20 @@ fx::reply_entry entry(std::uint16_t number, const std::string& to, std::uint16_t
 
 // The replies of the round trip: a long line the packer wraps, an empty
 // reply, a private one, one in conference 300, code page 437 letters, a
-// line of exactly the wrap width and one without a line end.
+// line of exactly the wrap width, one without a line end, and a paragraph
+// longer than the pieces the packer reads.
 std::vector<reply> round_trip_replies() {
   std::string long_line;
   for (int i = 0; i < 40; ++i) long_line += "word" + std::to_string(i) + " ";
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 5000; ++i) paragraph += "Sentence " + std::to_string(i) + " goes on.  ";
   return {
       {entry(1, "ALL"), "Hello all,\r\n\r\n" + long_line + "\r\n" + std::string(77, '-') + "\r\nBye\r\n"},
       {entry(2, "Empty Reply"), ""},
       {entry(3, "Mary Smith", 1, kyr2rep::reply_flag_private), "Just for you.\r\n"},
       {entry(4, "Sysop", 300), "In conference 300.\r\nno line end"},
-      {entry(5, "Jos\x82 M\x81ller"), "Gr\x81\xE1" "e aus M\x81nchen, \x87a va?\r\n"},
+      {entry(5, "Jos\x82 M\x81ller"), "Gr\x81\xE1" "e aus M\x81nchen, \x87" "a va?\r\n"},
+      {entry(6, "ALL"), paragraph + "\r\nThe end.\r\n"},
   };
 }
 
@@ -101,7 +105,7 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   write_mail(dir / "mail2", {});
   const test::screen_run r = test::run_on_screen("unpost", dir / "mail2", test::seven_args("../work1/DOVTEST"));
   ASSERT_EQ(r.result.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find("5 replies taken back for editing."), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("6 replies taken back for editing."), std::string::npos) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "work1/DOVTEST.REP"));
   // The texts come back as they were written, the long line whole again.
   for (const reply& rp : replies) {
@@ -114,8 +118,8 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   EXPECT_EQ(records[4].addressee, "Jos\x82 M\x81ller");
   // Nothing else is left in the mail directory: no private directory.
   EXPECT_EQ(test::list_dir(dir / "mail2"),
-            (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG", "Bat1Mail.Kyr", "RESPONSE.KYR",
-                                      "User1.Kyr"}));
+            (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG", "6.MSG", "Bat1Mail.Kyr",
+                                      "RESPONSE.KYR", "User1.Kyr"}));
 
   pack(dir / "mail2", dir / "work2");
   EXPECT_EQ(unzip_member(dir / "work2/DOVTEST.REP", "DOVTEST.MSG"), first);
@@ -171,12 +175,14 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
     std::string existing_text;  // a reply text already in the mail directory
     int status;
     const char* detail;
+    const char* config = "";    // Config.Kyr of the mail directory
   } cases[] = {
       {"a message file of five bytes", dir / "bad/DOVTEST.REP", "", 24, "DOVTEST.REP"},
       {"no message file of the packet's name", dir / "bad/NOMSG", "", 24, "NOMSG.REP"},
-      {"no archive at all", dir / "bad/JUNK", "", 20, "'PKUnZip' returned an error code of"},
+      {"no archive at all", dir / "bad/JUNK", "", 24, "JUNK.REP"},
       {"no packet", dir / "bad/NONE", "", 1, "NONE.REP"},
       {"numbers past 99", dir / "work1/DOVTEST.REP", "98.MSG", 3, "100.MSG"},
+      {"no unpack program", dir / "work1/DOVTEST.REP", "", 20, "'Pak' was not found.", "Packer Pak\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +191,7 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
     test::write_text(mail / "Response.Kyr", old_records);
     test::write_text(mail / "4.MSG", "four\r\n");
     if (!c.existing_text.empty()) test::write_text(mail / c.existing_text, "kept\r\n");
+    if (*c.config) test::write_text(mail / "Config.Kyr", c.config);
     const test::dir_snapshot before = test::snapshot(mail.path());
     const test::dir_snapshot packets = test::snapshot(dir / "bad");
     const std::vector<std::string> names = test::list_dir(mail.path());

@@ -132,36 +132,43 @@ TEST(Qwk2KyrDamage, NamesFromControlNeverLeaveTheirDirectory) {
 }
 
 TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteTheUsersOwnFiles) {
-  // A board that names the user's mailbag or configuration as its menu or
-  // goodbye file must not make the run delete it.
-  scratch_dir top;
-  const std::string cwd = top / "work";
-  ASSERT_EQ(std::system(("mkdir -p '" + cwd + "/pk'").c_str()), 0);
-  write_text(cwd + "/Config.Kyr", "DOV_PointNet 1\r\n");
-  write_text(cwd + "/mail2idx.kyr", "another node's index");
-  qwk_packet p = small_packet();
-  p.control.menu_file = "CONFIG.KYR";
-  p.control.goodbye_file = "Mail2Idx.Kyr";
-  write_packet(cwd + "/pk", p);
-  EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
-  EXPECT_EQ(read_text(cwd + "/Config.Kyr"), "DOV_PointNet 1\r\n");
-  EXPECT_EQ(read_text(cwd + "/mail2idx.kyr"), "another node's index");
+  // A board that names the user's mailbag or configuration, or the replies
+  // not yet sent, as its menu or goodbye file must not make the run delete
+  // them.
+  struct kept_case {
+    const char* menu;
+    const char* goodbye;
+    std::vector<std::pair<std::string, std::string>> files;  // as they lie beside the mailbag
+  };
+  const kept_case cases[] = {
+      {"CONFIG.KYR", "Mail2Idx.Kyr", {{"Config.Kyr", "DOV_PointNet 1\r\n"}, {"mail2idx.kyr", "another node's index"}}},
+      {"DOVTEST.REP", "4.msg", {{"dovtest.rep", "replies not sent yet"}, {"4.MSG", "a reply"}}},
+  };
+  for (const kept_case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    scratch_dir top;
+    const std::string cwd = top / "work";
+    std::filesystem::create_directories(cwd + "/pk");
+    for (const auto& [name, bytes] : c.files) write_text(cwd + "/" + name, bytes);
+    qwk_packet p = small_packet();
+    p.control.menu_file = c.menu;
+    p.control.goodbye_file = c.goodbye;
+    write_packet(cwd + "/pk", p);
+    EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(read_text(cwd + "/" + name), bytes) << name;
+  }
 }
 
-TEST(Qwk2KyrDamage, MenuAndGoodbyeNamesNeverDeleteUnsentReplies) {
-  // The reply packet not yet sent and a reply text lie beside the mailbag.
-  scratch_dir top;
-  const std::string cwd = top / "work";
-  std::filesystem::create_directories(cwd + "/pk");
-  write_text(cwd + "/dovtest.rep", "replies not sent yet");
-  write_text(cwd + "/4.MSG", "a reply");
+TEST(Qwk2KyrDamage, WelcomeNamedAsAMailbagFileIsReadNotDeleted) {
+  // The packet unpacked beside the mailbag: a welcome line naming the user
+  // file must not delete the one the run has just written.
+  scratch_dir dir;
   qwk_packet p = small_packet();
-  p.control.menu_file = "DOVTEST.REP";
-  p.control.goodbye_file = "4.msg";
-  write_packet(cwd + "/pk", p);
-  EXPECT_EQ(run_qwk2kyr(cwd, qwk_args("pk/MESSAGES.DAT")).result.status, 0);
-  EXPECT_EQ(read_text(cwd + "/dovtest.rep"), "replies not sent yet");
-  EXPECT_EQ(read_text(cwd + "/4.MSG"), "a reply");
+  p.control.welcome_file = "USER1.KYR";
+  write_packet(dir.path(), p);
+  write_text(dir / "USER1.KYR", "an old user file");
+  EXPECT_EQ(run_qwk2kyr(dir.path(), qwk_args("MESSAGES.DAT")).result.status, 0);
+  EXPECT_EQ(read_text(dir / "USER1.KYR").size(), 43u);
 }
 
 TEST(Qwk2KyrDamage, AppendedFilesThatAreNoFilesStopTheRun) {

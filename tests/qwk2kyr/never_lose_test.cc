@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -321,6 +322,36 @@ TEST(NeverLose, DiskFullInMidMailbagChangesNothing) {
     // With the room back, the same packet converts.
     EXPECT_EQ(run_converter("qwk2kyr", d.bag, d.args(append ? "1" : "0")).status, 0);
     EXPECT_FALSE(file_exists(d.packet + "/MESSAGES.DAT"));
+  }
+}
+
+// ---- Ctrl-C and the like --------------------------------------------------
+
+TEST(NeverLose, InterruptedRunUndoesItselfAtOnce) {
+  // Ctrl-C, a closed terminal or a kill(1) in mid-mailbag: the run ends
+  // by the signal and leaves both directories as they were, without
+  // waiting for the next run.
+  struct interrupt_case {
+    bool append;
+    int sig;
+  };
+  for (const interrupt_case c : {interrupt_case{false, SIGINT}, interrupt_case{true, SIGTERM},
+                                 interrupt_case{true, SIGHUP}}) {
+    SCOPED_TRACE(std::string(c.append ? "append, " : "new mailbag, ") + ::strsignal(c.sig));
+    run_dirs d;
+    write_packet(d.packet, packet_of(5));
+    ASSERT_EQ(run_converter("qwk2kyr", d.bag, d.args()).status, 0);
+    write_large_messages(d.packet + "/MESSAGES.DAT", 20000);
+    write_large_control(d.packet + "/CONTROL.DAT");
+    const dir_snapshot packet_before = snapshot(d.packet);
+    const dir_snapshot bag_before = snapshot(d.bag);
+    const std::string written = d.bag + (c.append ? "/BAT1MAIL.KYR" : "/.BAT1MAIL.KYR.new");
+    background_run r(d.bag, d.args(c.append ? "1" : "0"), d.root / "err");
+    ASSERT_TRUE(wait_for_size(r, written, size_or_zero(d.bag + "/BAT1MAIL.KYR") * (c.append ? 1 : 0) + (1 << 20)));
+    r.signal(c.sig);
+    EXPECT_EQ(r.wait(), 128 + c.sig);
+    EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+    EXPECT_EQ(differences(bag_before, snapshot(d.bag)), "");
   }
 }
 

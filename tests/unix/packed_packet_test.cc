@@ -3,6 +3,8 @@
 // was. The private directory never outlives the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -156,6 +158,20 @@ TEST_F(PackedPacket, ChosenInTheMenusPickerConvertsThroughDov) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(test::differences(mailbag_, without(test::snapshot(work.path()), "BOARD.QWK")), "");
   EXPECT_FALSE(private_directory_left(work.path()));
+}
+
+// Ended by a signal halfway: an unpacker of the DOS name in the mail
+// directory (found before the Unix one) unpacks, then sends its parent
+// SIGTERM while it waits.
+TEST_F(PackedPacket, EndedBySignalStillRemovesThePrivateDirectory) {
+  test::scratch_dir work;
+  pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
+  test::write_text(work / "PKUNZIP", "#!/bin/sh\n/usr/bin/unzip -qq -o \"$2\" && kill -TERM $PPID\n");
+  fs::permissions(work / "PKUNZIP", fs::perms::owner_all);
+  const test::run_result r = convert(work.path(), "BOARD.QWK");
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  EXPECT_FALSE(private_directory_left(work.path()));
+  EXPECT_FALSE(test::file_exists(work / "BAT1MAIL.KYR"));
 }
 
 // A packet whose archive is sound but lacks a file stops later, in the
