@@ -25,11 +25,7 @@
 
 namespace {
 
-std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) {
-  std::string out;
-  for (const auto& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
-  return out;
-}
+std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) { return dov::kyr2rep::blocks_text(blocks); }
 
 bool has_long_line(std::string_view text) {
   std::size_t run = 0;

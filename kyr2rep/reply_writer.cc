@@ -151,6 +151,13 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
   return blocks;
 }
 
+std::string blocks_text(const std::vector<qwk_block::bytes>& blocks) {
+  std::string out;
+  out.reserve(blocks.size() * qwk_block::size);
+  for (const qwk_block::bytes& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  return out;
+}
+
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options) {
   const std::vector<qwk_block::bytes> body = pack_body(text, wrap_width);

@@ -55,6 +55,9 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
 // in the header; the caller refuses such a text.)
 std::vector<qwk_block::bytes> pack_body(std::string_view text, std::uint16_t wrap_width);
 
+// The blocks one after the other, as they lie in the file.
+std::string blocks_text(const std::vector<qwk_block::bytes>& blocks);
+
 // A block holding `text` (at most 128 bytes) padded with blanks.
 qwk_block::bytes padded_block(std::string_view text);
 

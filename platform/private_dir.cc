@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ending_signals.h"
+
 namespace dov::files {
 namespace {
 
@@ -73,37 +75,12 @@ void remove_exit_dir() {
   remove_tree(exit_dir);
 }
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previous_actions[sizeof ending_signals / sizeof ending_signals[0]];
-
-void on_ending_signal(int sig) {
-  const int saved_errno = errno;
-  remove_exit_dir();
-  // The handler that was there before (the terminal's restore, or the
-  // default ending) takes the signal once this one returns.
-  for (std::size_t i = 0; i < sizeof ending_signals / sizeof ending_signals[0]; ++i) {
-    if (ending_signals[i] == sig) ::sigaction(sig, &previous_actions[i], nullptr);
-  }
-  ::raise(sig);
-  errno = saved_errno;
-}
-
 void install_once() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::atexit(remove_exit_dir);
-  struct sigaction sa{};
-  sa.sa_handler = on_ending_signal;
-  sigemptyset(&sa.sa_mask);
-  for (std::size_t i = 0; i < sizeof ending_signals / sizeof ending_signals[0]; ++i) {
-    struct sigaction old{};
-    if (::sigaction(ending_signals[i], nullptr, &old) != 0) continue;
-    // A signal the starter set to be ignored stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    previous_actions[i] = old;
-    ::sigaction(ending_signals[i], &sa, nullptr);
-  }
+  platform::on_ending_signal(remove_exit_dir);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ending_signals.h"
+
 namespace dov::files::signal_undo {
 namespace {
 
 constexpr int max_slots = 64;
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int signal_count = sizeof ending_signals / sizeof ending_signals[0];
 
 enum kind : char { remove_file = 'r', cut_back = 'c' };
 
@@ -26,7 +26,6 @@ struct slot {
 
 slot slots[max_slots];
 volatile sig_atomic_t used = 0;
-struct sigaction previous[signal_count];
 
 void undo_all() {
   // Newest first: the journal, made before the files, goes last.
@@ -46,32 +45,11 @@ void undo_all() {
   }
 }
 
-void on_ending_signal(int sig) {
-  const int saved_errno = errno;
-  undo_all();
-  // The handler that was there before takes the signal once this one
-  // returns (and the default ends the program).
-  for (int i = 0; i < signal_count; ++i)
-    if (ending_signals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
-  ::raise(sig);
-  errno = saved_errno;
-}
-
 void install_once() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  struct sigaction sa{};
-  sa.sa_handler = on_ending_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < signal_count; ++i) {
-    struct sigaction old{};
-    if (::sigaction(ending_signals[i], nullptr, &old) != 0) continue;
-    // A signal the starter set to be ignored stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    previous[i] = old;
-    ::sigaction(ending_signals[i], &sa, nullptr);
-  }
+  platform::on_ending_signal(undo_all);
 }
 
 int add(kind what, int fd, const std::string& path, std::int64_t length) {

@@ -120,7 +120,10 @@ bool finish_record(const journal_record& r) {
       return true;
     }
     case input_record:
-      return remove_if_file(r.path);
+      // As in commit(): an input that cannot be deleted (read-only media)
+      // stays, and stops nothing.
+      remove_if_file(r.path);
+      return true;
     default:
       return true;
   }

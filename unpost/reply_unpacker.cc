@@ -204,14 +204,7 @@ std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   // the text must pack into again.
   const std::string_view body = text_blocks.substr(0, text_blocks.size() - qwk_block::size);
   const auto packs_back = [&](const std::string& text) {
-    const std::vector<qwk_block::bytes> blocks = kyr2rep::pack_body(text, wrap_width);
-    if (blocks.size() * qwk_block::size != body.size()) return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      if (body.substr(i * qwk_block::size, qwk_block::size) !=
-          std::string_view(reinterpret_cast<const char*>(blocks[i].data()), qwk_block::size))
-        return false;
-    }
-    return true;
+    return kyr2rep::blocks_text(kyr2rep::pack_body(text, wrap_width)) == body;
   };
   const std::string plain = join_lines(lines, wrap_width);
   if (packs_back(plain)) return plain;

@@ -15,11 +15,7 @@ namespace {
 constexpr std::uint16_t w77 = 77;
 constexpr std::uint16_t w72 = 72;
 
-std::string joined(const std::vector<qwk_block::bytes>& blocks) {
-  std::string out;
-  for (const auto& b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
-  return out;
-}
+std::string joined(const std::vector<qwk_block::bytes>& blocks) { return kyr2rep::blocks_text(blocks); }
 
 std::string trailer_block(std::uint16_t zone = 0) {
   const std::string trailer =

@@ -95,5 +95,26 @@ TEST(FromTheFrontEnd, UnPostTakesBackEveryPacketOfTheDirectory) {
   EXPECT_NE(r.screen.find("2 replies taken back for editing."), std::string::npos) << r.screen;
 }
 
+// Started by the mail reader (no vector, $$Active.Kyr present): the
+// built-in settings; with neither, code 21.
+TEST(FromTheReader, BuiltInSettingsOrCode21) {
+  test::scratch_dir work;
+  test::write_text(work / "MAIL1IDX.KYR", index_of(0x4000, 0x4001));
+  test::run_options o;
+  o.cwd = work.path();
+  for (const char* converter : {"reflag", "esc2txt", "unpost"}) {
+    EXPECT_EQ(test::run(test::bin(converter), o).status, 21) << converter;
+  }
+  test::write_text(work / "$$ACTIVE.KYR", "");
+  EXPECT_EQ(test::run(test::bin("reflag"), o).status, 0);
+  EXPECT_EQ(test::read_text(work / "MAIL1IDX.KYR"), index_of(0x0000, 0x0001)) << "node 1, marked unread";
+  const test::run_result esc2txt = test::run(test::bin("esc2txt"), o);
+  EXPECT_EQ(esc2txt.status, 1);
+  EXPECT_NE(esc2txt.err.find("(no source specified)"), std::string::npos) << esc2txt.err;
+  const test::run_result unpost = test::run(test::bin("unpost"), o);
+  EXPECT_EQ(unpost.status, 1);
+  EXPECT_NE(unpost.err.find("*.REP"), std::string::npos) << "every packet looked for: " << unpost.err;
+}
+
 }  // namespace
 }  // namespace dov

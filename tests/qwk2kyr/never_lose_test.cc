@@ -471,22 +471,28 @@ TEST_F(LargePacket, KilledAnywhereTheRerunGivesTheSameMailbag) {
     bool at_start = false;  // the mailbag directory holds `start`
     for (int point = 0; point < m.points; ++point) {
       SCOPED_TRACE("kill point " + std::to_string(point));
-      if (!at_start) {
-        for (const auto& entry : fs::directory_iterator(d.bag)) fs::remove(entry.path());
-        for (const auto& [name, bytes] : start) write_text(d.bag + "/" + name, bytes);
-      }
-      put_packet(d.packet);
-      {
+      // A busy machine can keep this process from looking in time: a run
+      // that got past the point is simply tried again.
+      bool killed = false;
+      for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        if (!at_start) {
+          for (const auto& entry : fs::directory_iterator(d.bag)) fs::remove(entry.path());
+          for (const auto& [name, bytes] : start) write_text(d.bag + "/" + name, bytes);
+        }
+        at_start = false;
+        put_packet(d.packet);
         background_run r(d.bag, d.args(m.append), d.root / "err");
         // Point 0: as soon as the journal is there (the control files).
-        const bool reached = point == 0 ? wait_for_size(r, d.bag + "/.DOVUNDO", 1)
-                                        : wait_for_size(r, written, old_size + run_size * point / m.points);
-        if (!reached) {
-          ADD_FAILURE() << "the run ended before the kill point: " << file_text(d.root / "err");
-          continue;
+        killed = point == 0 ? wait_for_size(r, d.bag + "/.DOVUNDO", 1)
+                            : wait_for_size(r, written, old_size + run_size * point / m.points);
+        if (killed) {
+          r.signal(SIGKILL);
+          EXPECT_EQ(r.wait(), 128 + SIGKILL);
         }
-        r.signal(SIGKILL);
-        EXPECT_EQ(r.wait(), 128 + SIGKILL);
+      }
+      if (!killed) {
+        ADD_FAILURE() << "every run ended before the kill point: " << file_text(d.root / "err");
+        continue;
       }
       expect_packet_whole(d.packet);
       if (!append) {
