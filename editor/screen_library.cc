@@ -535,7 +535,13 @@ kwil::disk_space screen_library::disk_space() {
 int screen_library::run_command(const std::string& command, std::string_view intro) {
   screen::flush();  // what was drawn up to now is seen
   screen::hold_terminal(true);
-  return process::run_shell(command, intro);
+  const int result = process::run_shell(command, intro);
+  // An interactive shell ends with the status of the last command typed
+  // into it: not a failure of the shell. Only one that could not start or
+  // was killed counts as failed.
+  constexpr int kind_bits = 0xFF00;
+  if (command.empty() && result > 0 && (result & kind_bits) == 0) return 0;
+  return result;
 }
 
 void screen_library::console_echo(std::string_view text) { screen::write_held(text); }
