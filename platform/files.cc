@@ -177,6 +177,14 @@ std::optional<dos_time> modification_time(const std::string& path) {
 
 bool remove(const std::string& path) { return ::unlink(resolve(path).c_str()) == 0; }
 
+bool removable(const std::string& path) {
+  const std::string found = resolve(path);
+  struct stat st{};
+  if (::lstat(found.c_str(), &st) != 0) return false;
+  const std::string dir = directory_part(found);
+  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
 bool rename(const std::string& from, const std::string& to) {
   // An existing target under other letter case is the one replaced, so the
   // directory keeps one entry of that name.

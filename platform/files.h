@@ -61,6 +61,10 @@ struct dos_time {
 std::optional<dos_time> modification_time(const std::string& path);
 
 bool remove(const std::string& path);
+// Whether remove(path) would be allowed: the file is there and its
+// directory may be written (permissions, a read-only mount). Asked before
+// work that must end with the deletion, so it fails before anything else.
+bool removable(const std::string& path);
 // Replaces an existing target in one atomic step. A target that exists
 // under other letter case is the file replaced (it keeps its name on disk).
 bool rename(const std::string& from, const std::string& to);
