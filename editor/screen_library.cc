@@ -111,6 +111,16 @@ void screen_library::set_file_name(std::string name) {
 }
 
 void screen_library::init_screen() {
+  // Ctrl-C, a kill or a closed terminal end the run as the library's fatal
+  // end does: with the closing report (the start-up rows given back),
+  // once the editor next waits for a key. The text is not saved.
+  kb::end_by_signal_at_key_wait([this] {
+    repaint();  // a command's output held in view gives way
+    // The report starts where the normal end has the cursor, below the
+    // title box, not inside a window (maybe on a row about to go).
+    screen::set_cursor(reserved_rows(), 0);
+    if (fatal_end_) fatal_end_();
+  });
   screen::init();
   started_ = true;
   win::blank_screen(normal_attr);
