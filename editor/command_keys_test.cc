@@ -235,15 +235,28 @@ TEST(CommandKeys, LongImportShowsItsProgressEvery1024Characters) {
   EXPECT_EQ(run.lib.open_windows(), 0);  // each replaced, the last closed at the end
 }
 
-TEST(CommandKeys, ImportIsTypedTextAndAMarkedBlockRefusesIt) {
-  keys_run run;
-  const std::string file = run.dir / "IN.TXT";
-  test::write_text(file, "xyz");
-  run.lib.prompt_steps = {{prompt_step::action::enter, file}};
-  run.start("abc", {cmd(ec::toggle_mark), cmd(command::import_file), cmd(ec::toggle_mark),
-                    cmd(ec::end_edit)});
-  EXPECT_EQ(run.lib.reported(), (std::vector<std::uint16_t>{0x8054, 0x8054, 0x8054}));
-  EXPECT_EQ(run.result, 0);
+// A refused import shows its refusal once, not once a character: a file
+// that does not fit would otherwise ask for a key per character left.
+TEST(CommandKeys, RefusedImportShowsItsRefusalOnce) {
+  keys_run marked;
+  const std::string small = marked.dir / "IN.TXT";
+  test::write_text(small, "xyz");
+  marked.lib.prompt_steps = {{prompt_step::action::enter, small}};
+  marked.start("abc", {cmd(ec::toggle_mark), cmd(command::import_file), cmd(ec::toggle_mark),
+                       cmd(ec::end_edit)});
+  EXPECT_EQ(marked.lib.reported(), std::vector<std::uint16_t>{0x8054});
+  EXPECT_EQ(marked.result, 0);
+
+  keys_run full;
+  full.set.text_limit = 100;
+  const std::string big = full.dir / "BIG.TXT";
+  test::write_text(big, digits(99));
+  full.lib.prompt_steps = {{prompt_step::action::enter, big}};
+  // 59 characters fit behind the 40 there; the other 40 are refused.
+  full.start(std::string(40, '-'), import_events(), {answer_yes});
+  EXPECT_EQ(full.lib.reported(), std::vector<std::uint16_t>{0x8053});
+  EXPECT_EQ(full.saved(), digits(59) + std::string(40, '-'));
+  EXPECT_FALSE(full.lib.has_handler(command::import_next));
 }
 
 TEST(CommandKeys, ImportPromptChecksTheNameAndPicksFromADirectory) {

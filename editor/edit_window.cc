@@ -85,7 +85,9 @@ class editing_window {
         pending_ = false;
         first_redraw_ = false;
       }
+      if (quiet_refusal_ != 0 && !lib_.key_waiting()) quiet_refusal_ = 0;
       const input_event e = lib_.next_event();
+      if (e.kind != event_kind::character) quiet_refusal_ = 0;
       std::optional<int> ended;
       switch (e.kind) {
         case event_kind::character:
@@ -159,8 +161,16 @@ class editing_window {
     }
     if (c != 0) {
       const int r = insert_char(s_, c);
-      if (r == 0) changed = true;
-      else refuse_insert(r);
+      if (r == 0) {
+        changed = true;
+      } else {
+        // Characters that were waiting behind a refused one (the rest of
+        // an import or a macro, keys typed ahead) are refused alike: one
+        // box says why, the others are lost without a box each.
+        const std::uint16_t why = r == -1 ? msg::block_marked : msg::text_full;
+        if (why != quiet_refusal_) refuse_insert(r);
+        quiet_refusal_ = why;
+      }
     }
     if (changed) text_changed();
   }
@@ -479,6 +489,8 @@ class editing_window {
   bool pending_ = true;
   bool full_redraw_ = true;
   bool first_redraw_ = true;
+  // The refusal shown for a character while more input waited; 0 when none.
+  std::uint16_t quiet_refusal_ = 0;
 };
 
 }  // namespace

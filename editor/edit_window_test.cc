@@ -295,6 +295,18 @@ TEST(EditWindow, FullTextRefusesTypingWithoutChangingIt) {
   EXPECT_EQ(run.help_for(msg::text_full), help::text_full);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.buffer(), "123456789");
+
+  // Each key typed by itself shows the box; characters already queued
+  // behind a refused one are lost without a box each.
+  for (const bool queued : {false, true}) {
+    editor_run burst;
+    burst.set.text_limit = 10;
+    burst.start("123456789", cmds({ec::text_bottom}) + typed("xyz") + cmds({ec::end_edit}), {},
+                queued);
+    EXPECT_EQ(burst.lib.reported(), std::vector<std::uint16_t>(queued ? 1 : 3, msg::text_full))
+        << queued;
+    EXPECT_EQ(burst.buffer(), "123456789") << queued;
+  }
 }
 
 TEST(EditWindow, CutWithoutMemoryForTheClipboardIsRefused) {

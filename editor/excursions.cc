@@ -100,6 +100,7 @@ excursions::saved_state excursions::leave(int command) {
   s.cursor_row = lib_.cursor_row();
   s.cursor_column = lib_.cursor_column();
   s.cursor_shown = lib_.cursor_visible();
+  s.rows = lib_.screen_rows();
   lib_.pointer_aside();
   s.screen = lib_.save_area(0, 0, lib_.screen_rows() - 1, lib_.screen_columns() - 1);
   return s;
@@ -108,6 +109,10 @@ excursions::saved_state excursions::leave(int command) {
 void excursions::restore_screen(const saved_state& s) {
   if (set_.mode_number != 0 || lib_.video_mode() != set_.startup_mode || lib_.screen_rows() != 25)
     set_up_screen_mode(lib_, set_, true);
+  // The forced set-up asks for 50 or 43 rows; a screen that had more (a
+  // tall terminal) gets them back, or the editing window would lose its
+  // bottom rows.
+  if (lib_.screen_rows() != s.rows) lib_.set_rows(s.rows);
   lib_.set_border_colour(set_.background_bits >> 4);
   lib_.restore_area(s.screen);
   lib_.repaint();

@@ -70,6 +70,7 @@ class excursions {
   struct saved_state {
     int cursor_row = 0, cursor_column = 0;
     bool cursor_shown = true;
+    int rows = 25;
     screen_area screen;
   };
   saved_state leave(int command);

@@ -245,6 +245,24 @@ TEST_F(Excursion, DosShellKeepsTheScreenAndItsRows) {
   EXPECT_EQ(count(recorded_call::kind::pointer_back), 1);  // "No Mouse": the pointer stays aside
 }
 
+// On a terminal taller than 50 (or 43) rows the forced mode set-up asks
+// for fewer rows than the editor has: they are asked for again, so the
+// editing window keeps its bottom rows and the help line.
+TEST_F(Excursion, ShellOnATallScreenKeepsEveryRow) {
+  const struct {
+    int rows, adapter;
+  } cases[] = {{60, adapter_vga}, {45, adapter_ega}};
+  for (const auto& c : cases) {
+    lib.rows = lib.display_rows = c.rows;
+    set.adapter_kind = static_cast<std::uint16_t>(c.adapter);
+    lib.clear_area(0, 0, c.rows - 1, 79, 0x07);
+    lib.write_text(c.rows - 1, 0, "help line", 0x30);
+    away.dos_shell();
+    EXPECT_EQ(lib.rows, c.rows);
+    EXPECT_EQ(lib.row_text(c.rows - 1).substr(0, 9), "help line") << c.rows;
+  }
+}
+
 TEST_F(Excursion, AboutBoxShowsDiskAndMemoryAndLeavesTheScreen) {
   lib.memory = 3 * 1024 * 1024;
   lib.disk = {true, 10'000'000, 5'000'000};

@@ -111,6 +111,16 @@ void screen_library::set_file_name(std::string name) {
 }
 
 void screen_library::init_screen() {
+  // Ctrl-C, a kill or a closed terminal end the run as the library's fatal
+  // end does: with the closing report (the start-up rows given back),
+  // once the editor next waits for a key. The text is not saved.
+  kb::end_by_signal_at_key_wait([this] {
+    repaint();  // a command's output held in view gives way
+    // The report starts where the normal end has the cursor, below the
+    // title box, not inside a window (maybe on a row about to go).
+    screen::set_cursor(reserved_rows(), 0);
+    if (fatal_end_) fatal_end_();
+  });
   screen::init();
   started_ = true;
   win::blank_screen(normal_attr);
@@ -535,7 +545,13 @@ kwil::disk_space screen_library::disk_space() {
 int screen_library::run_command(const std::string& command, std::string_view intro) {
   screen::flush();  // what was drawn up to now is seen
   screen::hold_terminal(true);
-  return process::run_shell(command, intro);
+  const int result = process::run_shell(command, intro);
+  // An interactive shell ends with the status of the last command typed
+  // into it: not a failure of the shell. Only one that could not start or
+  // was killed counts as failed.
+  constexpr int kind_bits = 0xFF00;
+  if (command.empty() && result > 0 && (result & kind_bits) == 0) return 0;
+  return result;
 }
 
 void screen_library::console_echo(std::string_view text) { screen::write_held(text); }

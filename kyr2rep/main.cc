@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   dov::files::unit_of_work message_file(journal_name);
   const reply_file_result written = write_reply_file(s, message_file, records, trailer);
   pack_reply_file(s, message_file);
-  delete_reply_files(s, written.packed_texts);
+  delete_reply_files(s, message_file, written.packed_texts);
   show_closing(s, written.reply_count, reopened);
   return EXIT_SUCCESS;
 }

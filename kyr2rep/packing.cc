@@ -25,44 +25,16 @@ constexpr const char* interpreter_output_name = "No.Msg";
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
 
-std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
-
-// A file moved out of the way of the "??.Msg" deletion and back.
-struct held_file {
-  std::string path;
-  std::string held_path;
-};
-
-// A name beside `path` that "??.Msg" does not match and that is free.
-std::string hold_name(const std::string& path) {
-  for (int i = 0;; ++i) {
-    const std::string candidate = path + ".HELD" + (i == 0 ? std::string() : std::to_string(i));
-    if (!files::exists(candidate)) return candidate;
-  }
-}
 
 // Every file the deletion must spare: the message file when its name has the
 // reply texts' form (a board of one or two characters), and every "??.Msg"
 // file of the mail directory that is not a packed reply text.
 std::vector<std::string> files_to_spare(const run_settings& s, const std::vector<std::string>& packed_texts) {
-  std::vector<std::string> spare;
-  const std::string message_file = files::resolve(message_file_name(s));
-  if (files::exists(message_file) && files::wildcard_match("??.Msg", last_component(message_file))) {
-    spare.push_back(message_file);
-  }
+  std::vector<std::string> spare{files::resolve(message_file_name(s))};
   for (const std::string& found : files::find_files(reply_text_pattern(s))) {
-    if (std::find(packed_texts.begin(), packed_texts.end(), found) != packed_texts.end()) continue;
-    if (equal_ignoring_case(last_component(found), interpreter_output_name)) continue;
-    if (std::find(spare.begin(), spare.end(), found) != spare.end()) continue;
-    spare.push_back(found);
+    if (std::find(packed_texts.begin(), packed_texts.end(), found) == packed_texts.end()) spare.push_back(found);
   }
   return spare;
-}
-
-void restore(const std::vector<held_file>& held) {
-  for (const held_file& h : held) {
-    if (!files::rename(h.held_path, h.path)) fatal_error(error_cannot_write, h.held_path);
-  }
 }
 
 }  // namespace
@@ -112,34 +84,24 @@ std::string delete_command_line(const run_settings& s) {
   return "DEL " + s.mail_directory + reply_text_wildcard + " > " + s.mail_directory + interpreter_output_name;
 }
 
-void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts) {
+void delete_reply_files(const run_settings& s, files::unit_of_work& message_file,
+                        const std::vector<std::string>& packed_texts) {
   show_status("Deleting KYR Response files...");
+  // Response.Kyr goes with the commit that puts the packet in place, and a
+  // run killed in between is finished by the next one: either the packet
+  // holds the replies or Response.Kyr still lists them. One that could not
+  // be deleted is found out first, while a failure still changes nothing.
+  const std::string response = files::resolve(s.mail_directory + response_file_name);
+  if (!files::removable(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
+  message_file.delete_when_committed(response);
+  commit_or_stop(message_file);
+  if (files::exists(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
   // Told as the DOS command line would read; carried out with its parts
   // as values, so a mail directory of any length or with blanks works.
-  const std::string command = delete_command_line(s);
-
-  std::vector<held_file> held;
-  for (const std::string& path : files_to_spare(s, packed_texts)) {
-    // The message file may have been listed twice under two spellings of
-    // the same directory; it is gone from here once moved.
-    if (!files::exists(path)) continue;
-    const held_file h{path, hold_name(path)};
-    if (!files::rename(h.path, h.held_path)) {
-      restore(held);
-      fatal_error(error_child_failed, command);
-    }
-    held.push_back(h);
-  }
-
-  const std::string response = files::resolve(s.mail_directory + response_file_name);
-  if (!files::remove(response)) {
-    restore(held);
-    fatal_error(error_child_failed, s.mail_directory + response_file_name);
-  }
-  const int status =
-      process::delete_matching(s.mail_directory, reply_text_wildcard, s.mail_directory + interpreter_output_name);
-  restore(held);
-  if (status != 0) fatal_error(error_child_failed, command);
+  const int status = process::delete_matching(s.mail_directory, reply_text_wildcard,
+                                              s.mail_directory + interpreter_output_name,
+                                              files_to_spare(s, packed_texts));
+  if (status != 0) fatal_error(error_child_failed, delete_command_line(s));
 }
 
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
@@ -161,10 +123,9 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   if (!existed) files::remove(staged.written_path());
   run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, staged.written_path(),
                name_on_disk(message_file_name(s)), s.screen_attribute);
-  // The reader's files are deleted next: the packet must be on the disk
-  // first. Until it is in place a failure undoes the message file.
+  // The reader's files are deleted only once the packet is on the disk.
+  // Until the unit is committed a failure undoes the message file.
   if (!files::sync_file(staged.written_path())) fatal_error(error_cannot_write, packet);
-  commit_or_stop(message_file);
 }
 
 }  // namespace dov::kyr2rep

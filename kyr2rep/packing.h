@@ -30,19 +30,23 @@ bool reopen_packet(const run_settings& s);
 // with the mail directory in both places.
 std::string delete_command_line(const run_settings& s);
 
-// After packing: deletes "Response.Kyr" (error 20 with its path when it
-// cannot) and the reply texts by the pattern "??.Msg" in the mail
-// directory, the messages going to "No.Msg" there (error 20 with the DEL
-// command line when that fails). The message file and every "??.Msg" file
-// that is not a packed reply text are kept out of the deletion.
-void delete_reply_files(const run_settings& s, const std::vector<std::string>& packed_texts);
+// After packing: "Response.Kyr" goes as the unit `message_file` is
+// committed, which puts the packet in place (error 20 with its path, and
+// nothing changed, when its directory may not be written; error 3 when the
+// unit cannot be committed). Then the reply texts are deleted by the pattern
+// "??.Msg" in the mail directory, the messages going to "No.Msg" there
+// (error 20 with the DEL command line when that fails). The message file
+// and every "??.Msg" file that is not a packed reply text are spared.
+void delete_reply_files(const run_settings& s, files::unit_of_work& message_file,
+                        const std::vector<std::string>& packed_texts);
 
 // Has the pack program move the message file into a copy of the packet
-// (a hidden name beside it, part of `message_file`), makes that durable
-// (error 3 with the packet's name when it cannot be) and commits the unit:
-// the copy is renamed over the packet. A failure or a kill before that
-// undoes the message file and the copy, so the packet, the reader's files
-// and the message file are as they were before the run.
+// (a hidden name beside it, part of `message_file`) and makes that durable
+// (error 3 with the packet's name when it cannot be). The copy is renamed
+// over the packet when the unit is committed (delete_reply_files). A
+// failure or a kill before that undoes the message file and the copy, so
+// the packet, the reader's files and the message file are as they were
+// before the run.
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file);
 
 }  // namespace dov::kyr2rep

@@ -2,6 +2,7 @@
 // COMSPEC on DOS, carried out without a shell.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -70,7 +71,23 @@ std::optional<del_command> parse_del(std::string_view line) {
   return cmd;
 }
 
-int delete_files(const std::string& dir, std::string_view pattern, const std::string& redirect, bool append) {
+struct file_id {
+  dev_t dev;
+  ino_t ino;
+};
+
+std::optional<file_id> id_of(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_id{st.st_dev, st.st_ino};
+}
+
+bool same_id(const std::optional<file_id>& a, const std::optional<file_id>& b) {
+  return a && b && a->dev == b->dev && a->ino == b->ino;
+}
+
+int delete_files(const std::string& dir, std::string_view pattern, const std::string& redirect, bool append,
+                 const std::vector<std::string>& keep) {
   if (pattern.empty() || pattern.find('/') != std::string_view::npos ||
       pattern.find('\0') != std::string_view::npos)
     return status_bad_command;
@@ -78,24 +95,24 @@ int delete_files(const std::string& dir, std::string_view pattern, const std::st
   // As on DOS the output file exists before the search runs; unlike DOS it
   // is kept out of the search, so the messages it holds survive.
   std::FILE* out = nullptr;
-  struct stat out_stat{};
+  std::vector<std::optional<file_id>> spared;
   if (!redirect.empty()) {
     out = append ? files::open_append(redirect, files::name_case::package)
                  : files::create(redirect, files::name_case::package);
     if (out == nullptr) return status_bad_command;
-    ::fstat(::fileno(out), &out_stat);
+    struct stat out_stat{};
+    if (::fstat(::fileno(out), &out_stat) == 0) spared.push_back(file_id{out_stat.st_dev, out_stat.st_ino});
   }
+  for (const std::string& path : keep) spared.push_back(id_of(path));
 
   std::string prefix = dir;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   bool deleted_any = false;
   bool denied = false;
   for (const std::string& path : files::find_files(prefix + std::string(pattern))) {
-    struct stat st{};
-    if (out != nullptr && ::stat(path.c_str(), &st) == 0 && st.st_dev == out_stat.st_dev &&
-        st.st_ino == out_stat.st_ino) {
+    const std::optional<file_id> id = id_of(path);
+    if (std::any_of(spared.begin(), spared.end(), [&](const std::optional<file_id>& s) { return same_id(s, id); }))
       continue;
-    }
     if (files::remove(path)) {
       deleted_any = true;
     } else {
@@ -113,8 +130,9 @@ int delete_files(const std::string& dir, std::string_view pattern, const std::st
 
 }  // namespace
 
-int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect) {
-  return delete_files(dir, pattern, redirect, false);
+int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect,
+                    const std::vector<std::string>& keep) {
+  return delete_files(dir, pattern, redirect, false, keep);
 }
 
 int run_command_line(const std::string& line) {
@@ -122,7 +140,7 @@ int run_command_line(const std::string& line) {
   const std::optional<del_command> cmd = parse_del(line);
   if (!cmd) return status_bad_command;
   const std::string dir = files::directory_part(cmd->pattern);
-  return delete_files(dir, std::string_view(cmd->pattern).substr(dir.size()), cmd->redirect, cmd->append);
+  return delete_files(dir, std::string_view(cmd->pattern).substr(dir.size()), cmd->redirect, cmd->append, {});
 }
 
 }  // namespace dov::process

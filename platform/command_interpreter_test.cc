@@ -152,6 +152,22 @@ TEST(DeleteMatching, AnyDirectoryTheFileSystemCanName) {
   EXPECT_EQ(read_text(dir + "/NO.MSG"), "File not found\r\n");
 }
 
+TEST(DeleteMatching, KeptFilesAreSparedUnderAnyPathToThem) {
+  scratch_dir dir;
+  for (const char* n : {"1.MSG", "2.MSG", "3.MSG"}) write_text(dir / n, "x");
+  const std::string leaf = dir.path().substr(dir.path().rfind('/') + 1);
+  const std::vector<std::string> keep = {dir.path() + "/../" + leaf + "/./2.MSG", dir / "9.MSG"};
+  EXPECT_EQ(delete_matching(dir.path(), "??.Msg", "", keep), 0);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"2.MSG"}));
+}
+
+TEST(DeleteMatching, RedirectThatIsAPipeIsReplacedNotWaitedOn) {
+  scratch_dir dir;
+  ASSERT_EQ(::mkfifo((dir / "NO.NDX").c_str(), 0644), 0);
+  EXPECT_EQ(delete_matching(dir.path(), "*.NDX", dir / "NO.NDX"), 0);
+  EXPECT_EQ(read_text(dir / "NO.NDX"), "File not found\r\n");
+}
+
 TEST(DeleteMatching, PatternWithADirectoryPartDeletesNothing) {
   scratch_dir dir;
   write_text(dir / "1.MSG", "x");

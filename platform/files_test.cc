@@ -258,7 +258,9 @@ TEST(RemoveAndRename, CaseIgnoredAndTargetReplaced) {
   make_file(dir / "Reply.Txt", "old");
   make_file(dir / "tmp", "new");
   make_file(dir / "gone.MSG");
+  EXPECT_TRUE(removable(dir / "GONE.msg"));
   EXPECT_TRUE(remove(dir / "GONE.msg"));
+  EXPECT_FALSE(removable(dir / "GONE.msg"));
   EXPECT_FALSE(remove(dir / "GONE.msg"));
   EXPECT_TRUE(rename(dir / "TMP", dir / "REPLY.TXT"));
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"Reply.Txt"}));

@@ -36,6 +36,7 @@ struct state {
   steady::time_point pending_since;  // when the first of them came
   bool input_ended = false;
   std::size_t cooked_left = 0;       // bytes still to come that were typed before raw mode
+  std::function<void()> last_words;  // before a kept signal ends the program
 };
 
 state& the() {
@@ -48,6 +49,20 @@ state& the() {
   std::fputs(message.c_str(), stderr);
   std::fputc('\n', stderr);
   std::exit(status);
+}
+
+// A kept ending signal ends the program here, where the program's own
+// closing words can run.
+void end_if_signalled(state& s) {
+  const int sig = terminal::kept_signal();
+  if (sig == 0) return;
+  if (s.last_words) {
+    const std::function<void()> words = std::move(s.last_words);
+    s.last_words = nullptr;
+    words();
+  }
+  screen::finish();
+  terminal::end_by_signal(sig);
 }
 
 state& ready() {
@@ -106,11 +121,13 @@ int alt_letter(char letter) {
 event next_event() {
   screen::flush();
   state& s = ready();
+  end_if_signalled(s);
   if (s.scripted) {
     if (s.next >= s.script.size()) stop(keys_exhausted_status, "key script exhausted");
     return s.script[s.next++];
   }
   for (;;) {
+    end_if_signalled(s);
     if (auto e = take_pending(s)) {
       // The terminal may show only the screen's bottom rows.
       if (e->kind == event_kind::mouse) e->row += screen::hidden_top_rows();
@@ -150,5 +167,10 @@ bool key_waiting() {
 }
 
 void want_mouse(bool on) { screen::set_mouse_reports(on); }
+
+void end_by_signal_at_key_wait(std::function<void()> last_words) {
+  the().last_words = std::move(last_words);
+  terminal::keep_ending_signals();
+}
 
 }  // namespace dov::keyboard

@@ -5,6 +5,7 @@
 // (the `key_*` constants below).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dov::keyboard {
@@ -63,5 +64,11 @@ int read_key();
 bool key_waiting();
 // Mouse reports on or off (always off again at exit).
 void want_mouse(bool on);
+
+// Ctrl-C, SIGTERM and SIGHUP no longer end the program at once: at the
+// next wait for a key (or the one going on) `last_words` runs, then the
+// screen is finished and the program ends by that signal. Call before the
+// screen is set up.
+void end_by_signal_at_key_wait(std::function<void()> last_words);
 
 }  // namespace dov::keyboard

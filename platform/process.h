@@ -84,9 +84,11 @@ child_result run_quiet_child(const std::string& dir, const std::string& dos_name
 // not found" when none matched, "Access denied" when one could not be
 // deleted) into the file `redirect`, created (upper case, other-case twin
 // replaced) before the search and never deleted by it; "" drops them.
+// The files named in `keep` (any spelling of their paths) are spared.
 // Gives 0, or nonzero (nothing deleted) for a pattern holding '/' or an
 // empty one, or when the redirect file cannot be created.
-int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect);
+int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect,
+                    const std::vector<std::string>& keep = {});
 
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -36,6 +37,21 @@ void on_fatal_signal(int sig) {
 }
 
 void on_resize(int) { resized = 1; }
+
+// Kept ending signals: the first one, and a pipe whose byte wakes a wait
+// for input even when the signal came just before it began.
+volatile sig_atomic_t kept = 0;
+int wake_pipe[2] = {-1, -1};
+
+void on_kept_signal(int sig) {
+  const int saved_errno = errno;
+  if (!kept) kept = sig;
+  if (wake_pipe[1] >= 0) {
+    ssize_t ignored = ::write(wake_pipe[1], "", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -126,6 +142,31 @@ void install_signal_handlers() {
   ::sigaction(SIGWINCH, &winch, nullptr);
 }
 
+void keep_ending_signals() {
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  struct sigaction sa{};
+  sa.sa_handler = on_kept_signal;  // no SA_RESTART: a wait for the child goes on, poll() wakes
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old{};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+int kept_signal() { return kept; }
+
+void end_by_signal(int sig) {
+  restore_mode();
+  ::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);  // a signal that could not end it
+}
+
 void set_exit_bytes(std::string_view bytes) {
   const int next = 1 - exit_current;
   const std::size_t n = bytes.size() < exit_bytes_max ? bytes.size() : exit_bytes_max;
@@ -135,10 +176,12 @@ void set_exit_bytes(std::string_view bytes) {
 }
 
 bool read_in(std::string& out, int timeout_ms) {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&p, 1, timeout_ms);
+  if (kept) return true;
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  const int ready = ::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0) return errno == EINTR;
-  if (ready == 0) return true;
+  if (ready == 0 || kept) return true;
+  if (p[0].revents == 0) return true;  // only the wake pipe
   char buf[256];
   const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
   if (n < 0) return errno == EINTR || errno == EAGAIN;

@@ -41,9 +41,21 @@ std::size_t take_cooked_waiting();
 void install_signal_handlers();
 void set_exit_bytes(std::string_view bytes);
 
+// For a program that ends its own way (the editor's closing report):
+// from now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, a kill, a closed
+// terminal) are kept instead of ending the program, and wake read_in.
+// Call before the screen is set up (whose handlers then leave these
+// signals alone); a signal the starter ignores stays ignored.
+void keep_ending_signals();
+// The first ending signal kept, 0 when none came.
+int kept_signal();
+// Ends the program by `sig` as if it had never been kept: the terminal's
+// mode restored, the default action taken.
+[[noreturn]] void end_by_signal(int sig);
+
 // Reads what standard input has within timeout_ms (-1: wait), appending to
 // `out`. False at end of input or on error; a signal gives true with
-// nothing read.
+// nothing read (a kept one at once, whenever it came).
 bool read_in(std::string& out, int timeout_ms);
 
 }  // namespace dov::terminal

@@ -3,7 +3,7 @@
 # something is missing). Prints what is missing otherwise.
 set -u
 need=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev libvterm-dev
-      zip unzip arj lhasa tmux clang libclang-rt-14-dev
+      zip unzip arj lhasa tmux strace clang libclang-rt-14-dev
       groff-base dpkg-dev file binutils lintian)
 missing=()
 for p in "${need[@]}"; do

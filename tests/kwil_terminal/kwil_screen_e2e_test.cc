@@ -1,6 +1,7 @@
 // Kwil's screen without a terminal: start-up and the closing report as
 // they stand in the DOV_VIDEO file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -118,6 +119,22 @@ TEST(KwilScreen, DosCommandRunsThroughTheShell) {
   ASSERT_EQ(k.result.status, 0) << k.result.err;
   EXPECT_EQ(read_text(k.work / "out.txt"), "ran\n");
   EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "!Hello\r\n");
+}
+
+// An interactive shell ends with the status of the last command typed
+// into it; that is no failure of the shell, from Alt-F5 or from Alt-F3
+// with an empty command.
+TEST(KwilScreen, ShellEndingWithAFailedCommandIsNoFailure) {
+  for (const std::string keys : {"Alt-F5 \"!\" Esc \"Y\"\n", "Alt-F3 Enter \"x\" \"!\" Esc \"Y\"\n"}) {
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", "Hello\r\n");
+    write_text(k.work / "shell", "#!/bin/sh\nexit 2\n");
+    ASSERT_EQ(::chmod((k.work / "shell").c_str(), 0755), 0);
+    k.start(keys, {{"COMSPEC", k.work / "shell"}});
+    ASSERT_EQ(k.result.status, 0) << keys << k.result.err;
+    // No message box took the "!": it went into the text.
+    EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "!Hello\r\n") << keys;
+  }
 }
 
 TEST(KwilScreen, DosCommandFailureShowsTheCommandAndItsStatus) {

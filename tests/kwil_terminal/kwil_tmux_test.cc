@@ -3,6 +3,7 @@
 // and the DOS shell and what the screen shows after them, the terminal
 // and the prompt after the closing report.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -159,6 +160,48 @@ TEST(KwilInTmux, DosShellAndBack) {
   sh.tmux.send_keys({"Escape"});
   ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
   EXPECT_EQ(sh.last_row_starting("$ ", 25), 9) << sh.tmux.capture();
+}
+
+// Ctrl-C and a kill from outside end Kwil as the library's fatal end
+// does: at 80x50 with DOV_ROWS=25 the closing report stands below the
+// title box, the 25 rows are given back (rows 25-49 cleared), the
+// terminal's mode is as before, the status tells the signal, and the
+// text is not saved.
+TEST(KwilInTmux, CtrlCAndKillEndWithTheClosingReport) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  for (const bool kill_it : {false, true}) {
+    kwil_shell sh(50);
+    ASSERT_TRUE(sh.ready());
+    write_text(sh.work / "REPLY.MSG", "hello\r\n");
+    sh.type("stty -g > stty-before; clear; DOV_ROWS=25 sh -c 'echo $$ > kwil.pid; exec " + bin("kwil") +
+            " REPLY.MSG'; echo \"status $?\"; stty -g > stty-after");
+    ASSERT_TRUE(sh.tmux.wait_for("INSERT")) << sh.tmux.capture();
+    sh.tmux.send_text("typed");
+    ASSERT_TRUE(sh.tmux.wait_for("typedhello"));
+    if (kill_it) {
+      const std::string pid = read_text(sh.work / "kwil.pid");
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+    } else {
+      sh.tmux.send_keys({"C-c"});
+    }
+    const auto done = sh.tmux.wait_for("Elapsed time was");
+    ASSERT_TRUE(done) << sh.tmux.capture();
+    EXPECT_EQ(capture_row(*done, 5).rfind("        Thanks for Using", 0), 0u) << *done;
+    EXPECT_EQ(capture_row(*done, 8).rfind("Elapsed time was ", 0), 0u) << *done;
+    for (int row = 25; row < 50; ++row)
+      EXPECT_EQ(capture_row(*done, row).find_first_not_of(' '), std::string::npos) << row << "\n" << *done;
+    if (kill_it) {
+      ASSERT_TRUE(sh.tmux.wait_for("status 143")) << sh.tmux.capture();
+    } else {
+      // The shell gives up the rest of the line after a Ctrl-C.
+      sh.type("stty -g > stty-after");
+    }
+    for (int i = 0; i < 100 && read_text(sh.work / "stty-after").empty(); ++i) usleep(50 * 1000);
+    EXPECT_EQ(read_text(sh.work / "stty-after"), read_text(sh.work / "stty-before"));
+    EXPECT_TRUE(sh.tmux.cursor().visible);
+    EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "hello\r\n");
+  }
 }
 
 }  // namespace

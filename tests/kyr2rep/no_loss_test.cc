@@ -263,6 +263,122 @@ TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
   }
 }
 
+// Kyr2Rep killed by SIGKILL as it enters its n-th call of `calls` (strace
+// injects the signal), for every n until a run gets through. Right after
+// the packet was renamed into place, and before Response.Kyr was deleted,
+// the next run used to pack the same replies again.
+TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
+  if (!have_zip() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "zip or strace is not installed";
+  const struct {
+    bool reopened;
+    const char* calls;
+  } cases[] = {{false, "unlink"}, {false, "rename"}, {true, "rename"}};
+  for (const auto& [reopened, calls] : cases) {
+    {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(reopened ? "reopened, " : "new, ") + calls + " #" + std::to_string(n));
+        scratch_dir scratch;
+        const std::string mail = scratch / "mail/";
+        const std::string work = scratch / "work";
+        fs::create_directories(work);
+        std::vector<std::string> expected;
+        if (reopened) {
+          write_reader_files(mail, 2);
+          ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
+          expected = expected_subjects(2);
+        }
+        write_reader_files(mail, 3);
+        for (const std::string& subject : expected_subjects(3)) expected.push_back(subject);
+        run_options o;
+        o.cwd = work;
+        o.args = {"-o", "/dev/null", "-e", std::string("inject=") + calls + ":signal=KILL:when=" + std::to_string(n),
+                  bin("kyr2rep")};
+        for (const std::string& a : seven_args(mail)) o.args.push_back(a);
+        const run_result killed = run("/usr/bin/strace", o);
+        if (n == 1 && killed.status != 128 + 9 && killed.status != 0) GTEST_SKIP() << "strace cannot trace here";
+        ASSERT_TRUE(killed.status == 128 + 9 || killed.status == 0) << killed.status << killed.err;
+
+        // The next run finishes or undoes the killed one, then packs what
+        // Response.Kyr still lists.
+        const run_result again = run_kyr2rep(work, seven_args(mail));
+        if (file_exists(mail + "Response.Kyr")) ADD_FAILURE() << "Response.Kyr still there";
+        if (again.status != 0) {
+          // The killed run had put the packet in place: nothing left to pack.
+          EXPECT_EQ(again.status, 1) << again.err;
+          EXPECT_NE(again.err.find("Response.Kyr"), std::string::npos) << again.err;
+        }
+        EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+        EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+        for (const std::string& name : list_dir(mail)) EXPECT_NE(name[0], '.') << name;
+        if (killed.status == 0 || HasFailure()) break;
+      }
+    }
+  }
+}
+
+// `dir` seen read-only at `view` for the test's lifetime (a bind mount).
+class read_only_view {
+ public:
+  read_only_view(const std::string& dir, const std::string& view) : view_(view) {
+    fs::create_directories(view);
+    run_options bind;
+    bind.args = {"--bind", dir, view};
+    mounted_ = geteuid() == 0 && run("/bin/mount", bind).status == 0;
+    run_options ro;
+    ro.args = {"-o", "remount,ro,bind", view};
+    read_only_ = mounted_ && run("/bin/mount", ro).status == 0;
+  }
+  ~read_only_view() {
+    if (!mounted_) return;
+    run_options o;
+    o.args = {view_};
+    run("/bin/umount", o);
+  }
+  bool ready() const { return read_only_; }
+
+ private:
+  std::string view_;
+  bool mounted_ = false, read_only_ = false;
+};
+
+// The packet used to be in place before Response.Kyr was found to be
+// undeletable: the replies were in the packet and still listed, and the
+// next run sent them twice.
+TEST(ResponseFileCannotBeDeleted, Code20WithNothingChangedAndTheNextRunPacksEachReplyOnce) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "packet reopened" : "new packet");
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    fs::create_directories(work);
+    std::vector<std::string> expected;
+    if (reopened) {
+      write_reader_files(mail, 2);
+      ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
+      expected = expected_subjects(2);
+    }
+    write_reader_files(mail, 3);
+    for (const std::string& subject : expected_subjects(3)) expected.push_back(subject);
+    const std::string view = scratch / "read-only/";
+    std::optional<read_only_view> ro(std::in_place, mail, view);
+    if (!ro->ready()) GTEST_SKIP() << "cannot mount a read-only view here (needs root)";
+    const dir_snapshot mail_before = snapshot(mail);
+    const std::string packet_before = read_text(work + "/MYBBS.REP");
+    const run_result failed = run_kyr2rep(work, seven_args(view));
+    EXPECT_EQ(failed.status, 20) << failed.err;
+    EXPECT_NE(failed.err.find(view + "Response.Kyr"), std::string::npos) << failed.err;
+    ro.reset();
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    EXPECT_EQ(read_text(work + "/MYBBS.REP"), packet_before);
+
+    const run_result again = run_kyr2rep(work, seven_args(mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+  }
+}
+
 TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {
   if (!have_zip()) GTEST_SKIP() << "zip is not installed";
   for (const bool reader : {false, true}) {

@@ -325,6 +325,27 @@ TEST(NeverLose, DiskFullInMidMailbagChangesNothing) {
   }
 }
 
+TEST(NeverLose, EchoLogOnAFullDiskChangesNothing) {
+  // The echo log lies where the configuration says, here on a disk of its
+  // own that fills while it is extended.
+  run_dirs d;
+  const std::string logs = d.root / "logs";
+  small_disk disk(logs, 1);
+  SKIP_UNLESS_MOUNTED(disk);
+  write_text(logs + "/ECHO.LOG", "an old line\r\n");
+  disk.fill("FILLER");
+  write_text(d.bag + "/CONFIG.DOV", "DOV_EchoStat " + logs + "/ECHO.LOG\r\n");
+  write_packet(d.packet, packet_of(300));
+  const dir_snapshot packet_before = snapshot(d.packet);
+  const dir_snapshot bag_before = snapshot(d.bag);
+  const run_result r = run_plain(d, d.args());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(names_file(r, logs + "/ECHO.LOG")) << r.err;
+  EXPECT_EQ(file_text(logs + "/ECHO.LOG"), "an old line\r\n");
+  EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+  EXPECT_EQ(differences(bag_before, snapshot(d.bag)), "");
+}
+
 // ---- Ctrl-C and the like --------------------------------------------------
 
 TEST(NeverLose, InterruptedRunUndoesItselfAtOnce) {
