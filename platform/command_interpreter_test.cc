@@ -161,6 +161,13 @@ TEST(DeleteMatching, KeptFilesAreSparedUnderAnyPathToThem) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"2.MSG"}));
 }
 
+TEST(DeleteMatching, RedirectThatIsAPipeIsReplacedNotWaitedOn) {
+  scratch_dir dir;
+  ASSERT_EQ(::mkfifo((dir / "NO.NDX").c_str(), 0644), 0);
+  EXPECT_EQ(delete_matching(dir.path(), "*.NDX", dir / "NO.NDX"), 0);
+  EXPECT_EQ(read_text(dir / "NO.NDX"), "File not found\r\n");
+}
+
 TEST(DeleteMatching, PatternWithADirectoryPartDeletesNothing) {
   scratch_dir dir;
   write_text(dir / "1.MSG", "x");

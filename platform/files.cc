@@ -48,6 +48,12 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A pipe, socket or device: opening one to write could wait for ever.
+bool is_special(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
 bool is_link(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -141,7 +147,7 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
 
 std::FILE* create(const std::string& path, name_case nc) {
   const std::string target = creation_path(path, nc, true);
-  if (nc == name_case::package && is_link(target)) ::unlink(target.c_str());
+  if (nc == name_case::package && (is_link(target) || is_special(target))) ::unlink(target.c_str());
   return std::fopen(target.c_str(), "wb");
 }
 

@@ -39,7 +39,8 @@ std::FILE* open_read(const std::string& path);
 // Creates or truncates ("wb"). An existing entry of that name under other
 // letter case is replaced; a package name is stored in upper case.
 // A symbolic link of a package name is replaced too, never written
-// through: an unpacked packet may hold one that points anywhere.
+// through: an unpacked packet may hold one that points anywhere; so is a
+// pipe or device of that name (writing to one could wait for ever).
 std::FILE* create(const std::string& path, name_case nc);
 // Appends ("ab"), creating the file under the rules of `create` when it
 // does not exist. A package name that is a symbolic link is not opened
