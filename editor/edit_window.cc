@@ -80,11 +80,7 @@ class editing_window {
   // The event loop up to an end of editing; gives the result.
   int run() {
     for (;;) {
-      if (pending_ && (first_redraw_ || !lib_.key_waiting())) {
-        redraw();
-        pending_ = false;
-        first_redraw_ = false;
-      }
+      if (pending_ && (first_redraw_ || !lib_.key_waiting())) draw_pending();
       if (quiet_refusal_ != 0 && !lib_.key_waiting()) quiet_refusal_ = 0;
       const input_event e = lib_.next_event();
       if (e.kind != event_kind::character) quiet_refusal_ = 0;
@@ -97,6 +93,9 @@ class editing_window {
           ended = command(e.value);
           break;
         case event_kind::mouse:
+          // The pointed cell is read against the window as it stands,
+          // also when keys typed ahead have put its redraw off.
+          if (pending_) draw_pending();
           ended = mouse(e);
           break;
       }
@@ -130,6 +129,12 @@ class editing_window {
     lower_change_start(s_, 0);
     raise_change_end(s_, text_length(s_));
     pending_ = full_redraw_ = true;
+  }
+
+  void draw_pending() {
+    redraw();
+    pending_ = false;
+    first_redraw_ = false;
   }
 
   void refuse(std::uint16_t number, std::uint16_t topic) {

@@ -383,6 +383,21 @@ TEST(EditWindow, MouseDragMarksABlockAndRightReleaseEnds) {
                   typed("X") + cmds({ec::end_edit}),
               {answer_yes});
   EXPECT_EQ(click.buffer(), "abcX\nlonger line");
+
+  // A click queued behind text_bottom points into the window as text_bottom
+  // leaves it (the last line on the bottom row), not as last drawn.
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "L" + std::to_string(i) + "\n";
+  editor_run queued;
+  queued.start(lines,
+               cmds({ec::text_bottom}) +
+                   std::vector<input_event>{input_event::mouse(1, 1, text_left + 2, text_top_row),
+                                            input_event::mouse(0, 1, text_left + 2, text_top_row)} +
+                   typed("X") + cmds({ec::end_edit}),
+               {answer_yes}, true);
+  // 19 text rows: the empty line after the last break at the bottom, L23 on top;
+  // the click at its column 2 puts X between "L2" and "3".
+  EXPECT_NE(queued.buffer().find("\nL2X3\n"), std::string::npos) << queued.buffer();
 }
 
 TEST(EditWindow, CursorMovesDrawNothingAndATypedCharacterRedrawsItsRow) {

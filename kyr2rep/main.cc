@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
   const std::string trailer = read_trailer(s);
   const std::vector<reply_record> records = read_reply_headers(s);
   check_archivers(s);
-  const bool reopened = reopen_packet(s);
   // Undone on any failure until the packet holds the replies.
   dov::files::unit_of_work message_file(journal_name);
+  const bool reopened = reopen_packet(s, message_file);
   const reply_file_result written = write_reply_file(s, message_file, records, trailer);
   pack_reply_file(s, message_file);
   delete_reply_files(s, message_file, written.packed_texts);

@@ -51,20 +51,30 @@ void check_archivers(const run_settings& s) {
   }
 }
 
-bool reopen_packet(const run_settings& s) {
+bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
   const bool reopened = packet_exists(s);
   const std::string message = message_file_name(s);
-  // A message file left by an earlier run that was killed holds what that
-  // run unpacked plus its own replies: unpacking over it would bring back
-  // the packet's older copy. The leftover is the newer text, so it is
-  // extended instead, once it has passed the check below.
+  // A message file found here was not made by a run that failed or was
+  // killed (those are undone): it is one an archiver that does not move
+  // the file left after packing, or one of an older build, holding the
+  // packet's replies or more. Unpacking over it could bring back an older
+  // copy, so it is extended instead, once it has passed the check below.
   const bool leftover = files::file_size(message) > 0;
   if (reopened) {
     show_status("Reopening outgoing reply-bag...");
     if (!leftover) {
       const bool existed = files::exists(message);
+      // What the unpacking makes belongs to this run until it commits: a
+      // half-unpacked file (the archiver failing, Ctrl-C, a kill) is
+      // removed, never taken by the next run for a leftover.
+      const std::string made = files::creation_path(message, files::name_case::package, false);
+      if (!existed && !message_file.will_be_made(made)) fatal_error(error_cannot_write, message_file.journal());
       run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
                    name_on_disk(message), s.screen_attribute);
+      // The archiver names the file as the packet stores it.
+      const std::string found = files::resolve(message);
+      if (!existed && found != made && files::exists(found) && !message_file.will_be_made(found))
+        fatal_error(error_cannot_write, message_file.journal());
       // A packet that gives no message file is treated as new (block 0 is
       // written); one that gives a damaged one stops the run before any
       // reply goes after the damage, and the file the unpacking made goes.

@@ -23,8 +23,9 @@ void check_archivers(const run_settings& s);
 // is written or deleted: error 24 with the packet's name when the
 // unpacked message file is not whole blocks beginning with block 0 (the
 // file the unpacking made is removed), with the leftover's name when a
-// leftover is not.
-bool reopen_packet(const run_settings& s);
+// leftover is not. The unpacked file is part of `message_file` until it
+// commits: removed by any failure or kill before that.
+bool reopen_packet(const run_settings& s, files::unit_of_work& message_file);
 
 // The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"
 // with the mail directory in both places.

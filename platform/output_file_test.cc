@@ -192,6 +192,23 @@ TEST_F(UnitOfWork, OneFailedFileRollsBackTheWholeSetAndKeepsTheInput) {
   EXPECT_EQ(read_text(dir_ / "B.KYR"), "old b");
 }
 
+TEST_F(UnitOfWork, FileMadeByAnotherProgramGoesWithARollbackAndStaysWithACommit) {
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    unit_of_work work(dir_ / ".JOURNAL2");
+    ASSERT_TRUE(work.will_be_made(dir_ / "UNPACKED.MSG"));
+    write_text(dir_ / "UNPACKED.MSG", "half made");  // as the archiver would
+    ASSERT_TRUE(work.extend(dir_ / "UNPACKED.MSG", name_case::package));
+    if (commit) {
+      EXPECT_EQ(work.commit(), nullptr);
+      EXPECT_EQ(read_text(dir_ / "UNPACKED.MSG"), "half made");
+    } else {
+      work.rollback();
+      EXPECT_EQ(list_dir(dir_.path()), (names{".A.KYR.new", ".JOURNAL", "A.KYR", "B.KYR"}));
+    }
+  }
+}
+
 // The child writes into `dir` and ends as `how` says; the parent checks
 // what is left.
 void child_writes_and(const std::string& dir, void (*how)()) {
@@ -238,6 +255,23 @@ TEST(UnitOfWorkRun, NextRunUndoesAKilledOne) {
   EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
   // Nothing left to recover.
   EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+}
+
+TEST(UnitOfWorkRun, FileMadeByAnotherProgramForAKilledRunIsRemoved) {
+  scratch_dir dir;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* work = new unit_of_work(dir / ".JOURNAL");  // no destructor runs
+    if (!work->will_be_made(dir / "UNPACKED.MSG")) ::_exit(99);
+    write_text(dir / "UNPACKED.MSG", "half made");
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL"));
+  EXPECT_EQ(list_dir(dir.path()), names{});
 }
 
 TEST(UnitOfWorkRun, KilledRunThroughALinkIsUndoneInTheFileItNames) {

@@ -220,6 +220,20 @@ void unit_of_work::close_journal(bool remove) {
 
 void unit_of_work::delete_when_committed(const std::string& path) { inputs_.push_back(path); }
 
+bool unit_of_work::will_be_made(const std::string& path) {
+  if (!record(created_record, 0, path)) return false;
+  made_.push_back({path, signal_undo::add_remove(path)});
+  return true;
+}
+
+void unit_of_work::drop_made(bool remove) {
+  for (const made_file& m : made_) {
+    signal_undo::drop(m.slot);
+    if (remove) remove_if_file(m.path);
+  }
+  made_.clear();
+}
+
 const output_file* unit_of_work::commit() {
   for (auto& f : files_) {
     if (!f->finish()) {
@@ -244,6 +258,7 @@ const output_file* unit_of_work::commit() {
     signal_undo::drop(journal_slot_);
   }
   for (auto& f : files_) f->keep_on_signal();
+  for (const made_file& m : made_) signal_undo::drop(m.slot);
   committed_ = true;
   const output_file* failed = nullptr;
   for (auto& f : files_)
@@ -266,6 +281,7 @@ const output_file* unit_of_work::commit() {
     return failed;
   }
   for (const std::string& input : inputs_) remove(input);
+  made_.clear();
   close_journal(true);
   return nullptr;
 }
@@ -273,6 +289,7 @@ const output_file* unit_of_work::commit() {
 void unit_of_work::rollback() {
   // Last opened first, so a file is cut back before the journal goes.
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
+  drop_made(true);
   close_journal(true);
 }
 

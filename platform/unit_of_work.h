@@ -43,6 +43,14 @@ class unit_of_work {
   bool journal_failed() const { return journal_failed_; }
   const std::string& journal() const { return journal_; }
 
+  // A file another program is about to make at `path`, where nothing is
+  // now (an archiver unpacking into the directory): removed by a rollback,
+  // an ending signal or recover(), as a file the set created would be, so
+  // a half-made one never outlives a run that did not commit. False when
+  // the journal cannot be written (journal_failed()); nothing may be made
+  // there then.
+  bool will_be_made(const std::string& path);
+
   // Input that the work uses up: deleted by commit() once the output is
   // in place, and by recover() when a run was killed after its commit
   // point.
@@ -59,7 +67,8 @@ class unit_of_work {
   // journal_failed()), everything rolled back.
   const output_file* commit();
   // Every file abandoned (temporaries removed, extended files cut back,
-  // created files removed) and the journal removed.
+  // created files removed, will_be_made files removed) and the journal
+  // removed.
   void rollback();
   bool committed() const { return committed_; }
 
@@ -84,6 +93,12 @@ class unit_of_work {
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
   std::vector<std::string> inputs_;
+  struct made_file {
+    std::string path;
+    int slot;  // signal_undo's
+  };
+  std::vector<made_file> made_;
+  void drop_made(bool remove);
 };
 
 }  // namespace dov::files

@@ -195,15 +195,8 @@ TEST(ArchiverFails, ExitStatusOneChangesNothingAndTheNextRunPacksEachReplyOnce) 
     EXPECT_EQ(failed.status, 20);
     EXPECT_NE(failed.err.find("'PKZip' returned an error code of 1."), std::string::npos) << failed.err;
     EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
-    // A reopened packet leaves its unpacked message file as unpacked: the
-    // next run extends it instead of unpacking again.
-    dir_snapshot work_after = snapshot(work);
-    if (reopened) {
-      ASSERT_TRUE(work_after.count("MYBBS.MSG"));
-      EXPECT_EQ(work_after["MYBBS.MSG"], packed_message_file(work + "/MYBBS.REP"));
-      work_after.erase("MYBBS.MSG");
-    }
-    EXPECT_EQ(differences(work_before, work_after), "");
+    // No message file left, not even the one unpacked from the packet.
+    EXPECT_EQ(differences(work_before, snapshot(work)), "");
 
     const run_result again = run_kyr2rep(work, seven_args(mail));
     ASSERT_EQ(again.status, 0) << again.err;
@@ -211,6 +204,51 @@ TEST(ArchiverFails, ExitStatusOneChangesNothingAndTheNextRunPacksEachReplyOnce) 
     for (const std::string& s : expected_subjects(5)) expected.push_back(s);
     EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
     EXPECT_FALSE(file_exists(work + "/MYBBS.MSG"));
+  }
+}
+
+// An unpacking stopped half way (the archiver failing on a full disk,
+// Ctrl-C, a kill) used to leave part of the packet's message file, which
+// the next run took for a leftover and packed in place of the packet's
+// own: the replies past the cut were lost.
+TEST(UnpackingStoppedHalfWay, LeavesNoMessageFileAndTheNextRunKeepsEveryReply) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  const std::string half = "/usr/bin/unzip -p \"$2\" MYBBS.MSG | head -c 256 > \"$3\"\n";
+  const struct {
+    const char* name;
+    std::string unpacker;
+    int status;
+  } cases[] = {
+      {"archiver fails", "#!/bin/sh\n" + half + "exit 1\n", 20},
+      {"run killed", "#!/bin/sh\n" + half + "/bin/kill -9 $PPID\n", 128 + 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_dir scratch;
+    const std::string mail = scratch / "mail/";
+    const std::string work = scratch / "work";
+    fs::create_directories(work);
+    write_reader_files(mail, 4);
+    ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
+    write_reader_files(mail, 2);
+    const std::string tools = scratch / "bin";
+    fs::create_directories(tools);
+    write_text(tools + "/pkunzip", c.unpacker);
+    fs::permissions(tools + "/pkunzip", fs::perms::owner_all);
+    const dir_snapshot mail_before = snapshot(mail), work_before = snapshot(work);
+    const run_result stopped = run_kyr2rep(work, seven_args(mail), {{"PATH", tools + ":/usr/bin:/bin"}});
+    EXPECT_EQ(stopped.status, c.status) << stopped.err;
+    EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+    if (c.status == 20) {
+      EXPECT_EQ(differences(work_before, snapshot(work)), "");
+    }
+
+    const run_result again = run_kyr2rep(work, seven_args(mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    std::vector<std::string> expected = expected_subjects(4);
+    for (const std::string& subject : expected_subjects(2)) expected.push_back(subject);
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
   }
 }
 
