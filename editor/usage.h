@@ -26,7 +26,8 @@ Environment:
                else /bin/sh)
 
 Exit status: 0 done, saved or not; 1 no file argument, or no memory for the
-text; 124 when a key script runs out.
+text; 124 when a key script runs out. Ctrl-C, SIGTERM and SIGHUP end it
+with the closing report, the text not saved, by that signal.
 
 See kwil(1).
 )";

@@ -8,10 +8,9 @@
 // reply text is CR LF lines without 0xE3.
 // A reply text (its 0xE3 and 0x1A bytes dropped, as the editor keeps
 // them out): packed as Kyr2Rep packs it with its closing lines, taken back,
-// and packed again: the same blocks. Texts with lines longer than the
-// packer's 2047-character pieces are only taken back: where a piece ends
-// inside a line is found by a search that reads most such texts, not
-// every one.
+// and packed again: the same blocks, also for lines longer than the
+// packer's 2047-character pieces (seed long_paragraph), which the search
+// over the readings of long lines takes back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,15 +25,6 @@
 namespace {
 
 std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) { return dov::kyr2rep::blocks_text(blocks); }
-
-bool has_long_line(std::string_view text) {
-  std::size_t run = 0;
-  for (const char c : text) {
-    run = c == '\n' ? 0 : run + 1;
-    if (run >= dov::kyr2rep::body_piece_limit) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -62,9 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first = joined(dov::kyr2rep::pack_body(text, width));
   const std::string taken =
       dov::unpost::text_of(first + std::string(closing.begin(), closing.end()), width);
-  // Long lines go through the search, which must end well; its result is
-  // not always the same blocks.
-  if (has_long_line(text)) return 0;
   if (joined(dov::kyr2rep::pack_body(taken, width)) != first) dov::fuzz::fail("taken back, packed otherwise");
   return 0;
 }

@@ -139,10 +139,11 @@ std::optional<std::string> join_long_lines(const std::vector<std::string_view>& 
     const bool ends_in_blank = length > 0 && line.back() == ' ';
     const bool broken = length > 0 && length < width && !ends_in_blank;
     // After a break at a blank the next `width - length` characters hold
-    // no blank.
-    const bool may_break = length > 0 && length <= width &&
-                           next.substr(0, width - std::min<std::size_t>(length, width)).find(' ') ==
-                               std::string_view::npos;
+    // no blank, and they are the next line's (the packer broke the line
+    // because more than the width was left).
+    const std::size_t after_break = width - std::min<std::size_t>(length, width);
+    const bool may_break = length > 0 && length <= width && next.size() >= after_break &&
+                           next.substr(0, after_break).find(' ') == std::string_view::npos;
     const bool may_cut = length == width && !ends_in_blank && line.substr(1).find(' ') == std::string_view::npos &&
                          !next.starts_with(' ');
     const int unlikely = prefer_line_ends ? 1 : 0;

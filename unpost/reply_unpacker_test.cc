@@ -88,13 +88,16 @@ TEST(TextOf, RepackedGivesTheSameBlocks) {
 // was dropped.
 TEST(TextOf, ParagraphsLongerThanThePackersPiecesPackTheSame) {
   std::mt19937 random(4711);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 100; ++round) {
     std::string text;
     for (int paragraph = 0; paragraph < 2; ++paragraph) {
       const std::size_t length = 1800 + random() % 5000;
       std::string words;
       while (words.size() < length) {
-        words += std::string(1 + random() % 10, static_cast<char>('a' + random() % 26));
+        // Now and then a word about as long as the width, which the
+        // packer cuts.
+        const std::size_t word = random() % 50 == 0 ? 70 + random() % 12 : 1 + random() % 10;
+        words += std::string(word, static_cast<char>('a' + random() % 26));
         words += random() % 8 == 0 ? ".  " : " ";  // two blanks after a full stop, now and then
       }
       text += words + "\r\n";

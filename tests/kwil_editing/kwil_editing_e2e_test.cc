@@ -256,6 +256,18 @@ TEST(KwilImport, LongImportShowsItsProgressWindow) {
   EXPECT_TRUE(o.shows("Imported 2080 characters of BIG.TXT")) << o.screen_text();
 }
 
+TEST(KwilImport, ImportThatDoesNotFitTakesOneKeyAndKeepsWhatFitted) {
+  // 2,999 of the 5,000 characters fit; one box tells of the rest, and one
+  // key puts it away.
+  kwil_run k;
+  k.config = "Limit 6000\r\n";
+  const std::string big = letters(5000);
+  k.write("BIG.TXT", big);
+  const kwil_outcome o = k.run(letters(3000), "Alt-F4 \"BIG.TXT\" Enter \" \" Esc \"Y\"");
+  EXPECT_EQ(o.result.status, 0) << o.result.err;
+  EXPECT_EQ(o.saved, big.substr(0, 2999) + letters(3000));
+}
+
 TEST(KwilImport, PromptRefusesAMissingFile) {
   kwil_run k;
   const kwil_outcome o = k.run("", "Alt-F4 \"NOSUCH.TXT\" Enter");
