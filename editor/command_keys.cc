@@ -9,6 +9,7 @@
 
 #include "editor/edit_window.h"
 #include "editor/gap_buffer.h"
+#include "editor/text_engine.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 
@@ -203,8 +204,12 @@ void switch_help_line(library& lib) {
   lib.help_line(state.first_help ? help_text::first : help_text::second);
 }
 
-void queue_commands(library& lib, std::initializer_list<int> commands) {
+// Queues the commands of a cut (last delivered first). The cut's own
+// toggle_mark would end a block marked already, and its delete_right
+// then delete one character: such a block is let go first.
+void queue_cut(library& lib, std::initializer_list<int> commands) {
   for (int c : commands) queue_command(lib, c);
+  if (const edit_state* s = current_state(); s && s->mark_on) queue_command(lib, edit_command::toggle_mark);
 }
 
 }  // namespace
@@ -235,15 +240,13 @@ int run_editor(library& lib, settings& set, text_buffer& text, const std::string
   lib.install_handler(command::import_file, [&lib, &set] { import_file(lib, set); });
   // Cut line: line_home, toggle_mark, line_end, char_right, delete_right.
   lib.install_handler(command::cut_line, [&lib] {
-    queue_commands(lib, {edit_command::delete_right, edit_command::char_right,
-                         edit_command::line_end, edit_command::toggle_mark,
-                         edit_command::line_home});
+    queue_cut(lib, {edit_command::delete_right, edit_command::char_right, edit_command::line_end,
+                    edit_command::toggle_mark, edit_command::line_home});
   });
   // Cut word: char_right, word_left, toggle_mark, word_right, delete_right.
   lib.install_handler(command::cut_word, [&lib] {
-    queue_commands(lib, {edit_command::delete_right, edit_command::word_right,
-                         edit_command::toggle_mark, edit_command::word_left,
-                         edit_command::char_right});
+    queue_cut(lib, {edit_command::delete_right, edit_command::word_right,
+                    edit_command::toggle_mark, edit_command::word_left, edit_command::char_right});
   });
   const routine previous_idle = lib.idle_routine();
   lib.set_idle_routine([&lib] {

@@ -168,6 +168,13 @@ TEST(CommandKeys, CutLineAndCutWordGoThroughTheClipboard) {
       {"cut last line", {cmd(ec::line_down), cmd(ec::line_down), cmd(command::cut_line)},
        "one\ntwo\n", "three"},
       {"cut word", {cmd(ec::char_right), cmd(command::cut_word)}, "one\nthree", "two\n"},
+      // A block marked already is let go first: the line or word is cut,
+      // not the character after it.
+      {"cut line while marking", {cmd(ec::toggle_mark), cmd(ec::char_right), cmd(command::cut_line)},
+       "two\nthree", "one\n"},
+      {"cut word while marking",
+       {cmd(ec::line_down), cmd(ec::toggle_mark), cmd(ec::char_right), cmd(command::cut_word)},
+       "one\nthree", "two\n"},
   };
   for (const cut_case& c : cases) {
     keys_run run;

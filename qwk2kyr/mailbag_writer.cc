@@ -317,9 +317,14 @@ mailbag_counts mailbag_writer::finish() {
   stop_on_failed_write();
   // The packet goes once every mailbag file is whole and on the disk (and
   // a run killed after that point is finished by the next).
-  work_.delete_when_committed(files::resolve(packet_file(settings_, control_name)));
-  for (const std::string& path : packet_files_done_) work_.delete_when_committed(path);
-  if (!over_limit()) work_.delete_when_committed(files::resolve(messages_path_));
+  // On the message limit the box asks the user to run again on MESSAGES.DAT:
+  // the packet stays whole (CONTROL.DAT, bulletins and board texts too), so
+  // that run converts it as this one did.
+  if (!over_limit()) {
+    work_.delete_when_committed(files::resolve(packet_file(settings_, control_name)));
+    for (const std::string& path : packet_files_done_) work_.delete_when_committed(path);
+    work_.delete_when_committed(files::resolve(messages_path_));
+  }
   commit_or_stop(work_);
   for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
   if (over_limit()) fatal_error(error::message_limit, messages_path_);

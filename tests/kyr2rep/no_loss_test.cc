@@ -116,6 +116,29 @@ class small_disk {
   bool mounted_ = false;
 };
 
+// A mail and a work directory, with `earlier` replies already packed into
+// MYBBS.REP (none: no packet) and `count` new ones written; `expected` the
+// subjects the packet must end with. False when packing the earlier ones
+// failed.
+struct reply_scenario {
+  scratch_dir scratch;
+  std::string mail = scratch / "mail/";
+  std::string work = scratch / "work";
+  std::vector<std::string> expected;
+};
+
+bool set_up(reply_scenario& r, int earlier, int count) {
+  fs::create_directories(r.work);
+  if (earlier > 0) {
+    write_reader_files(r.mail, earlier);
+    if (run_kyr2rep(r.work, seven_args(r.mail)).status != 0) return false;
+    r.expected = expected_subjects(earlier);
+  }
+  write_reader_files(r.mail, count);
+  for (const std::string& subject : expected_subjects(count)) r.expected.push_back(subject);
+  return true;
+}
+
 // 99 replies of two letters: 470 bytes of texts (5/4 of them fit the
 // smallest disk), but 38 KiB of message file.
 constexpr int many = 99;
@@ -224,14 +247,10 @@ TEST(UnpackingStoppedHalfWay, LeavesNoMessageFileAndTheNextRunKeepsEveryReply) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scratch_dir scratch;
-    const std::string mail = scratch / "mail/";
-    const std::string work = scratch / "work";
-    fs::create_directories(work);
-    write_reader_files(mail, 4);
-    ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
-    write_reader_files(mail, 2);
-    const std::string tools = scratch / "bin";
+    reply_scenario r;
+    ASSERT_TRUE(set_up(r, 4, 2));
+    const std::string &mail = r.mail, &work = r.work;
+    const std::string tools = r.scratch / "bin";
     fs::create_directories(tools);
     write_text(tools + "/pkunzip", c.unpacker);
     fs::permissions(tools + "/pkunzip", fs::perms::owner_all);
@@ -245,9 +264,7 @@ TEST(UnpackingStoppedHalfWay, LeavesNoMessageFileAndTheNextRunKeepsEveryReply) {
 
     const run_result again = run_kyr2rep(work, seven_args(mail));
     ASSERT_EQ(again.status, 0) << again.err;
-    std::vector<std::string> expected = expected_subjects(4);
-    for (const std::string& subject : expected_subjects(2)) expected.push_back(subject);
-    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
     EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
   }
 }
@@ -312,44 +329,33 @@ TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
     const char* calls;
   } cases[] = {{false, "unlink"}, {false, "rename"}, {true, "rename"}};
   for (const auto& [reopened, calls] : cases) {
-    {
-      for (int n = 1;; ++n) {
-        SCOPED_TRACE(std::string(reopened ? "reopened, " : "new, ") + calls + " #" + std::to_string(n));
-        scratch_dir scratch;
-        const std::string mail = scratch / "mail/";
-        const std::string work = scratch / "work";
-        fs::create_directories(work);
-        std::vector<std::string> expected;
-        if (reopened) {
-          write_reader_files(mail, 2);
-          ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
-          expected = expected_subjects(2);
-        }
-        write_reader_files(mail, 3);
-        for (const std::string& subject : expected_subjects(3)) expected.push_back(subject);
-        run_options o;
-        o.cwd = work;
-        o.args = {"-o", "/dev/null", "-e", std::string("inject=") + calls + ":signal=KILL:when=" + std::to_string(n),
-                  bin("kyr2rep")};
-        for (const std::string& a : seven_args(mail)) o.args.push_back(a);
-        const run_result killed = run("/usr/bin/strace", o);
-        if (n == 1 && killed.status != 128 + 9 && killed.status != 0) GTEST_SKIP() << "strace cannot trace here";
-        ASSERT_TRUE(killed.status == 128 + 9 || killed.status == 0) << killed.status << killed.err;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(reopened ? "reopened, " : "new, ") + calls + " #" + std::to_string(n));
+      reply_scenario r;
+      ASSERT_TRUE(set_up(r, reopened ? 2 : 0, 3));
+      const std::string &mail = r.mail, &work = r.work;
+      run_options o;
+      o.cwd = work;
+      o.args = {"-o", "/dev/null", "-e", std::string("inject=") + calls + ":signal=KILL:when=" + std::to_string(n),
+                bin("kyr2rep")};
+      for (const std::string& a : seven_args(mail)) o.args.push_back(a);
+      const run_result killed = run("/usr/bin/strace", o);
+      if (n == 1 && killed.status != 128 + 9 && killed.status != 0) GTEST_SKIP() << "strace cannot trace here";
+      ASSERT_TRUE(killed.status == 128 + 9 || killed.status == 0) << killed.status << killed.err;
 
-        // The next run finishes or undoes the killed one, then packs what
-        // Response.Kyr still lists.
-        const run_result again = run_kyr2rep(work, seven_args(mail));
-        if (file_exists(mail + "Response.Kyr")) ADD_FAILURE() << "Response.Kyr still there";
-        if (again.status != 0) {
-          // The killed run had put the packet in place: nothing left to pack.
-          EXPECT_EQ(again.status, 1) << again.err;
-          EXPECT_NE(again.err.find("Response.Kyr"), std::string::npos) << again.err;
-        }
-        EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
-        EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
-        for (const std::string& name : list_dir(mail)) EXPECT_NE(name[0], '.') << name;
-        if (killed.status == 0 || HasFailure()) break;
+      // The next run finishes or undoes the killed one, then packs what
+      // Response.Kyr still lists.
+      const run_result again = run_kyr2rep(work, seven_args(mail));
+      EXPECT_FALSE(file_exists(mail + "Response.Kyr"));
+      if (again.status != 0) {
+        // The killed run had put the packet in place: nothing left to pack.
+        EXPECT_EQ(again.status, 1) << again.err;
+        EXPECT_NE(again.err.find("Response.Kyr"), std::string::npos) << again.err;
       }
+      EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
+      EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
+      for (const std::string& name : list_dir(mail)) EXPECT_NE(name[0], '.') << name;
+      if (killed.status == 0 || HasFailure()) break;
     }
   }
 }
@@ -386,19 +392,10 @@ TEST(ResponseFileCannotBeDeleted, Code20WithNothingChangedAndTheNextRunPacksEach
   if (!have_zip()) GTEST_SKIP() << "zip is not installed";
   for (const bool reopened : {false, true}) {
     SCOPED_TRACE(reopened ? "packet reopened" : "new packet");
-    scratch_dir scratch;
-    const std::string mail = scratch / "mail/";
-    const std::string work = scratch / "work";
-    fs::create_directories(work);
-    std::vector<std::string> expected;
-    if (reopened) {
-      write_reader_files(mail, 2);
-      ASSERT_EQ(run_kyr2rep(work, seven_args(mail)).status, 0);
-      expected = expected_subjects(2);
-    }
-    write_reader_files(mail, 3);
-    for (const std::string& subject : expected_subjects(3)) expected.push_back(subject);
-    const std::string view = scratch / "read-only/";
+    reply_scenario r;
+    ASSERT_TRUE(set_up(r, reopened ? 2 : 0, 3));
+    const std::string &mail = r.mail, &work = r.work;
+    const std::string view = r.scratch / "read-only/";
     std::optional<read_only_view> ro(std::in_place, mail, view);
     if (!ro->ready()) GTEST_SKIP() << "cannot mount a read-only view here (needs root)";
     const dir_snapshot mail_before = snapshot(mail);
@@ -412,7 +409,7 @@ TEST(ResponseFileCannotBeDeleted, Code20WithNothingChangedAndTheNextRunPacksEach
 
     const run_result again = run_kyr2rep(work, seven_args(mail));
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected);
+    EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
     EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
   }
 }

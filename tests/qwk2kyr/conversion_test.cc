@@ -288,6 +288,20 @@ TEST(Qwk2KyrConversion, MessageLimitStopsWithError22) {
   }
 }
 
+TEST(Qwk2KyrConversion, RunAgainAfterTheMessageLimitConvertsThePacket) {
+  // The limit's box says to restart at MESSAGES.DAT: the packet must stay
+  // whole, CONTROL.DAT and the bulletins included.
+  fixture_dirs d;
+  write_packet(d.packet, fixture_packet());
+  ASSERT_EQ(run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT", "1", "0", "0", "7", "3")).result.status, 0);
+  for (const char* name : {"/CONTROL.DAT", "/MESSAGES.DAT", "/BLT-1"}) EXPECT_TRUE(file_exists(d.packet + name)) << name;
+  const qwk_run again = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT"));
+  ASSERT_EQ(again.result.status, 0) << again.result.err;
+  EXPECT_EQ(read_text(d.cwd / "MAIL1IDX.KYR"), expected_entries(mailbag_file_header().size(), 1, false).index);
+  EXPECT_FALSE(file_exists(d.packet + "/CONTROL.DAT"));
+  EXPECT_FALSE(file_exists(d.packet + "/MESSAGES.DAT"));
+}
+
 TEST(Qwk2KyrConversion, ProgressBoxDuringTheRun) {
   // Started by the reader, the screen is not blanked under the error box
   // that the limit brings, so the progress box shows what the run wrote.
