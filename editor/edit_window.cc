@@ -503,7 +503,8 @@ class editing_window {
   bool pending_ = true;
   bool full_redraw_ = true;
   bool first_redraw_ = true;
-  // The refusal shown for a character while more input waited; 0 when none.
+  // The refusal last shown for a character, kept while more input waits
+  // behind it; 0 when none.
   std::uint16_t quiet_refusal_ = 0;
 };
 
