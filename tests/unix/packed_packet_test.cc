@@ -26,7 +26,9 @@ std::vector<std::string> sample_files() { return test::list_dir(sample_dir); }
 // bulletins' dates come from their files, and an archive keeps the time.
 void copy_sample_into(const std::string& dir) {
   fs::create_directories(dir);
-  const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  // One time for the whole test process: the reference packet and the
+  // packed ones must not fall on two sides of a minute.
+  static const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
   for (const std::string& name : sample_files()) {
     fs::copy_file(sample_dir + "/" + name, dir + "/" + name);
     fs::last_write_time(dir + "/" + name, std::chrono::floor<std::chrono::minutes>(written));
