@@ -145,6 +145,25 @@ TEST_F(PackedPacket, DamagedZipEndsWithCode2AndChangesNothing) {
   }
 }
 
+// The message limit stops a packed packet's run: the box names the packed
+// packet to convert again (its private directory is gone), and it is kept.
+TEST_F(PackedPacket, MessageLimitNamesThePackedPacket) {
+  test::scratch_dir work;
+  pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
+  const std::string archive_bytes = test::read_text(work / "BOARD.QWK");
+  test::run_options o;
+  o.cwd = work.path();
+  o.args = {"BOARD.QWK", "1", "0", "0", "0", "7", "3"};
+  o.unset_env = {"DOV_VIDEO"};
+  const test::run_result r = test::run(test::bin("qwk2kyr"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Number of messages exceeds 3."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("BOARD.QWK"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(".DOV-"), std::string::npos) << r.err;
+  EXPECT_EQ(test::read_text(work / "BOARD.QWK"), archive_bytes);
+  EXPECT_FALSE(private_directory_left(work.path()));
+}
+
 // The road a user takes: the menu, the picker (which lists the packed
 // packet), the three questions, and Qwk2Kyr started in the menu's place.
 TEST_F(PackedPacket, ChosenInTheMenusPickerConvertsThroughDov) {
