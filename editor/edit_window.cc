@@ -137,6 +137,13 @@ class editing_window {
     first_redraw_ = false;
   }
 
+  // Before a question about the text, the window shows what the keys
+  // typed ahead have done to it. (Refusal boxes do not draw: one may come
+  // in the middle of an import, over its progress window.)
+  void draw_before_question() {
+    if (pending_) draw_pending();
+  }
+
   void refuse(std::uint16_t number, std::uint16_t topic) {
     lib_.push_help(topic);
     lib_.message_box(message{number, {}, {}});
@@ -273,6 +280,7 @@ class editing_window {
 
   void restore() {
     if (!modified_) return;
+    draw_before_question();
     lib_.push_help(help::restore_question);
     const int answer = lib_.question(message{msg::restore_question, {}, {}});
     lib_.pop_help();
@@ -285,6 +293,7 @@ class editing_window {
   // end_edit: the result when editing ends, nothing when it goes on.
   std::optional<int> finish_edit() {
     if (!modified_) return 0;
+    draw_before_question();
     int quote_window = 0;
     if (!set_.quote_check_off) {
       const int p = quote_percentage(raw_text(s_));

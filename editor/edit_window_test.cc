@@ -44,6 +44,12 @@ std::vector<input_event> operator+(std::vector<input_event> a, const std::vector
 // allocations (-1: never).
 struct test_library : recording_library {
   int allocations_left = -1;
+  // The window's first text row whenever a question comes up.
+  std::vector<std::string> behind_questions;
+  int question(const message& m) override {
+    behind_questions.push_back(row_text(4).substr(1, 78));
+    return recording_library::question(m);
+  }
   block allocate(std::size_t n) override {
     if (allocations_left == 0) return nullptr;
     if (allocations_left > 0) --allocations_left;
@@ -443,6 +449,16 @@ TEST(EditWindow, RedrawWaitsWhileKeysAreQueuedButTheFirstIsNeverPutOff) {
   EXPECT_EQ(seen[0], pad("loaded"));    // drawn at once; "ab" waited behind the queue
   EXPECT_EQ(seen[1], pad("loaded"));    // still queued: the probe command was waiting
   EXPECT_EQ(run.shown(0), pad("abloaded"));  // drawn when the queue ran dry
+}
+
+// Keys typed ahead put the redraw off, but not past a question: the
+// restore and save questions are asked over the text as it stands.
+TEST(EditWindow, QuestionsShowTheTextTypedAheadOfThem) {
+  editor_run run;
+  run.start("loaded", typed("a") + cmds({ec::restore_text}) + typed("b") + cmds({ec::end_edit}),
+            {answer_cancel, answer_yes}, true);
+  EXPECT_EQ(run.lib.behind_questions, (std::vector<std::string>{pad("aloaded"), pad("abloaded")}));
+  EXPECT_EQ(run.buffer(), "abloaded");
 }
 
 TEST(EditWindow, WindowOrBufferFailuresEndAtOnce) {

@@ -27,11 +27,8 @@ int main(int argc, char** argv) {
   set_up_screen(run);
   install_commands(run);
   report_multitasker(run);
-  const bool have_buffer = allocate_text(run);
-  if (have_buffer) {
-    load_file(run);
-    edit(run);
-  }
+  const bool loaded = allocate_text(run) && load_file(run);
+  if (loaded) edit(run);
   run.away.closing_report();
-  return have_buffer ? EXIT_SUCCESS : EXIT_FAILURE;
+  return loaded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -52,9 +52,10 @@ void report_multitasker(editor_run& run);
 // The text buffer of text_limit bytes; false (after message 0x8009) when
 // there is no memory for it.
 bool allocate_text(editor_run& run);
-// The file into the text buffer; a file that cannot be read leaves it
-// empty (load_text has said why).
-void load_file(editor_run& run);
+// The file into the text buffer. A missing file leaves it empty (a new
+// text); false when the file exists but could not be loaded (too long,
+// unreadable; load_text has said why), so it must not be edited and saved.
+bool load_file(editor_run& run);
 // Editing; a save request writes the text under the file name.
 void edit(editor_run& run);
 

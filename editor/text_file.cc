@@ -114,7 +114,15 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
     if (!ask_name(name)) return -1;
   }
   // A directory is no file to edit, as on DOS.
-  std::FILE* f = files::is_directory(name) ? nullptr : files::open_read(name);
+  const bool directory = files::is_directory(name);
+  errno = 0;
+  std::FILE* f = directory ? nullptr : files::open_read(name);
+  if (!f && !directory && files::exists(name)) {
+    // There but not readable (no permission, say): saying it does not
+    // exist would invite the user to write a new text over it.
+    lib.error_report(msg::cannot_read, dos_error(errno ? errno : EACCES), severity_failure, {name, 0L});
+    return -1;
+  }
   if (!f) {
     message m;
     m.text = "File '%s' does not exist...";

@@ -25,8 +25,9 @@ Environment:
   COMSPEC, SHELL  the shell for Alt-F5 and Alt-F3 (COMSPEC, else SHELL,
                else /bin/sh)
 
-Exit status: 0 done, saved or not; 1 no file argument, or no memory for the
-text; 124 when a key script runs out. Ctrl-C, SIGTERM and SIGHUP end it
+Exit status: 0 done, saved or not; 1 no file argument, no memory for the
+text, or FILE exists but cannot be loaded (unreadable, or longer than the
+text limit: it is left as it was); 124 when a key script runs out. Ctrl-C, SIGTERM and SIGHUP end it
 with the closing report, the text not saved, by that signal.
 
 See kwil(1).

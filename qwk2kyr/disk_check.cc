@@ -109,7 +109,7 @@ void check_disk_space(const run_settings& s) {
   const std::int64_t free = files::free_space();
   if (enough_space(free, size_bound(files::file_size(path), board_texts))) return;
   if (!enough_space(free, mailbag_bound(measure_messages(path), board_texts)))
-    fatal_error(error::no_disk_space, s.packet_dir);
+    fatal_error(error::no_disk_space, packet_as_given(s, s.packet_dir));
 }
 
 }  // namespace dov::qwk

@@ -327,7 +327,9 @@ mailbag_counts mailbag_writer::finish() {
   }
   commit_or_stop(work_);
   for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
-  if (over_limit()) fatal_error(error::message_limit, messages_path_);
+  // A packed packet's private directory goes at the end of the run: the
+  // run to make again is on the packed packet.
+  if (over_limit()) fatal_error(error::message_limit, packet_as_given(settings_, messages_path_));
   return counts_;
 }
 

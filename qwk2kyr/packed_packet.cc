@@ -84,6 +84,7 @@ void unpack_packed_source(run_settings& s) {
   if (!r.started) fatal_error(cannot_execute_code, std::string(u.program) + " (" + std::to_string(r.dos_error) + ")");
   if (r.completion != 0) fatal_error(cannot_read_code, s.source_path);
 
+  s.packed_source = s.source_path;
   s.packet_dir = dir + "/";
   s.source_path = s.packet_dir + messages_name;
 }

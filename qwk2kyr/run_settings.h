@@ -26,7 +26,15 @@ struct run_settings {
   bool started_by_reader = false;
   std::string program_dir;  // with its trailing '/', "" when none
   std::string packet_dir;   // "" for the current directory
+  std::string packed_source;  // the packed packet as given; "" when unpacked
 };
+
+// The packet as the user named it, for texts that tell the user what to
+// run again: the packed packet, else the packet directory followed by the
+// name.
+inline std::string packet_as_given(const run_settings& s, const std::string& unpacked) {
+  return s.packed_source.empty() ? unpacked : s.packed_source;
+}
 
 // Settings from the arguments; `own_path` is the running program's path,
 // whose directory is the program directory.

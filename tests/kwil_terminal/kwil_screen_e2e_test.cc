@@ -57,6 +57,20 @@ TEST(KwilScreen, ClosingReportInVideoMemory) {
   }
 }
 
+// A file that is there but cannot be loaded (here: longer than the text
+// limit) is not edited: saving the empty text would replace it.
+TEST(KwilScreen, FileTooLongToLoadIsLeftAsItWas) {
+  kwil_run k;
+  const std::string reply = std::string(150, 'a') + "\r\n";
+  write_text(k.work / "REPLY.MSG", reply);
+  write_text(k.work / "CONFIG.KWL", "Limit 100\r\n");
+  k.start("Enter \"typed\" Esc \"Y\"\n");  // the box's key, then what would edit and save
+  EXPECT_EQ(k.result.status, 1) << k.result.err;
+  EXPECT_EQ(read_text(k.work / "REPLY.MSG"), reply);
+  ASSERT_TRUE(k.screen);
+  EXPECT_EQ(screen_row(*k.screen, 5).rfind("        Thanks for Using", 0), 0u);
+}
+
 // The editing window between the title box and the help line, at the
 // screen's own size: 50 rows without a terminal stay 50.
 TEST(KwilScreen, EditingWindowFillsTheScreenAtEveryRowCount) {

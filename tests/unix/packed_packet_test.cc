@@ -26,7 +26,9 @@ std::vector<std::string> sample_files() { return test::list_dir(sample_dir); }
 // bulletins' dates come from their files, and an archive keeps the time.
 void copy_sample_into(const std::string& dir) {
   fs::create_directories(dir);
-  const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  // One time for the whole test process: the reference packet and the
+  // packed ones must not fall on two sides of a minute.
+  static const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
   for (const std::string& name : sample_files()) {
     fs::copy_file(sample_dir + "/" + name, dir + "/" + name);
     fs::last_write_time(dir + "/" + name, std::chrono::floor<std::chrono::minutes>(written));
@@ -141,6 +143,25 @@ TEST_F(PackedPacket, DamagedZipEndsWithCode2AndChangesNothing) {
     EXPECT_EQ(test::differences(before, test::snapshot(work.path())), "");
     EXPECT_FALSE(private_directory_left(work.path()));
   }
+}
+
+// The message limit stops a packed packet's run: the box names the packed
+// packet to convert again (its private directory is gone), and it is kept.
+TEST_F(PackedPacket, MessageLimitNamesThePackedPacket) {
+  test::scratch_dir work;
+  pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
+  const std::string archive_bytes = test::read_text(work / "BOARD.QWK");
+  test::run_options o;
+  o.cwd = work.path();
+  o.args = {"BOARD.QWK", "1", "0", "0", "0", "7", "3"};
+  o.unset_env = {"DOV_VIDEO"};
+  const test::run_result r = test::run(test::bin("qwk2kyr"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Number of messages exceeds 3."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("BOARD.QWK"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(".DOV-"), std::string::npos) << r.err;
+  EXPECT_EQ(test::read_text(work / "BOARD.QWK"), archive_bytes);
+  EXPECT_FALSE(private_directory_left(work.path()));
 }
 
 // The road a user takes: the menu, the picker (which lists the packed
