@@ -188,7 +188,14 @@ bool removable(const std::string& path) {
   struct stat st{};
   if (::lstat(found.c_str(), &st) != 0) return false;
   const std::string dir = directory_part(found);
-  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+  const char* d = dir.empty() ? "." : dir.c_str();
+  if (::access(d, W_OK | X_OK) != 0) return false;
+  // In a sticky directory (/tmp) only the owner of the file or of the
+  // directory may remove it.
+  struct stat dir_st{};
+  if (::stat(d, &dir_st) != 0) return false;
+  const uid_t me = ::geteuid();
+  return !(dir_st.st_mode & S_ISVTX) || me == 0 || st.st_uid == me || dir_st.st_uid == me;
 }
 
 bool rename(const std::string& from, const std::string& to) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "tests/support/e2e.h"
 
@@ -266,6 +268,39 @@ TEST(RemoveAndRename, CaseIgnoredAndTargetReplaced) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"Reply.Txt"}));
   EXPECT_EQ(read_text(dir / "Reply.Txt"), "new");
   EXPECT_FALSE(rename(dir / "missing", dir / "x"));
+}
+
+TEST(RemoveAndRename, RemovableOnlyWhereTheUserMayDelete) {
+  // Checked as another user (the test runs as root, who may delete
+  // anything): a sticky directory spares other users' files, a directory
+  // without write permission spares every file, the user's own directory
+  // none.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  scratch_dir dir;
+  const std::string sticky = dir / "sticky", closed = dir / "closed", own = dir / "own";
+  std::filesystem::create_directories(sticky);
+  std::filesystem::create_directories(closed);
+  std::filesystem::create_directories(own);
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(sticky.c_str(), 01777);
+  ::chmod(closed.c_str(), 0755);
+  make_file(sticky + "/ROOTS.KYR");
+  make_file(closed + "/ANY.KYR");
+  make_file(own + "/MINE.KYR");
+  constexpr uid_t nobody = 65534;
+  ASSERT_EQ(::chown(own.c_str(), nobody, nobody), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(99);
+    ::_exit((removable(sticky + "/ROOTS.KYR") ? 1 : 0) | (removable(closed + "/ANY.KYR") ? 2 : 0) |
+            (removable(own + "/MINE.KYR") ? 0 : 4));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(removable(sticky + "/ROOTS.KYR"));  // as root
 }
 
 TEST(ModificationTime, LocalTime) {
