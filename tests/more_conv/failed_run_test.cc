@@ -170,7 +170,9 @@ TEST(KilledRun, TheNextRunUndoesItAndFinishes) {
     SCOPED_TRACE(c.name);
     test::scratch_dir killed, whole;
     write_inputs(killed.path());
-    write_inputs(whole.path());
+    // The same bytes in both (a zip made twice may differ in its times).
+    for (const std::string& name : test::list_dir(killed.path()))
+      test::write_text(whole / name, test::read_text(killed / name));
     const test::dir_snapshot before = test::snapshot(killed.path());
     leave_killed_run(killed.path(), leftovers[i].journal, leftovers[i].extended, leftovers[i].replaced);
     ASSERT_NE(test::list_dir(killed.path()), test::list_dir(whole.path())) << "the killed run left its journal";
