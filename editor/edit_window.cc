@@ -572,8 +572,12 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
 }
 
 int save_on_end(library& lib, int result, text_buffer& text, const std::string& file_name) {
-  if (result != -1 && (result & edit_result::no_window) == 0 && (result & edit_result::changed))
-    save_text(lib, file_name, text.text());
+  if (result != -1 && (result & edit_result::no_window) == 0 && (result & edit_result::changed)) {
+    // A save that failed (a full disk, a directory that cannot be written)
+    // goes back to editing with the text as it is, so nothing typed is lost;
+    // "No" at the save question still leaves without saving.
+    if (save_text(lib, file_name, text.text()) != 0) return -1;
+  }
   return 0;
 }
 

@@ -88,8 +88,8 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
               const end_routine& on_end, const std::string& file_name);
 
 // The editor's end routine: writes the text under `file_name` when it was
-// changed and accepted. Always 0, so editing ends after one pass even
-// when the save failed.
+// changed and accepted. 0 ends editing; -1 when that save failed, so
+// editing resumes with the text (the error report has said why).
 int save_on_end(library& lib, int result, text_buffer& text, const std::string& file_name);
 
 // The status indicators (insert/typeover and mark) in the top border of

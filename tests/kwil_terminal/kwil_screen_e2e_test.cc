@@ -71,6 +71,37 @@ TEST(KwilScreen, FileTooLongToLoadIsLeftAsItWas) {
   EXPECT_EQ(screen_row(*k.screen, 5).rfind("        Thanks for Using", 0), 0u);
 }
 
+// A save that fails (here: a file-size limit that lets the video file be
+// written but not the 18,000-byte text) goes back to editing with the text
+// kept, instead of ending with the typing lost.
+TEST(KwilScreen, FailedSaveGoesBackToEditing) {
+  std::string reply;
+  for (int i = 0; i < 1000; ++i) reply += "Hello world line\r\n";
+  struct {
+    const char* keys;
+    int status;
+  } cases[] = {
+      // type, save, the error report's key: back in the editor, which then
+      // waits for a key the script does not have
+      {"\"typed \" Esc \"Y\" Enter\n", 124},
+      // and "No" at the next save question still leaves without saving
+      {"\"typed \" Esc \"Y\" Enter Esc \"N\"\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", reply);
+    write_text(k.work / "keys", c.keys);
+    run_options o;
+    o.cwd = k.work.path();
+    o.args = {"-c", "ulimit -f 12; trap '' XFSZ; exec \"$0\" REPLY.MSG", bin("kwil")};
+    o.env = {{"DOV_KEYS", k.work / "keys"}, {"DOV_VIDEO", k.work / "screen"}, {"DOV_ROWS", "25"}};
+    const run_result r = run("/bin/sh", o);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(read_text(k.work / "REPLY.MSG"), reply);
+  }
+}
+
 // The editing window between the title box and the help line, at the
 // screen's own size: 50 rows without a terminal stay 50.
 TEST(KwilScreen, EditingWindowFillsTheScreenAtEveryRowCount) {
