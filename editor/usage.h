@@ -27,8 +27,9 @@ Environment:
 
 Exit status: 0 done, saved or not; 1 no file argument, no memory for the
 text, or FILE exists but cannot be loaded (unreadable, or longer than the
-text limit: it is left as it was); 124 when a key script runs out. Ctrl-C, SIGTERM and SIGHUP end it
-with the closing report, the text not saved, by that signal.
+text limit: it is left as it was); 124 when a key script runs out.
+Ctrl-C, SIGTERM and SIGHUP end it with the closing report, the text not
+saved, by that signal.
 
 See kwil(1).
 )";

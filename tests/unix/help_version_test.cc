@@ -46,6 +46,10 @@ TEST(HelpAndVersion, AnswerOnStandardOutputAndTouchNothing) {
     for (const char* topic : {"Environment:", "DOV_ROWS", "Exit status:"})
       EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     EXPECT_EQ(help.err, "");
+    // Read on an 80-column terminal.
+    std::size_t line_start = 0;
+    for (std::size_t end; (end = help.out.find('\n', line_start)) != std::string::npos; line_start = end + 1)
+      EXPECT_LE(end - line_start, 79u) << help.out.substr(line_start, end - line_start);
 
     const test::run_result version = run_in(dir, p.name, {"--version"});
     EXPECT_EQ(version.status, 0);
