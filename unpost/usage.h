@@ -19,7 +19,9 @@ reply becomes a record added to Response.Kyr and a reply text N.MSG in
 the current directory, its lines joined again as they were before the
 packing (at the width Config.Kyr sets: 77, or 72 with DOV_Qwk72), so that
 kyr2rep packs them into the same bytes. Numbers go on after the highest
-one in use in Response.Kyr and among the reply texts, up to 99. NODE,
+one in use in Response.Kyr and among the reply texts, up to 99. As
+kyr2rep adds to a packet it finds in its bundle directory, move the old
+packet away before packing again, or its replies are sent twice. NODE,
 SORT, APPEND, READ and LIMIT are the menu's other arguments, ignored here;
 ATTRIBUTE is the screen colour to leave behind. With any other count of
 arguments it runs only when $$Active.Kyr lies in the current directory,
