@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/ending_signals.h"
+#include "platform/files.h"
 
 namespace dov::files {
 namespace {
@@ -91,6 +94,23 @@ std::string make_private_directory(const std::string& prefix) {
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) return {};
   return std::string(name.data());
+}
+
+void remove_stale_private_directories(const std::string& prefix) {
+  const std::string parent = directory_part(prefix);
+  const std::string base = prefix.substr(parent.size());
+  DIR* d = ::opendir(parent.empty() ? "." : parent.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() == base.size() + 6 && name.substr(0, base.size()) == base) stale.push_back(parent + std::string(name));
+  }
+  ::closedir(d);
+  for (const std::string& path : stale) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) remove_tree(path.c_str());
+  }
 }
 
 void remove_directory_at_exit(const std::string& dir) {

@@ -11,6 +11,13 @@ namespace dov::files {
 // Gives its path, or "" when it cannot be made.
 std::string make_private_directory(const std::string& prefix);
 
+// Removes the directories that make_private_directory(prefix) made and a
+// killed run left behind (SIGKILL gives no chance to remove them): every
+// directory of this user whose name is the prefix's last component and six
+// characters more. Call it only with the directory's lock held, so that no
+// other run still uses one of them. Links and files of such names stay.
+void remove_stale_private_directories(const std::string& prefix);
+
 // Removes `dir` with everything in it when the program ends: at exit()
 // (a return from main, fatal_error, a key script running out) and on
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT, before the handler that was there

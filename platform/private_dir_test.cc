@@ -95,5 +95,24 @@ TEST(PrivateDirectory, IsNewEachTimeAndOpenToTheOwnerOnly) {
   EXPECT_EQ(make_private_directory(parent / "missing/P-"), "");
 }
 
+// What a run killed by SIGKILL left goes before the next run makes its own;
+// other names, files and links of such names stay.
+TEST(PrivateDirectory, StaleOnesOfThePrefixGoAndNothingElse) {
+  test::scratch_dir parent;
+  const std::string outside = parent / "KEEP.TXT";
+  std::ofstream(outside) << "k";
+  const std::string stale = fill_private_directory(parent.path(), outside);
+  ASSERT_FALSE(stale.empty());
+  fs::create_directory(parent / ".DOV-T-seven77");  // one character more
+  fs::create_directory(parent / ".DOV-Q-abcdef");   // another prefix
+  std::ofstream(parent / ".DOV-T-file01") << "f";
+  fs::create_symlink(parent / ".DOV-Q-abcdef", parent / ".DOV-T-link01");
+  remove_stale_private_directories(parent / ".DOV-T-");
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(test::read_text(outside), "k");
+  for (const char* kept : {".DOV-T-seven77", ".DOV-Q-abcdef", ".DOV-T-file01", ".DOV-T-link01"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(parent / kept))) << kept;
+}
+
 }  // namespace
 }  // namespace dov::files

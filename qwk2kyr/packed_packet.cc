@@ -65,6 +65,8 @@ void unpack_packed_source(run_settings& s) {
   const packing kind = packing_of_file(archive);
   if (kind == packing::none) return;
 
+  // The run holds the directory's lock: what a killed run left can go.
+  files::remove_stale_private_directories(private_prefix);
   const std::string dir = files::make_private_directory(private_prefix);
   if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
   files::remove_directory_at_exit(absolute(dir));

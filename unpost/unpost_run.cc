@@ -65,6 +65,8 @@ std::string board_of(const std::string& packet) {
 // Unpacks one packet into a fresh private directory and gives its message
 // file's bytes.
 std::string unpacked_message_file(const run_settings& s, const std::string& packet) {
+  // The run holds the directory's lock: what a killed run left can go.
+  files::remove_stale_private_directories(private_prefix);
   const std::string dir = files::make_private_directory(private_prefix);
   if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
   files::remove_directory_at_exit(dir);
