@@ -44,7 +44,7 @@ converter_args read_converter_args(int argc, const char* const* argv, converter_
     a.screen_attribute =
         kind == converter_kind::kyr2rep ? kyr2rep_reader_attribute : qwk2kyr_reader_attribute;
   } else {
-    fatal_error(21, a.program_path);
+    fatal_error(error::wrong_argument_count, a.program_path);
   }
 
   run_state& r = run();

@@ -11,9 +11,6 @@
 namespace dov {
 namespace {
 
-constexpr int unspecified_code = 26;
-constexpr int limit_code = 22;  // its message is a format; it ends with status 0
-
 const char* const messages[error_code_count] = {
     "Normal ending",
     "I cannot open file ...",
@@ -55,7 +52,7 @@ constexpr std::uint8_t box_attr = 0x4F;
 constexpr std::uint8_t heading_attr = 0x4E;
 constexpr unsigned reader_wait_ticks = 54;
 
-int normal_code(int code) { return code < 0 || code >= error_code_count ? unspecified_code : code; }
+int normal_code(int code) { return code < 0 || code >= error_code_count ? error::unspecified : code; }
 
 // A line longer than the interior is not shown at all.
 std::string fitted(std::string text) { return text.size() > box_interior ? std::string() : text; }
@@ -76,20 +73,21 @@ error_box_texts error_box_lines(int code, std::string_view detail, std::uint16_t
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "Sorry, it seems like something went wrong [%d]:", code);
   t.first = fitted(buffer);
-  if (code == limit_code) {
-    std::snprintf(buffer, sizeof buffer, messages[limit_code], static_cast<unsigned>(message_limit));
+  // The message of the limit is a format with one %u.
+  if (code == error::message_limit) {
+    std::snprintf(buffer, sizeof buffer, messages[error::message_limit], static_cast<unsigned>(message_limit));
     t.second = fitted(buffer);
   } else {
     t.second = fitted(messages[code]);
   }
   switch (code) {
-    case 4:
-    case 5:
+    case error::no_memory:
+    case error::name_too_long:
       break;  // the detail is ignored
-    case 6:
+    case error::no_directory:
       t.third = fitted(directory_hint);  // 60 characters: never shown
       break;
-    case unspecified_code:
+    case error::unspecified:
       t.third = fitted(unspecified_hint);
       break;
     default:
@@ -127,7 +125,7 @@ void fatal_error(int code, std::string_view detail) {
     std::fprintf(stderr, "%s\n%s\n%s\n", t.first.c_str(), t.second.c_str(), t.third.c_str());
 
   screen::finish();
-  std::exit(code == limit_code ? 0 : code);
+  std::exit(code == error::message_limit ? 0 : code);  // the limit ends the run normally
 }
 
 }  // namespace dov

@@ -16,12 +16,17 @@ enum code : int {
   cannot_read = 2,           // "I cannot read file ..."
   cannot_write = 3,          // "I cannot write to file ..."
   no_memory = 4,             // "I cannot allocate sufficient memory."
+  name_too_long = 5,         // "I cannot cope with filenames larger than 80 chars."
+  no_directory = 6,          // "Directory not specified or does not exist."
+  no_name_line = 14,         // "Cannot find proper 'Name' line in file ..."
+  no_node_line = 19,         // "'Node' line not found or improper format in file ..."
   cannot_execute = 20,       // "Cannot find, open, or execute ..."
   wrong_argument_count = 21, // "Incorrect number of arguments at program start."
   message_limit = 22,        // "Number of messages exceeds %u.  Restart at file ..."
   not_allowed_to_write = 23, // "Not allowed to write to existing file ..." (another run holds the directory)
   not_a_reply_packet = 24,   // "File is not a KYR reply packet ..."
   no_disk_space = 25,        // "Insufficient free diskspace to convert file ..."
+  unspecified = 26,          // "Not specified error."
 };
 }  // namespace error
 

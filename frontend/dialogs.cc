@@ -48,7 +48,7 @@ constexpr std::uint8_t recoloured_attr = 0x0F;
 
 // A list that failed for any reason but Esc ends the program.
 int checked(int pick) {
-  if (pick == list_failed) fatal_error(4, "");
+  if (pick == list_failed) fatal_error(error::no_memory, "");
   return pick;
 }
 
@@ -85,12 +85,12 @@ bool choose_source(settings& s, const conversion& c, int rows) {
   std::string chosen;
   switch (pick_source_file(picker_start(s.source), c.picker_mask, rows, chosen)) {
     case picker_result::cancelled: return false;
-    case picker_result::failed: fatal_error(4, "");
-    case picker_result::no_start_directory: fatal_error(6, "");
+    case picker_result::failed: fatal_error(error::no_memory, "");
+    case picker_result::no_start_directory: fatal_error(error::no_directory, "");
     case picker_result::chosen: break;
   }
   std::string source = c.keeps_directory ? directory_of(chosen) : chosen;
-  if (source.size() > max_source_length) fatal_error(5, "");
+  if (source.size() > max_source_length) fatal_error(error::name_too_long, "");
   s.source = std::move(source);
   return true;
 }
@@ -109,7 +109,7 @@ int run_dialogs(settings& s, int rows) {
 
   const question_box box{progress::box_top(rows)};
   if (!win::open(box.top, box_left, progress::box_bottom(rows), box_right, win::border_style::double_top, box_border_attr, box_attr))
-    fatal_error(4, "");
+    fatal_error(error::no_memory, "");
 
   if (c.asks_node) {
     show_prompt(prompt_node);

@@ -19,7 +19,7 @@ constexpr int no_error_number = 255;
 launch_plan plan_launch(const settings& s, const std::string& own_path, const std::string& current_dir) {
   launch_plan plan;
   if (s.conversion < 0 || s.conversion >= conversion_count) {
-    plan.error_code = 26;
+    plan.error_code = error::unspecified;
     return plan;
   }
   const char node = shown_node(s.node);
@@ -56,7 +56,7 @@ std::string find_converter(const std::string& file) {
 }
 
 [[noreturn]] void converter_failed(const std::string& file, int error) {
-  fatal_error(20, file + " (" + std::to_string(error == 0 ? no_error_number : error) + ")");
+  fatal_error(error::cannot_execute, file + " (" + std::to_string(error == 0 ? no_error_number : error) + ")");
 }
 
 }  // namespace

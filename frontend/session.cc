@@ -23,14 +23,14 @@ void start_screen(settings& s) {
 }
 
 void apply_switches(settings& s, const std::vector<std::string>& args) {
-  if (read_switches(args, s) == switch_result::source_too_long) fatal_error(5, "");
+  if (read_switches(args, s) == switch_result::source_too_long) fatal_error(error::name_too_long, "");
   run().message_limit = s.message_limit;
 }
 
 void paint_screen(int rows) {
-  if (!paint_backdrop(rows)) fatal_error(4, "");
+  if (!paint_backdrop(rows)) fatal_error(error::no_memory, "");
   show_status_template();
-  if (!open_logo(rows)) fatal_error(4, "");
+  if (!open_logo(rows)) fatal_error(error::no_memory, "");
 }
 
 void quit(const settings& s) {

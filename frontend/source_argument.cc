@@ -1,5 +1,7 @@
 #include "frontend/source_argument.h"
 
+#include "common/fatal_error.h"
+
 namespace dov::frontend {
 namespace {
 
@@ -42,7 +44,7 @@ source_argument make_source_argument(int conversion, const std::string& source, 
     case 10: result.text = or_default(source, "*"); break;
     case 11:
       if (source.empty()) {
-        result.error_code = 1;
+        result.error_code = error::cannot_open;
         result.detail = "(no source specified)";
       }
       result.text = source;
@@ -51,7 +53,7 @@ source_argument make_source_argument(int conversion, const std::string& source, 
   }
   if (mask != nullptr) {
     if (!directory_with_separator(source, current_dir, result.text)) {
-      result.error_code = 5;
+      result.error_code = error::name_too_long;
       return result;
     }
     result.text += mask;

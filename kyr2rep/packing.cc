@@ -17,10 +17,6 @@ namespace dov::kyr2rep {
 
 namespace {
 
-constexpr int error_cannot_read = 2;
-constexpr int error_cannot_write = 3;
-constexpr int error_child_failed = 20;
-constexpr int error_not_reply_packet = 24;
 constexpr const char* interpreter_output_name = "No.Msg";
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
@@ -47,7 +43,7 @@ void check_archivers(const run_settings& s) {
   if (missing) {
     process::child_result not_found;
     not_found.dos_error = process::dos_file_not_found;
-    fatal_error(error_child_failed, child_failure_text(*missing, not_found));
+    fatal_error(error::cannot_execute, child_failure_text(*missing, not_found));
   }
 }
 
@@ -68,24 +64,24 @@ bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
       // half-unpacked file (the archiver failing, Ctrl-C, a kill) is
       // removed, never taken by the next run for a leftover.
       const std::string made = files::creation_path(message, files::name_case::package, false);
-      if (!existed && !message_file.will_be_made(made)) fatal_error(error_cannot_write, message_file.journal());
+      if (!existed && !message_file.will_be_made(made)) fatal_error(error::cannot_write, message_file.journal());
       run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
                    name_on_disk(message), s.screen_attribute);
       // The archiver names the file as the packet stores it.
       const std::string found = files::resolve(message);
       if (!existed && found != made && files::exists(found) && !message_file.will_be_made(found))
-        fatal_error(error_cannot_write, message_file.journal());
+        fatal_error(error::cannot_write, message_file.journal());
       // A packet that gives no message file is treated as new (block 0 is
       // written); one that gives a damaged one stops the run before any
       // reply goes after the damage, and the file the unpacking made goes.
       if (files::file_size(message) > 0 && !reply_message_file::file_sound(message, s.board.board_id)) {
         if (!existed) files::remove(files::resolve(message));
-        fatal_error(error_not_reply_packet, name_on_disk(packet_path(s)));
+        fatal_error(error::not_a_reply_packet, name_on_disk(packet_path(s)));
       }
     }
   }
   if (leftover && !reply_message_file::file_sound(message, s.board.board_id)) {
-    fatal_error(error_not_reply_packet, name_on_disk(message));
+    fatal_error(error::not_a_reply_packet, name_on_disk(message));
   }
   return reopened;
 }
@@ -102,16 +98,16 @@ void delete_reply_files(const run_settings& s, files::unit_of_work& message_file
   // holds the replies or Response.Kyr still lists them. One that could not
   // be deleted is found out first, while a failure still changes nothing.
   const std::string response = files::resolve(s.mail_directory + response_file_name);
-  if (!files::removable(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
+  if (!files::removable(response)) fatal_error(error::cannot_execute, s.mail_directory + response_file_name);
   message_file.delete_when_committed(response);
   commit_or_stop(message_file);
-  if (files::exists(response)) fatal_error(error_child_failed, s.mail_directory + response_file_name);
+  if (files::exists(response)) fatal_error(error::cannot_execute, s.mail_directory + response_file_name);
   // Told as the DOS command line would read; carried out with its parts
   // as values, so a mail directory of any length or with blanks works.
   const int status = process::delete_matching(s.mail_directory, reply_text_wildcard,
                                               s.mail_directory + interpreter_output_name,
                                               files_to_spare(s, packed_texts));
-  if (status != 0) fatal_error(error_child_failed, delete_command_line(s));
+  if (status != 0) fatal_error(error::cannot_execute, delete_command_line(s));
 }
 
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
@@ -125,7 +121,7 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
   if (existed) {
     const file_read old = read_file_bytes(packet);
-    if (old.status != read_status::ok) fatal_error(error_cannot_read, packet);
+    if (old.status != read_status::ok) fatal_error(error::cannot_read, packet);
     staged.write(old.bytes);
   }
   if (!staged.finish()) stop_writing(staged);
@@ -135,7 +131,7 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
                name_on_disk(message_file_name(s)), s.screen_attribute);
   // The reader's files are deleted only once the packet is on the disk.
   // Until the unit is committed a failure undoes the message file.
-  if (!files::sync_file(staged.written_path())) fatal_error(error_cannot_write, packet);
+  if (!files::sync_file(staged.written_path())) fatal_error(error::cannot_write, packet);
 }
 
 }  // namespace dov::kyr2rep

@@ -8,8 +8,6 @@
 namespace dov::kyr2rep {
 
 namespace {
-constexpr int error_cannot_open = 1;
-constexpr int error_cannot_read = 2;
 constexpr std::size_t origin_read_limit = 1 << 16;
 }  // namespace
 
@@ -30,9 +28,9 @@ std::vector<reply_record> read_reply_headers(const run_settings& s) {
   const std::size_t records = length > 0 ? static_cast<std::size_t>(length) / reply_record_size : 0;
   const std::size_t wanted = records * reply_record_size;
   const file_read file = read_file_bytes(path, wanted);
-  if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
+  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
   if (wanted == 0 || file.status == read_status::cannot_read || file.bytes.size() < wanted) {
-    fatal_error(error_cannot_read, path);
+    fatal_error(error::cannot_read, path);
   }
   return parse_responses(file.bytes);
 }

@@ -10,12 +10,6 @@
 
 namespace dov::kyr2rep {
 
-namespace {
-
-constexpr int child_failure_code = 20;
-
-}  // namespace
-
 std::string child_failure_text(std::string_view program, const process::child_result& result) {
   const int n = static_cast<int>(program.size());
   const char* p = program.data();
@@ -51,7 +45,7 @@ void run_archiver(const std::string& program, const std::string& switches, const
   const std::string tail = " " + switches + " " + packet + " " + message_file;
   const process::child_result result = process::run_child(program, tail);
   const std::string failure = child_failure_text(program, result);
-  if (!failure.empty()) fatal_error(child_failure_code, failure);
+  if (!failure.empty()) fatal_error(error::cannot_execute, failure);
   win::close();
 }
 

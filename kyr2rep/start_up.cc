@@ -14,11 +14,6 @@
 namespace dov::kyr2rep {
 
 namespace {
-constexpr int error_cannot_open = 1;
-constexpr int error_cannot_read = 2;
-constexpr int error_cannot_write = 3;
-constexpr int error_not_a_qwk_mailbag = 19;
-constexpr int error_no_disk_space = 25;
 constexpr std::size_t mailbag_header_read_limit = 1 << 20;
 }  // namespace
 
@@ -40,7 +35,7 @@ run_settings start_up(int argc, const char* const* argv) {
 void lock_directories(const run_settings& s) {
   lock_directory("");
   if (!s.mail_directory.empty() && !files::same_entry(s.mail_directory, "")) lock_directory(s.mail_directory);
-  if (!files::unit_of_work::recover(journal_name)) fatal_error(error_cannot_write, journal_name);
+  if (!files::unit_of_work::recover(journal_name)) fatal_error(error::cannot_write, journal_name);
 }
 
 bool enough_space(std::int64_t total_bytes, std::int64_t free_bytes) {
@@ -52,22 +47,22 @@ void check_disk_space(const run_settings& s) {
   show_status("Checking remaining/needed disk space...");
   const std::string pattern = reply_text_pattern(s);
   const std::vector<std::string> texts = files::find_files(pattern);
-  if (texts.empty()) fatal_error(error_cannot_open, pattern);
+  if (texts.empty()) fatal_error(error::cannot_open, pattern);
   std::int64_t total = 0;
   for (const std::string& text : texts) {
     const std::int64_t size = files::file_size(text);
     if (size > 0) total += size;
   }
-  if (!enough_space(total, files::free_space())) fatal_error(error_no_disk_space, s.mail_directory);
+  if (!enough_space(total, files::free_space())) fatal_error(error::no_disk_space, s.mail_directory);
 }
 
 void read_user_file(run_settings& s) {
   show_status("Reading KYR User file...               ");
   const std::string path = user_file_path(s);
   const file_read file = read_file_bytes(path, user_record_size);
-  if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
+  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
   const auto user = file.status == read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
-  if (!user) fatal_error(error_cannot_read, path);
+  if (!user) fatal_error(error::cannot_read, path);
   s.user = *user;
   show_user(s.user.name);
 }
@@ -77,10 +72,10 @@ void read_mailbag_header(run_settings& s) {
   const std::string path = mailbag_file_path(s);
   // The header is in the first lines; the rest of the mailbag is not read.
   const file_read file = read_file_bytes(path, mailbag_header_read_limit);
-  if (file.status == read_status::cannot_open) fatal_error(error_cannot_open, path);
+  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
   const auto board = parse_mailbag_header(file.bytes);
   win::put_text(box_row_board, box_label_column, "Send reply-bag to  :", label_attr);
-  if (!board) fatal_error(error_not_a_qwk_mailbag, path);
+  if (!board) fatal_error(error::no_node_line, path);
   s.board = *board;
   show_board(s);
 }

@@ -14,10 +14,6 @@
 namespace dov::qwk {
 namespace {
 
-constexpr int cannot_read_code = 2;
-constexpr int cannot_write_code = 3;
-constexpr int cannot_execute_code = 20;
-
 constexpr std::size_t head_size = 4;
 constexpr std::uint8_t arj_first = 0x60;
 constexpr std::uint8_t arj_second = 0xEA;
@@ -72,7 +68,7 @@ void unpack_packed_source(run_settings& s) {
   // The run holds the directory's lock: what a killed run left can go.
   files::remove_stale_private_directories(private_prefix);
   const std::string dir = files::make_private_directory(private_prefix);
-  if (dir.empty()) fatal_error(cannot_write_code, private_prefix);
+  if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
   files::remove_directory_at_exit(absolute(dir));
 
   unpacker u = unpacker_for(kind);
@@ -83,8 +79,8 @@ void unpack_packed_source(run_settings& s) {
   if (kind == packing::arj && name.find('.', base) == std::string::npos) name.push_back('.');
   u.words.push_back(name);
   const process::child_result r = process::run_quiet_child(dir, u.program, u.words);
-  if (!r.started) fatal_error(cannot_execute_code, std::string(u.program) + " (" + std::to_string(r.dos_error) + ")");
-  if (r.completion != 0) fatal_error(cannot_read_code, s.source_path);
+  if (!r.started) fatal_error(error::cannot_execute, std::string(u.program) + " (" + std::to_string(r.dos_error) + ")");
+  if (r.completion != 0) fatal_error(error::cannot_read, s.source_path);
 
   s.packed_source = s.source_path;
   s.packet_dir = dir + "/";

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/decimal.h"
+#include "common/fatal_error.h"
 #include "platform/files.h"
 
 namespace dov::qwk {
@@ -79,7 +80,7 @@ class control_parser {
     if (!next(line)) return result_;  // when the packet was made: not used
     done();
 
-    if (!next(line, 14)) return result_;
+    if (!next(line, error::no_name_line)) return result_;
     d.user_shown = first(line, user_name_length);
     d.user_shown.resize(user_name_length, ' ');
     d.user_name = upper_ascii(d.user_shown);
@@ -117,10 +118,10 @@ class control_parser {
  private:
   // The next line with its line end removed; false (and the error set)
   // when the end of the file was met while reading it.
-  bool next(std::string& line, int error = 2) {
+  bool next(std::string& line, int code = error::cannot_read) {
     const text_piece piece = reader_.next();
     if (piece.at_end) {
-      result_.error = error;
+      result_.error = code;
       return false;
     }
     line = c_text(without_line_end(piece.text));
@@ -198,7 +199,6 @@ void messages_file::close() {
 
 }  // namespace dov::qwk
 
-#include "common/fatal_error.h"
 #include "platform/ascii_case.h"
 #include "qwk2kyr/progress_screen.h"
 #include "qwk2kyr/run_settings.h"
