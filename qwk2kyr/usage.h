@@ -26,8 +26,9 @@ Files:
              in the current directory, else Config.Kyr beside the program
   writes     USERn.KYR, AREASn.KYR, ACCESSn.KYR, BAG_ID.KYR, BATnMAIL.KYR,
              MAILnIDX.KYR, SUMMARYn.KYR (n is the node) and the echo log
-  deletes    the used packet files, once the mailbag is whole; a failed run
-             leaves the packet and the mailbag as they were
+  deletes    the used packet files, once the mailbag is whole (none when
+             the message limit stops the run); a failed run leaves the
+             packet and the mailbag as they were
 
 Environment:
   DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)
