@@ -194,6 +194,12 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
     return -1;
   }
   if (!close_reported(lib, f, temp, severity_failure)) return -1;
+  // The new text is on the disk before it takes the old one's place, so a
+  // crash right after the rename cannot leave an empty file there.
+  if (!files::sync_file(temp)) {
+    lib.error_report(msg::cannot_close, dos_error(errno), severity_failure, {temp});
+    return -1;
+  }
   // The temporary file takes the place of the target (found without regard
   // to letter case) in one step: there is always either the old or the new
   // text on disk.
