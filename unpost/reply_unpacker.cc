@@ -1,10 +1,10 @@
 #include "unpost/reply_unpacker.h"
 
 #include "common/decimal.h"
-#include "common/qwk_block.h"
-#include "common/reply_message_file.h"
-#include "kyr2rep/reply_writer.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
+#include "formats/qwk_block.h"
+#include "formats/reply_message_file.h"
+#include "formats/reply_writer.h"
 
 namespace dov::unpost {
 namespace {
