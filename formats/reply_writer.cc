@@ -1,3 +1,4 @@
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_text.h"
 
-namespace dov::kyr2rep {
+namespace dov::reply {
 
 namespace {
 
@@ -98,8 +99,8 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
 }
 
 std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap_width) {
-  const std::string text = dos_text(raw);
-  piece_reader pieces(text);
+  const std::string text = dos::dos_text(raw);
+  dos::piece_reader pieces(text);
   const std::size_t width = wrap_width;
   std::vector<qwk_block::bytes> blocks;
   std::string pending;
@@ -175,4 +176,4 @@ std::string reply_blocks(const reply_record& record, std::string_view sender, st
   return out;
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::reply

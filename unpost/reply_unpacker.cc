@@ -12,7 +12,7 @@ constexpr char line_end = static_cast<char>(qwk_block::line_end);
 constexpr std::string_view tear_line_start = "---";
 constexpr std::string_view origin_line_start = " * Origin: ";
 constexpr std::string_view kyr_origin_start = " \xFE K Y R \xFE ";
-constexpr std::uint16_t private_flag = kyr2rep::reply_flag_private;
+constexpr std::uint16_t private_flag = reply::reply_flag_private;
 
 std::string_view field(std::string_view header, std::size_t at, std::size_t length) {
   return header.substr(at, length);
@@ -56,9 +56,9 @@ bool ends_with_closing_lines(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
-kyr2rep::reply_record record_of_header(std::string_view header) {
+reply::reply_record record_of_header(std::string_view header) {
   namespace b = qwk_block;
-  kyr2rep::reply_record r;
+  reply::reply_record r;
   r.reference = read_decimal(field(header, b::reference, b::reference_length));
   r.conference = read_decimal(field(header, b::number, b::number_length));
   const char status = header[b::status];
@@ -68,7 +68,7 @@ kyr2rep::reply_record record_of_header(std::string_view header) {
   // The header's date is "MM-DD-YY".
   const std::string_view date = field(header, b::date, b::date_length);
   copy_into(r.day, date.substr(3, 2));
-  copy_into(r.month, qwk::month_name(read_decimal(date.substr(0, 2))));
+  copy_into(r.month, mailbag::month_name(read_decimal(date.substr(0, 2))));
   copy_into(r.year, date.substr(6, 2));
   copy_into(r.time, field(header, b::time, b::time_length));
   return r;

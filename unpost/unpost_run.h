@@ -21,7 +21,7 @@ struct run_settings {
   std::uint8_t screen_attribute = 0x07;
   std::string program_directory;  // "" or ends with '/'
   std::string packets;            // the pattern of the packets: ".REP" added to a name without extension
-  kyr2rep::kyr_config config;
+  config::kyr_config config;
 };
 
 // The packets' pattern for a source: a last component without an extension

@@ -19,7 +19,7 @@
 namespace dov {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 constexpr const char* reader = "/usr/bin/mm";
