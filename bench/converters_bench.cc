@@ -23,7 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "common/little_endian.h"
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 
 namespace {
 
