@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,50 @@ TEST(KwilImport, PromptRefusesAMissingFile) {
   const kwil_outcome o = k.run("", "Alt-F4 \"NOSUCH.TXT\" Enter");
   ASSERT_EQ(o.result.status, script_ran_out) << o.result.err;
   EXPECT_TRUE(o.shows("No file of that name")) << o.screen_text();
+}
+
+}  // namespace
+}  // namespace dov
+
+namespace dov {
+namespace {
+
+// Two Kwil runs saving in one directory at the same moment, beside
+// another program's file of the name every save once used: each reply
+// ends with its own text, the other file is untouched, nothing is left.
+TEST(KwilSave, TwoSavesAtOnceKeepTheirOwnText) {
+  test::scratch_dir dir;
+  test::write_text(dir / "$T$E$M$P.KYR", "not ours\r\n");
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::thread> runs;
+    std::vector<test::run_result> results(2);
+    for (int w = 0; w < 2; ++w) {
+      const std::string id = std::to_string(w);
+      test::write_text(dir / ("keys" + id + ".txt"), "\"reply " + id + " round " + std::to_string(round) +
+                                                         "\" Esc \"Y\"");
+      runs.emplace_back([&, w, id] {
+        test::run_options o;
+        o.cwd = dir.path();
+        o.args = {id + ".MSG"};
+        o.env = {{"DOV_KEYS", dir / ("keys" + id + ".txt")}, {"DOV_VIDEO", dir / ("screen" + id + ".vid")},
+                 {"DOV_ROWS", "25"}, {"PATH", "/usr/bin:/bin"}};
+        results[static_cast<std::size_t>(w)] = test::run(test::bin("kwil"), o);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    for (int w = 0; w < 2; ++w) {
+      const std::string id = std::to_string(w);
+      EXPECT_EQ(results[static_cast<std::size_t>(w)].status, 0) << results[static_cast<std::size_t>(w)].err;
+      EXPECT_EQ(test::read_text(dir / (id + ".MSG")), "reply " + id + " round " + std::to_string(round))
+          << "round " << round;
+    }
+    test::write_text(dir / "0.MSG", "");  // the next round types into empty replies
+    test::write_text(dir / "1.MSG", "");
+  }
+  EXPECT_EQ(test::read_text(dir / "$T$E$M$P.KYR"), "not ours\r\n");
+  EXPECT_EQ(test::list_dir(dir.path()),
+            (std::vector<std::string>{"$T$E$M$P.KYR", "0.MSG", "1.MSG", "keys0.txt", "keys1.txt",
+                                      "screen0.vid", "screen1.vid"}));
 }
 
 }  // namespace
