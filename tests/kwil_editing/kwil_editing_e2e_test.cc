@@ -54,7 +54,8 @@ struct kwil_run {
     o.env = {{"DOV_KEYS", dir / "keys.txt"},
              {"DOV_VIDEO", dir / "screen.vid"},
              {"DOV_ROWS", std::to_string(rows)},
-             {"PATH", "/usr/bin:/bin"}};
+             {"PATH", "/usr/bin:/bin"},
+             {"COMSPEC", "/bin/sh"}};
     kwil_outcome out;
     out.result = test::run(test::bin("kwil"), o);
     if (const auto bytes = test::read_bytes(dir / "screen.vid")) out.screen = decode_video(*bytes);
@@ -281,6 +282,40 @@ TEST(KwilImport, PromptRefusesAMissingFile) {
 
 namespace dov {
 namespace {
+
+// The reply is deleted while it is edited (as the packer deletes what it
+// has packed; here through Alt-F3): the save question says so, Y writes
+// the text under its name again, N leaves without it.
+TEST(KwilSave, RemovedFileIsOfferedAtTheSaveQuestion) {
+  const std::string remove = "\"x\" Alt-F3 \"rm REPLY.TXT\" Enter \"!\" Esc";
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove);
+    EXPECT_EQ(o.result.status, script_ran_out) << o.result.err;
+    EXPECT_TRUE(o.shows("The file was removed while you edited. Keep the text under its name?"))
+        << o.screen_text();
+    EXPECT_FALSE(o.saved);
+  }
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove + " \"Y\"");
+    EXPECT_EQ(o.result.status, 0) << o.result.err;
+    EXPECT_EQ(o.saved, "xHello\r\n");
+  }
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove + " \"N\"");
+    EXPECT_EQ(o.result.status, 0) << o.result.err;
+    EXPECT_FALSE(o.saved);
+  }
+  {
+    // A file that was not there at the start is a new text: the usual question.
+    kwil_run k;
+    const kwil_outcome o = k.run(std::nullopt, "\"x\" Esc");
+    EXPECT_EQ(o.result.status, script_ran_out) << o.result.err;
+    EXPECT_TRUE(o.shows("Save the changed text?")) << o.screen_text();
+  }
+}
 
 // Two Kwil runs saving in one directory at the same moment, beside
 // another program's file of the name every save once used: each reply
