@@ -28,6 +28,7 @@ constexpr const char* unknown_month = "???";
 //   8 4 byte offset of the entry's first line in the mailbag (signed)
 namespace index_record_layout {
 constexpr std::size_t size = 12;
+constexpr std::size_t area_offset = 2;
 constexpr std::size_t flags_offset = 4;
 constexpr std::uint16_t to_user = 0x0001;
 constexpr std::uint16_t already_read = 0x4000;
@@ -65,9 +66,12 @@ std::array<std::string, 4> file_header_lines(std::string_view board_id, std::str
 // The banner line of the file header (79 characters).
 std::string banner_line();
 
-// The area a message goes to: the low byte of its conference number when
-// that area has a name and is not above the highest area, else 0.
-unsigned message_area(std::uint8_t conference, const control_data& control);
+// The area a message goes to. With a conference table: the area the table
+// gives its conference (bytes 123-124; a blank byte 124 counts as 0 when
+// that alone finds it), else 0. Without: the low byte of its conference
+// number when that area has a name and is not above the highest area,
+// else 0.
+unsigned message_area(std::uint16_t conference, const control_data& control);
 // The addressee field, as a 25-character text, equals the user name when
 // letters are compared without regard to case.
 bool addressed_to_user(std::string_view to, std::string_view user_name);
