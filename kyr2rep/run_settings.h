@@ -6,7 +6,7 @@
 
 #include "common/version.h"
 #include "formats/conference_map.h"
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 #include "kyr2rep/mailbag_reader.h"
 
 namespace dov::kyr2rep {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/conference_map.h"
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 #include "unpost/reply_unpacker.h"
 
 namespace dov::unpost {
