@@ -121,8 +121,8 @@ std::string node_name(const char* pattern, char node) {
   return out;
 }
 
-std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r) {
-  std::array<std::uint8_t, index_record_layout::size> b{};
+index_bytes encode_index(const index_record& r) {
+  index_bytes b{};
   namespace layout = index_record_layout;
   little_endian::put16(b, layout::number_offset, r.number);
   little_endian::put16(b, layout::area_offset, r.area);
@@ -132,9 +132,11 @@ std::array<std::uint8_t, index_record_layout::size> encode_index(const index_rec
   return b;
 }
 
-std::optional<index_record> decode_index(std::string_view bytes) {
+namespace {
+
+template <class Bytes>
+index_record decode_index_at(const Bytes& bytes) {
   namespace layout = index_record_layout;
-  if (bytes.size() < layout::size) return std::nullopt;
   index_record r;
   r.number = little_endian::get16(bytes, layout::number_offset);
   r.area = little_endian::get16(bytes, layout::area_offset);
@@ -142,6 +144,15 @@ std::optional<index_record> decode_index(std::string_view bytes) {
   r.reference = little_endian::get16(bytes, layout::reference_offset);
   r.offset = static_cast<std::int32_t>(little_endian::get32(bytes, layout::entry_offset));
   return r;
+}
+
+}  // namespace
+
+index_record decode_index(const index_bytes& b) { return decode_index_at(b); }
+
+std::optional<index_record> decode_index(std::string_view bytes) {
+  if (bytes.size() < index_record_layout::size) return std::nullopt;
+  return decode_index_at(bytes);
 }
 
 std::optional<std::vector<index_record>> decode_index_file(std::string_view bytes) {

@@ -94,7 +94,9 @@ struct index_record {
 
   bool operator==(const index_record&) const = default;
 };
-std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r);
+using index_bytes = std::array<std::uint8_t, index_record_layout::size>;
+index_bytes encode_index(const index_record& r);
+index_record decode_index(const index_bytes& b);
 // The record in the first 12 bytes of `bytes`; nullopt when there are fewer.
 std::optional<index_record> decode_index(std::string_view bytes);
 // Every record of an index file's bytes, in file order; nullopt when the

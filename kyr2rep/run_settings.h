@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/version.h"
+#include "formats/conference_map.h"
 #include "formats/kyr_config.h"
 #include "formats/mailbag_format.h"
 #include "formats/user_record.h"
@@ -20,6 +21,8 @@ struct run_settings {
   user_fields user;
   mailbag::board_header board;
   config::kyr_config config;
+  // The mailbag's conference table: the board conference of each area.
+  formats::conference_map conferences;
 };
 
 // The reply texts "%u.Msg" as DOS finds them: names of one or two characters.
