@@ -108,4 +108,10 @@ bool same_entry(const std::string& a, const std::string& b);
 // caller deletes what it was made from. False when either step fails.
 bool sync_file(const std::string& path);
 
+// Writes `bytes` into a new file `path` (exactly that name, mode 0600):
+// never over anything there, a link or a device included (EEXIST), and
+// flushed to the disk before it counts. 0, or the errno of the step that
+// failed; a file begun and not finished is removed.
+int write_new_file(const std::string& path, std::string_view bytes);
+
 }  // namespace dov::files
