@@ -33,9 +33,9 @@ class editing_window {
  public:
   // `save` writes the text buffer's text under the file name (Ctrl-S):
   // true when it did.
-  editing_window(library& lib, const settings& set, int handle, text_buffer& text,
-                 std::function<bool()> save)
-      : lib_(lib), set_(set), handle_(handle), text_(text), save_(std::move(save)) {
+  editing_window(library& lib, const settings& set, const editing_context& ctx, int handle,
+                 text_buffer& text, std::function<bool()> save)
+      : lib_(lib), set_(set), ctx_(ctx), handle_(handle), text_(text), save_(std::move(save)) {
     s_.listener = &log_;
   }
   editing_window(const editing_window&) = delete;
@@ -357,8 +357,11 @@ class editing_window {
             lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
-    lib_.push_help(help::save_question);
-    const int answer = lib_.question(message{msg::save_question, {}, {}});
+    // The file loaded may have gone meanwhile (packed and sent by the
+    // packer): saving then makes a new reply of that name, which is said.
+    const bool gone = ctx_.loaded_file_gone && ctx_.loaded_file_gone();
+    lib_.push_help(gone ? help::save_removed_question : help::save_question);
+    const int answer = lib_.question(message{gone ? msg::save_removed_question : msg::save_question, {}, {}});
     lib_.pop_help();
     if (quote_window > 0) lib_.close_message_window(quote_window);
     if (answer == answer_no) {
@@ -542,6 +545,7 @@ class editing_window {
 
   library& lib_;
   const settings& set_;
+  const editing_context& ctx_;
   int handle_;
   text_buffer& text_;
   std::function<bool()> save_;
@@ -591,7 +595,7 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
     return edit_result::no_window;
   }
   // Ctrl-S hands the end routine the text as a "Yes" at the end does.
-  editing_window w(lib, set, handle, text,
+  editing_window w(lib, set, ctx, handle, text,
                    [&] { return on_end && on_end(edit_result::changed, text, file_name) != -1; });
   int result = w.enter(limit);
   if (result == 0) {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
-#include "kyr2rep/dos_text.h"
-#include "kyr2rep/reply_writer.h"
+#include "platform/dos_text.h"
 
 namespace {
 

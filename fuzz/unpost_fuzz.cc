@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/reply_writer.h"
 #include "unpost/reply_unpacker.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "unpost/reply_unpacker.h"
 
 #include "common/decimal.h"
-#include "common/qwk_block.h"
-#include "common/reply_message_file.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
+#include "formats/qwk_block.h"
+#include "formats/reply_message_file.h"
 
 namespace dov::unpost {
 namespace {

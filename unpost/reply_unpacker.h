@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 
 namespace dov::unpost {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_fixture.h"
+#include "formats/reply_writer.h"
 
 namespace dov::unpost {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/qwk_block.h"
-#include "kyr2rep/reply_reader.h"
+#include "formats/qwk_block.h"
+#include "formats/reply_reader.h"
 
 namespace dov::kyr2rep {
 

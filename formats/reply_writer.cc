@@ -1,10 +1,10 @@
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kyr2rep/dos_text.h"
 #include "platform/ascii_case.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 

@@ -1,11 +1,11 @@
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kyr2rep/dos_text.h"
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 namespace {
