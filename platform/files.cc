@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <random>
 
 #include "platform/ascii_case.h"
 
@@ -282,6 +283,68 @@ bool sync_file(const std::string& path) {
     if (dfd >= 0) ::close(dfd);
   }
   return ok;
+}
+
+entry_kind kind_of(const std::string& path) {
+  struct stat st{};
+  if (::stat(resolve(path).c_str(), &st) != 0) return entry_kind::missing;
+  if (S_ISREG(st.st_mode)) return entry_kind::regular;
+  if (S_ISDIR(st.st_mode)) return entry_kind::directory;
+  return entry_kind::special;
+}
+
+std::optional<std::string> link_destination(const std::string& path) {
+  constexpr int most_links = 40;  // the kernel's own limit for a path
+  std::string at = resolve(path);
+  for (int n = 0; n <= most_links; ++n) {
+    if (!is_link(at)) return at;
+    std::string target(max_path_length + 1, '\0');
+    const ssize_t len = ::readlink(at.c_str(), target.data(), target.size());
+    if (len < 0) return std::nullopt;
+    if (static_cast<std::size_t>(len) >= target.size()) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(len));
+    at = resolve(target.front() == '/' ? target : directory_part(at) + target);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+std::FILE* create_unique(const std::string& dir, const std::string& stem, const std::string& like,
+                         std::string& made) {
+  static constexpr std::string_view letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 pick{std::random_device{}()};
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    made = dir + stem;
+    for (int i = 0; i < 6; ++i) made += letters[pick() % letters.size()];
+    // 0666: the kernel takes the umask away, as for any new file.
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (!like.empty() && ::stat(resolve(like).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Owner and group first: a change of owner may clear set-id bits.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not permitted (someone else's file): the new one is the caller's,
+      // as any file it writes.
+    }
+    // A file system without modes (a FAT stick) refuses the change,
+    // which does no harm.
+    (void)::fchmod(fd, st.st_mode & 07777);
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(made.c_str());
+    errno = err;
+  }
+  return f;
 }
 
 }  // namespace dov::files

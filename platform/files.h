@@ -108,4 +108,28 @@ bool same_entry(const std::string& a, const std::string& b);
 // caller deletes what it was made from. False when either step fails.
 bool sync_file(const std::string& path);
 
+// What an entry is, symbolic links followed (the last component found
+// without regard to case). `special`: a device, pipe or socket.
+enum class entry_kind { missing, regular, directory, special };
+entry_kind kind_of(const std::string& path);
+
+// The file a write through `path` reaches, as editors write through a
+// symbolic link: `path` (the last component found without regard to case)
+// when it is no link, else the end of its chain of links, each relative
+// one read from the link's own directory. The end need not exist (a link
+// to a file not yet written). nullopt for a loop or a chain longer than
+// 40 links (errno ELOOP), or a link that cannot be read.
+std::optional<std::string> link_destination(const std::string& path);
+
+// A new file of a name no entry has: `dir` ("" the current one) + `stem`
+// + six random letters and digits, opened for writing ("wb"), never an
+// existing entry (O_EXCL), so two programs writing beside each other never
+// share one. When `like` names an existing
+// regular file the new one takes its permission bits (and its owner and
+// group where the system allows); otherwise those a new file gets (0666
+// less the umask). nullptr (errno set) when it cannot be made; `made`
+// holds its path.
+std::FILE* create_unique(const std::string& dir, const std::string& stem, const std::string& like,
+                         std::string& made);
+
 }  // namespace dov::files
