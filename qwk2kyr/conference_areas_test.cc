@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qwk2kyr/mailbag_format.h"
+#include "qwk2kyr/message_head.h"
 
 namespace dov::qwk {
 namespace {
