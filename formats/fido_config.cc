@@ -12,6 +12,8 @@ constexpr std::string_view key_point_net = "Pointnet ";
 constexpr std::string_view key_boss = "Boss ";
 constexpr std::string_view key_origin = "Origin ";
 constexpr std::string_view key_area = "Area ";
+constexpr std::string_view key_echo_log = "DOV_EchoStat ";
+constexpr std::string_view echo_log_forbidden = " *+,;>?|";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -70,6 +72,9 @@ void apply_config_line(fido_config& config, std::string_view line) {
     config.origin = std::string(trimmed(value_of(key_origin)).substr(0, origin_text_limit));
   } else if (starts_with_ignoring_case(line, key_area)) {
     apply_area(config, value_of(key_area));
+  } else if (starts_with_ignoring_case(line, key_echo_log)) {
+    const std::string_view name = trimmed(value_of(key_echo_log)).substr(0, echo_log_limit);
+    config.echo_log = name.find_first_of(echo_log_forbidden) == std::string_view::npos ? std::string(name) : "";
   }
 }
 

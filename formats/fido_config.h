@@ -7,6 +7,7 @@
 //   Boss z:n/f[.p]           the uplink
 //   Origin <text>            the text of our origin lines
 //   Area <TAG> [<name>]      the n-th such line fixes echo area n
+//   DOV_EchoStat <file>      the echo log, one line per message converted
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ constexpr std::size_t area_name_limit = 30;
 constexpr std::size_t area_tag_limit = 60;
 constexpr std::size_t origin_text_limit = 67;
 constexpr std::size_t user_name_limit = 35;
+constexpr std::size_t echo_log_limit = 66;
 
 struct area_line {
   std::string tag;   // as written; tags are compared in upper case
@@ -43,6 +45,7 @@ struct fido_config {
   std::optional<std::string> origin;
   std::vector<area_line> areas;
   bool areas_malformed = false;  // a line without a tag, a tag given twice, more than 255
+  std::string echo_log;          // "" = none (also for a name with one of " *+,;>?|")
 };
 
 // One line, its line end included or not.

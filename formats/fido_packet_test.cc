@@ -7,6 +7,7 @@
 
 #include "common/little_endian.h"
 #include "formats/fido_config.h"
+#include "formats/fido_node_file.h"
 
 namespace dov::fido {
 namespace {
@@ -243,6 +244,22 @@ TEST(FidoConfig, MarksMalformedLines) {
   EXPECT_TRUE(parse_config(many).areas_malformed);
   // A later good line mends an earlier bad one.
   EXPECT_FALSE(parse_config("Address x\nAddress 1:2/3\n").own_malformed);
+}
+
+TEST(FidoNodeFile, LinesRoundTrip) {
+  node_line a = parse_node_line(area_entry(3, "TEST.ECHO", "Test echo") + "\r\n");
+  EXPECT_EQ(a.what, node_line::kind::area);
+  EXPECT_EQ(a.number, 3u);
+  EXPECT_EQ(a.tag, "TEST.ECHO");
+  EXPECT_EQ(a.name, "Test echo");
+  node_line m = parse_node_line(message_entry(17, {2, 200, 100, 0}, "2:200/100 289ae000"));
+  EXPECT_EQ(m.what, node_line::kind::message);
+  EXPECT_EQ(m.number, 17u);
+  EXPECT_EQ(m.sender, (address{2, 200, 100, 0}));
+  EXPECT_EQ(m.msgid, "2:200/100 289ae000");
+  EXPECT_EQ(parse_node_line(message_entry(5, {1, 2, 3, 4}, "")).msgid, "");
+  for (const char* bad : {"", "A", "A 0 TAG", "A 256 TAG", "A 1", "M 1 nowhere", "M x 1:2/3", "X 1 1:2/3"})
+    EXPECT_EQ(parse_node_line(bad).what, node_line::kind::other) << bad;
 }
 
 }  // namespace
