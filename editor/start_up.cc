@@ -97,6 +97,4 @@ bool load_file(editor_run& run) {
   return !files::exists(name) || files::is_directory(name);
 }
 
-void edit(editor_run& run) { run_editor(run.lib, run.set, run.text, run.file_name); }
-
 }  // namespace dov::kwil

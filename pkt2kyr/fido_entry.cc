@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/ascii_case.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 
 namespace dov::pkt2kyr {
 namespace {

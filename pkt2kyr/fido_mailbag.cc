@@ -10,8 +10,7 @@
 #include "formats/fido_node_file.h"
 #include "platform/files.h"
 #include "qwk2kyr/control_files.h"
-#include "qwk2kyr/mailbag_format.h"
-#include "qwk2kyr/run_settings.h"
+#include "formats/mailbag_format.h"
 
 namespace dov::pkt2kyr {
 namespace {
