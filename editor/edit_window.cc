@@ -32,8 +32,9 @@ constexpr int quote_window_offset = 4;
 
 class editing_window {
  public:
-  editing_window(library& lib, const settings& set, int handle, text_buffer& text)
-      : lib_(lib), set_(set), handle_(handle), text_(text) {}
+  editing_window(library& lib, const settings& set, const editing_context& ctx, int handle,
+                 text_buffer& text)
+      : lib_(lib), set_(set), ctx_(ctx), handle_(handle), text_(text) {}
 
   const bool& typeover() const { return typeover_; }
   edit_state& state() { return s_; }
@@ -293,8 +294,11 @@ class editing_window {
             lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
-    lib_.push_help(help::save_question);
-    const int answer = lib_.question(message{msg::save_question, {}, {}});
+    // The file loaded may have gone meanwhile (packed and sent by the
+    // packer): saving then makes a new reply of that name, which is said.
+    const bool gone = ctx_.loaded_file_gone && ctx_.loaded_file_gone();
+    lib_.push_help(gone ? help::save_removed_question : help::save_question);
+    const int answer = lib_.question(message{gone ? msg::save_removed_question : msg::save_question, {}, {}});
     lib_.pop_help();
     if (quote_window > 0) lib_.close_message_window(quote_window);
     if (answer == answer_no) {
@@ -483,6 +487,7 @@ class editing_window {
 
   library& lib_;
   const settings& set_;
+  const editing_context& ctx_;
   int handle_;
   text_buffer& text_;
   edit_state s_;
@@ -529,7 +534,7 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
     if (on_end) on_end(edit_result::no_window, text, file_name);
     return edit_result::no_window;
   }
-  editing_window w(lib, set, handle, text);
+  editing_window w(lib, set, ctx, handle, text);
   int result = w.enter(limit);
   if (result == 0) {
     // The window is the open one until it closes, also when the run

@@ -63,6 +63,7 @@ constexpr std::uint16_t text_full = 0x8053;          // box
 constexpr std::uint16_t block_marked = 0x8054;       // box
 constexpr std::uint16_t no_clipboard_memory = 0x8055;  // box
 constexpr std::uint16_t empty_block = 0x8056;        // box
+constexpr std::uint16_t save_removed_question = 0x805A;  // question: the loaded file is gone
 }  // namespace msg
 namespace help {
 constexpr std::uint16_t save_question = 0x8017;
@@ -72,6 +73,7 @@ constexpr std::uint16_t clipboard_empty = 0x801A;
 constexpr std::uint16_t text_full = 0x801B;
 constexpr std::uint16_t no_clipboard_memory = 0x801C;
 constexpr std::uint16_t empty_block = 0x801D;
+constexpr std::uint16_t save_removed_question = 0x801F;
 }  // namespace help
 
 // Called when editing ends, with the result, the text buffer and the

@@ -1,10 +1,12 @@
 // What a run of the editor keeps while it edits, in one object that the
 // run holds and hands to the calls that need it: the editing window open
-// now, the indicators its frame shows, and the state of the commands
-// installed around it (the help line, the macros, an import under way).
+// now, the indicators its frame shows, what the save question asks of the
+// loaded file, and the state of the commands installed around it (the
+// help line, the macros, an import under way).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +39,10 @@ struct editing_context {
   edit_state* open_text = nullptr;
   const bool* typeover = nullptr;
   shown_indicators shown;
+
+  // Asked at the save question: whether the file loaded at the start
+  // has gone since (unset when none was loaded).
+  std::function<bool()> loaded_file_gone;
 
   bool first_help = true;          // the first help line shows
   int macros_installed = 0;        // macro handlers 1..n are installed

@@ -57,6 +57,7 @@ bool allocate_text(editor_run& run);
 // The file into the text buffer. A missing file leaves it empty (a new
 // text); false when the file exists but could not be loaded (too long,
 // unreadable; load_text has said why), so it must not be edited and saved.
+// A loaded file is watched: the save question says when it has gone.
 bool load_file(editor_run& run);
 // Then editing: run_editor (command_keys.h) on the run's text, context and
 // file name; a save request writes the text under the file name.
