@@ -1,12 +1,20 @@
 #include "formats/reply_fixture.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "common/little_endian.h"
 #include "formats/reply_record.h"
 #include "formats/user_record.h"
 
 namespace dov::fixture {
+
+namespace {
+
+void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::string& text) {
+  for (std::size_t i = 0; i < size && i < text.size(); ++i) bytes[at + i] = text[i];
+}
+
+}  // namespace
 
 std::string user_file(const user_entry& user) {
   const user_bytes bytes = user_file_bytes(user.name, {user.zone, user.net, user.node, user.point}, 30027);
@@ -28,21 +36,16 @@ std::string mailbag_file(const std::string& board_id, const std::string& descrip
   return text;
 }
 
-std::string response_record(const reply_entry& reply) {
-  reply::reply_record r;
-  r.number = reply.number;
-  r.reference = reply.reference;
-  r.conference = reply.conference;
-  r.flags = reply.flags;
-  r.addressee = reply.to;
-  r.subject = reply.subject;
-  // "dd Mmm yy  hh:mm:ss"
-  const std::string date = reply.date + std::string(reply::reply_date_size, ' ');
-  std::copy_n(date.begin(), 2, r.day);
-  std::copy_n(date.begin() + 3, 3, r.month);
-  std::copy_n(date.begin() + 7, 2, r.year);
-  std::copy_n(date.begin() + 11, 5, r.time);
-  return reply::encode_reply_record(r);
+std::string response_record(const reply_entry& entry) {
+  std::string bytes(reply::reply_record_size, '\0');
+  little_endian::put16(bytes, reply::reply_number_offset, entry.number);
+  little_endian::put16(bytes, reply::reply_reference_offset, entry.reference);
+  little_endian::put16(bytes, reply::reply_conference_offset, entry.conference);
+  little_endian::put16(bytes, reply::reply_flags_offset, entry.flags);
+  put_text(bytes, reply::reply_addressee_offset, reply::reply_addressee_size, entry.to);
+  put_text(bytes, reply::reply_subject_offset, reply::reply_subject_size, entry.subject);
+  put_text(bytes, reply::reply_day_offset, reply::reply_date_size, entry.date);
+  return bytes;
 }
 
 std::string response_file(const std::vector<reply_entry>& replies) {

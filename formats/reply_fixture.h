@@ -31,8 +31,10 @@ struct reply_entry {
   std::string subject = "Hello";
   std::string date = "20 Dec 26  19:30:00";  // "dd Mmm yy  hh:mm:ss"
 };
-// One 157-byte "Response.Kyr" record, through the record's encoder; the
-// date's seconds are written as ":00", as the reader writes them.
+// One 157-byte "Response.Kyr" record, written here from the layout rather
+// than by the record's encoder, so that a test can give the reader's side
+// records the encoder never makes (a subject filling its 71 bytes, other
+// seconds) and the encoder is checked against an independent writing.
 std::string response_record(const reply_entry& reply);
 std::string response_file(const std::vector<reply_entry>& replies);
 
