@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "common/little_endian.h"
+#include "formats/user_record.h"
 #include "platform/files.h"
 
 namespace dov::formats {
 namespace {
 
-constexpr std::string_view end_line = "=-=-=-=-=-=-=";
+constexpr std::string_view end_line = qwk::entry_end;
 constexpr std::size_t field_column = 11;  // after "      To:  " and its kin
-constexpr std::size_t field_width = 25;
+constexpr std::size_t field_width = qwk::name_field_length;
 constexpr std::size_t value_column = 50;  // message number, date, status, group
 constexpr std::string_view head_labels[4] = {"      To:  ", "    From:  ", " Subject:  ", "Received:  "};
 constexpr std::string_view subject_line = "Subject: ";
@@ -128,7 +129,7 @@ std::vector<index_entry> parse_index(std::string_view bytes) {
     index_entry e;
     e.number = little_endian::get16(bytes, at);
     e.area = little_endian::get16(bytes, at + 2);
-    e.flags = little_endian::get16(bytes, at + index_layout::flags);
+    e.flags = little_endian::get16(bytes, at + index_layout::flags_offset);
     e.reference = little_endian::get16(bytes, at + 6);
     e.offset = static_cast<std::int32_t>(little_endian::get32(bytes, at + 8));
     out.push_back(e);
@@ -139,8 +140,8 @@ std::vector<index_entry> parse_index(std::string_view bytes) {
 void set_read_bit(std::string& index_bytes, std::size_t record, bool read) {
   if (record >= index_bytes.size() / index_layout::size) return;
   // The flags word's high byte holds the read bit; its low byte is left alone.
-  char& high = index_bytes[record * index_layout::size + index_layout::flags + 1];
-  constexpr char bit = static_cast<char>(index_layout::read >> 8);
+  char& high = index_bytes[record * index_layout::size + index_layout::flags_offset + 1];
+  constexpr char bit = static_cast<char>(index_layout::already_read >> 8);
   high = static_cast<char>(read ? (high | bit) : (high & ~bit));
 }
 
@@ -243,9 +244,8 @@ std::array<area_name, 256> parse_areas(std::string_view bytes) {
 }
 
 std::string parse_user_name(std::string_view bytes) {
-  constexpr std::size_t record_size = 43, name_length = 25;
-  if (bytes.size() < record_size) return {};
-  std::string_view name = bytes.substr(0, name_length);
+  if (bytes.size() < user_record::size) return {};
+  std::string_view name = bytes.substr(user_record::name, user_record::name_length);
   if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) name = name.substr(0, zero);
   return std::string(trimmed_right(name));
 }

@@ -12,25 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/mailbag_format.h"
+
 namespace dov::formats {
 
-// Index record, little-endian:
-//   0 2 message number   2 2 area   4 2 flags   6 2 reference
-//   8 4 byte offset of the entry's first line in the mailbag (signed)
-namespace index_layout {
-constexpr std::size_t size = 12;
-constexpr std::size_t flags = 4;
-constexpr std::uint16_t to_user = 0x0001;
-constexpr std::uint16_t read = 0x4000;
-}  // namespace index_layout
-
-struct index_entry {
-  std::uint16_t number = 0;
-  std::uint16_t area = 0;
-  std::uint16_t flags = 0;
-  std::uint16_t reference = 0;
-  std::int32_t offset = 0;
-};
+using index_entry = qwk::index_record;
+namespace index_layout = qwk::index_record_layout;
 
 // Every whole record of the index bytes, in file order (a partial record
 // at the end is left out).

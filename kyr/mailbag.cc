@@ -18,39 +18,6 @@ std::size_t area_slot(std::uint16_t area) { return area < area_count ? area : 0;
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::string& path, std::size_t limit) {
-  if (!files::is_ordinary_file(path)) return std::nullopt;
-  std::FILE* f = files::open_read(path);
-  if (!f) return std::nullopt;
-  std::string out;
-  char buf[1 << 16];
-  bool bad = false;
-  while (out.size() < limit) {
-    const std::size_t n = std::fread(buf, 1, std::min(sizeof buf, limit - out.size()), f);
-    out.append(buf, n);
-    if (n == 0) {
-      bad = std::ferror(f) != 0;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (bad) return std::nullopt;
-  return out;
-}
-
-std::string node_file(const char* pattern, char node) {
-  std::string out;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] == 'c') {
-      out.push_back(node);
-      ++p;
-    } else {
-      out.push_back(*p);
-    }
-  }
-  return out;
-}
-
 std::vector<char> nodes_present() {
   std::vector<char> nodes;
   for (const char* n = node_characters; *n; ++n)
@@ -90,8 +57,8 @@ bool mailbag::open(char node, std::string& problem) {
 void mailbag::set_read(std::size_t i, bool read) {
   if (i >= index_.size() || is_read(i) == read) return;
   formats::set_read_bit(index_bytes_, i, read);
-  index_[i].flags = static_cast<std::uint16_t>(read ? index_[i].flags | formats::index_layout::read
-                                                    : index_[i].flags & ~formats::index_layout::read);
+  index_[i].flags = static_cast<std::uint16_t>(read ? index_[i].flags | formats::index_layout::already_read
+                                                    : index_[i].flags & ~formats::index_layout::already_read);
   dirty_ = true;
 }
 

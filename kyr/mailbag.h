@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/mailbag_reader.h"
+#include "platform/file_bytes.h"
 
 namespace dov::kyr {
 
@@ -17,15 +18,17 @@ constexpr int area_count = 256;
 
 // The whole bytes of an ordinary file, at most `limit`; empty when it
 // cannot be read.
-std::optional<std::string> read_file(const std::string& path, std::size_t limit = SIZE_MAX);
+inline std::optional<std::string> read_file(const std::string& path, std::size_t limit = SIZE_MAX) {
+  return kyr2rep::read_whole_file(path, limit);
+}
 
 // The mailbag's files for a node ("Mail1Idx.Kyr" ...).
-std::string node_file(const char* pattern, char node);
-constexpr const char* index_pattern = "Mail%cIdx.Kyr";
-constexpr const char* mailbag_pattern = "Bat%cMail.Kyr";
+inline std::string node_file(const char* pattern, char node) { return qwk::node_name(pattern, node); }
+using qwk::index_pattern;
+using qwk::mailbag_pattern;
+using qwk::summary_pattern;
 constexpr const char* areas_pattern = "Areas%c.Kyr";
 constexpr const char* user_pattern = "User%c.Kyr";
-constexpr const char* summary_pattern = "Summary%c.Kyr";
 
 // The nodes that have an index in the current directory, in node order.
 std::vector<char> nodes_present();
@@ -44,7 +47,7 @@ class mailbag {
   char node() const { return node_; }
   std::size_t size() const { return index_.size(); }
   const formats::index_entry& entry(std::size_t i) const { return index_[i]; }
-  bool is_read(std::size_t i) const { return index_[i].flags & formats::index_layout::read; }
+  bool is_read(std::size_t i) const { return index_[i].flags & formats::index_layout::already_read; }
   bool to_you(std::size_t i) const { return index_[i].flags & formats::index_layout::to_user; }
   // The read mark in memory; save_marks() writes it.
   void set_read(std::size_t i, bool read);

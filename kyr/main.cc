@@ -2,7 +2,7 @@
 #include "common/program_info.h"
 #include "kyr/session.h"
 #include "kyr/usage.h"
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 
 int main(int argc, char** argv) {
   namespace kyr = dov::kyr;

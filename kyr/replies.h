@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/mailbag_reader.h"
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 
 namespace dov::kyr {
 

@@ -4,12 +4,12 @@
 
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
-#include "common/reply_message_file.h"
-#include "kyr2rep/file_bytes.h"
+#include "formats/reply_message_file.h"
+#include "formats/reply_reader.h"
+#include "formats/run_archiver.h"
 #include "kyr2rep/progress_box.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/run_archiver.h"
 #include "platform/ascii_case.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
