@@ -49,8 +49,7 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A pipe, socket or device: opening one to write could wait for ever.
-bool is_special(const std::string& path) {
+bool special_entry(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
 }
@@ -113,15 +112,24 @@ bool is_directory(const std::string& path) {
 
 bool exists(const std::string& path) { return entry_exists(resolve(path)); }
 
+bool is_special(const std::string& path) { return special_entry(resolve(path)); }
+
 std::FILE* open_read(const std::string& path) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  // DOS opens no directory as a file; fopen here does, and reads then fail.
+  // O_NONBLOCK: a pipe of that name is opened without waiting for a
+  // writer (it then reads as empty); reads block again afterwards.
+  const int fd = ::open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // DOS opens no directory as a file; reads of one fail here.
   struct stat st{};
-  if (f != nullptr && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
   return f;
 }
 
@@ -138,8 +146,9 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
         const std::string twin = dir + n;
         struct stat st{};
         // A directory of that name is not a file to replace; creating then
-        // fails or makes a second entry, as the file system decides.
-        if (::lstat(twin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(twin.c_str());
+        // fails or makes a second entry, as the file system decides. A
+        // device, pipe or socket is never removed.
+        if (::lstat(twin.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(twin.c_str());
       }
     }
   }
@@ -147,14 +156,26 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
 }
 
 std::FILE* create(const std::string& path, name_case nc) {
+  if (is_special(path)) {
+    errno = special_file_error;
+    return nullptr;
+  }
   const std::string target = creation_path(path, nc, true);
-  if (nc == name_case::package && (is_link(target) || is_special(target))) ::unlink(target.c_str());
+  if (special_entry(target)) {
+    errno = special_file_error;
+    return nullptr;
+  }
+  if (nc == name_case::package && is_link(target)) ::unlink(target.c_str());
   return std::fopen(target.c_str(), "wb");
 }
 
 std::FILE* open_append(const std::string& path, name_case nc) {
   const std::string found = resolve(path);
   if (nc == name_case::package && is_link(found)) return nullptr;
+  if (special_entry(found)) {
+    errno = special_file_error;
+    return nullptr;
+  }
   if (entry_exists(found)) return std::fopen(found.c_str(), "ab");
   return std::fopen(creation_path(path, nc, true).c_str(), "ab");
 }
@@ -202,7 +223,12 @@ bool removable(const std::string& path) {
 bool rename(const std::string& from, const std::string& to) {
   // An existing target under other letter case is the one replaced, so the
   // directory keeps one entry of that name.
-  return std::rename(resolve(from).c_str(), resolve(to).c_str()) == 0;
+  const std::string target = resolve(to);
+  if (special_entry(target)) {
+    errno = special_file_error;
+    return false;
+  }
+  return std::rename(resolve(from).c_str(), target.c_str()) == 0;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -345,6 +371,23 @@ std::FILE* create_unique(const std::string& dir, const std::string& stem, const 
     errno = err;
   }
   return f;
+}
+
+int write_new_file(const std::string& path, std::string_view bytes) {
+  // O_EXCL: whatever holds the name (even a dangling link) is left alone.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int error = 0;
+  while (!bytes.empty() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  return error;
 }
 
 }  // namespace dov::files

@@ -5,6 +5,7 @@
 // equals it when case is ignored). The separator is '/'.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -32,6 +33,12 @@ std::string resolve(const std::string& path);
 bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);
+// A device, pipe or socket of that name (the entry itself, not what a link
+// names). The package never replaces, truncates or removes one: a write
+// whose target is one is refused with special_file_error, so that
+// DOV_VIDEO=/dev/null or a FIFO where a mailbag file goes leaves it as it was.
+bool is_special(const std::string& path);
+constexpr int special_file_error = ENOTSUP;
 
 // Opens for reading in binary ("rb"), name found case-insensitively. A
 // directory is not opened, as on DOS.
@@ -39,8 +46,9 @@ std::FILE* open_read(const std::string& path);
 // Creates or truncates ("wb"). An existing entry of that name under other
 // letter case is replaced; a package name is stored in upper case.
 // A symbolic link of a package name is replaced too, never written
-// through: an unpacked packet may hold one that points anywhere; so is a
-// pipe or device of that name (writing to one could wait for ever).
+// through: an unpacked packet may hold one that points anywhere. A device,
+// pipe or socket of that name is left alone: nullptr, errno
+// special_file_error.
 std::FILE* create(const std::string& path, name_case nc);
 // Appends ("ab"), creating the file under the rules of `create` when it
 // does not exist. A package name that is a symbolic link is not opened
@@ -49,7 +57,8 @@ std::FILE* open_append(const std::string& path, name_case nc);
 // Reads and writes an existing file ("r+b").
 std::FILE* open_update(const std::string& path);
 // The path `create` would write to (other-case twin removed first when
-// `remove_twin`; a directory of that name is never removed).
+// `remove_twin`; a directory, device, pipe or socket of that name is never
+// removed).
 std::string creation_path(const std::string& path, name_case nc, bool remove_twin);
 
 // Size in bytes, or -1 when the file cannot be found.
@@ -68,6 +77,8 @@ bool remove(const std::string& path);
 bool removable(const std::string& path);
 // Replaces an existing target in one atomic step. A target that exists
 // under other letter case is the file replaced (it keeps its name on disk).
+// A target that is a device, pipe or socket is not replaced: false, errno
+// special_file_error.
 bool rename(const std::string& from, const std::string& to);
 
 // DOS wildcard match, case ignored: name and pattern split at their last
@@ -107,6 +118,12 @@ bool same_entry(const std::string& a, const std::string& b);
 // directory (fsync), so a file another program wrote is durable before the
 // caller deletes what it was made from. False when either step fails.
 bool sync_file(const std::string& path);
+
+// Writes `bytes` into a new file `path` (exactly that name, mode 0600):
+// never over anything there, a link or a device included (EEXIST), and
+// flushed to the disk before it counts. 0, or the errno of the step that
+// failed; a file begun and not finished is removed.
+int write_new_file(const std::string& path, std::string_view bytes);
 
 // What an entry is, symbolic links followed (the last component found
 // without regard to case). `special`: a device, pipe or socket.

@@ -40,7 +40,7 @@ void output_file::reset() {
   undo_slot_ = -1;
   error_ = 0;
   replacing_ = created_ = finished_ = settled_ = false;
-  start_ = offset_ = 0;
+  start_ = offset_ = written_out_ = writeback_from_ = 0;
   used_ = 0;
   name_.clear();
   written_.clear();
@@ -54,6 +54,12 @@ bool output_file::open_replace(const std::string& path, name_case nc) {
   name_ = path;
   replacing_ = true;
   final_ = creation_path(path, nc, false);
+  // A device, pipe or socket there stays what it is: renaming over it
+  // would put a regular file in its place (DOV_VIDEO=/dev/null run as root).
+  if (is_special(path) || is_special(final_)) {
+    errno = special_file_error;
+    return false;
+  }
   struct stat st{};
   if (::stat(final_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -89,7 +95,7 @@ bool output_file::open_extend(const std::string& path, name_case nc) {
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;
-      errno = EINVAL;
+      errno = S_ISDIR(st.st_mode) ? EISDIR : special_file_error;
       return false;
     }
     const int flags = ::fcntl(fd_, F_GETFL);
@@ -125,6 +131,12 @@ bool output_file::write_out(const char* data, std::size_t n) {
     }
     data += done;
     n -= static_cast<std::size_t>(done);
+    written_out_ += done;
+  }
+  if (written_out_ - writeback_from_ >= writeback_step) {
+    // A hint only: where the file system cannot, finish() flushes it all.
+    ::sync_file_range(fd_, start_ + writeback_from_, written_out_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_out_;
   }
   return true;
 }
@@ -164,6 +176,11 @@ bool output_file::finish() {
 bool output_file::publish() {
   if (!finished_ || failed()) return false;
   if (replacing_) {
+    // Looked at again: something may have taken the name since the open.
+    if (is_special(final_)) {
+      fail(special_file_error);
+      return false;
+    }
     if (::rename(written_.c_str(), final_.c_str()) != 0) {
       fail(errno);
       return false;
