@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "formats/reply_record.h"
 #include "platform/ascii_case.h"
 
 namespace dov::kyr2pkt {

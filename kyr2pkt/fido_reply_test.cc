@@ -1,5 +1,7 @@
 #include "kyr2pkt/fido_reply.h"
 
+#include "formats/reply_record.h"
+
 #include <gtest/gtest.h>
 
 #include <set>

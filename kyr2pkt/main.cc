@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "common/program_info.h"
+#include "formats/reply_record.h"
 #include "kyr2pkt/kyr2pkt_run.h"
 #include "kyr2pkt/usage.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/fatal_error.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"

@@ -4,6 +4,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/qwk_block.h"
 #include "formats/reply_message_file.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 namespace dov::unpost {
