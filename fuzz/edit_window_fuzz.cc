@@ -2,8 +2,8 @@
 // as events. The first bytes give the screen's rows, the text limit, the
 // settings, the answers to the questions and the loaded text; every
 // following byte pair is one event (a typed byte, an editing command, the
-// marking moves, undo and Ctrl-S among them, or a mouse event), handed over each time the window waits, as typed keys
-// are.
+// marking moves, undo and Ctrl-S among them, or a mouse event), handed
+// over each time the window waits, as typed keys are.
 //
 // After every redraw the window must show exactly what a whole redraw
 // would (the text's display lines from the cursor's row up, the marked
