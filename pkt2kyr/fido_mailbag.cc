@@ -103,6 +103,7 @@ void fido_mailbag::open_files() {
 
 void fido_mailbag::write_file_header(const fido::address& uplink) {
   std::array<std::string, 4> lines = qwk::file_header_lines(board_id, fido::address_text(uplink));
+  lines[1] = pkt2kyr_banner_line();
   lines[2] = pkt2kyr_header_line(board_id, uplink);
   for (const std::string& line : lines) {
     mailbag_->write(line);
