@@ -4,12 +4,14 @@
 #include "formats/mailbag_format.h"
 #include "formats/qwk_block.h"
 #include "formats/reply_message_file.h"
+#include "formats/reply_writer.h"
 
 namespace dov::unpost {
 namespace {
 
 constexpr char line_end = static_cast<char>(qwk_block::line_end);
 constexpr std::string_view tear_line_start = "---";
+constexpr std::string_view own_tear_line_start = "--- DOV ";
 constexpr std::string_view origin_line_start = " * Origin: ";
 constexpr std::string_view kyr_origin_start = " \xFE K Y R \xFE ";
 constexpr std::uint16_t private_flag = kyr2rep::reply_flag_private;
@@ -45,13 +47,32 @@ std::vector<std::string_view> lines_of(std::string_view stream) {
   return lines;
 }
 
+bool is_origin_line(std::string_view line) {
+  return line.starts_with(origin_line_start) || line.starts_with(kyr_origin_start);
+}
+
 // The blank line, tear line and origin line Kyr2Rep ends every reply with.
 bool ends_with_closing_lines(const std::vector<std::string_view>& lines) {
   const std::size_t n = lines.size();
   if (n < 3) return false;
-  const std::string_view origin = lines[n - 1];
-  return blank_only(lines[n - 3]) && lines[n - 2].starts_with(tear_line_start) &&
-         (origin.starts_with(origin_line_start) || origin.starts_with(kyr_origin_start));
+  return blank_only(lines[n - 3]) && lines[n - 2].starts_with(own_tear_line_start) && is_origin_line(lines[n - 1]);
+}
+
+bool is_tear_line(std::string_view line) { return line == tear_line_start || line.starts_with("--- "); }
+
+// Another program's closing lines: a tear line at the end, or one followed
+// by an origin line, and the empty line before them.
+void drop_foreign_closing_lines(std::vector<std::string_view>& lines) {
+  std::size_t n = lines.size();
+  if (n >= 2 && is_origin_line(lines[n - 1]) && is_tear_line(lines[n - 2])) {
+    n -= 2;
+  } else if (n >= 1 && is_tear_line(lines[n - 1])) {
+    n -= 1;
+  } else {
+    return;
+  }
+  if (n >= 1 && blank_only(lines[n - 1])) --n;
+  lines.resize(n);
 }
 
 }  // namespace
@@ -121,8 +142,34 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   std::vector<std::string_view> lines = lines_of(text_blocks);
-  if (ends_with_closing_lines(lines)) lines.resize(lines.size() - 3);
-  return join_lines(lines, wrap_width);
+  if (ends_with_closing_lines(lines)) {
+    lines.resize(lines.size() - 3);
+    return join_lines(lines, wrap_width);
+  }
+  // Another reader's reply: its lines are not Kyr2Rep's, so they come back
+  // as they are, one text line each.
+  drop_foreign_closing_lines(lines);
+  std::string text;
+  for (const std::string_view line : lines) {
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+void take_subject_line(taken_reply& reply) {
+  constexpr std::string_view start = kyr2rep::subject_line_start;
+  constexpr std::string_view line_ends = "\r\n\r\n";
+  std::string& text = reply.text;
+  if (!text.starts_with(start)) return;
+  const std::size_t end = text.find(line_ends.substr(0, 2));
+  if (end == std::string::npos || text.compare(end, line_ends.size(), line_ends) != 0) return;
+  const std::string_view subject = std::string_view(text).substr(start.size(), end - start.size());
+  // The header's subject is its first 25 characters (without the blanks
+  // that padded it): a line that does not go on from it is the text's own.
+  if (subject.size() <= qwk_block::name_length || !subject.starts_with(reply.record.subject)) return;
+  reply.record.subject = std::string(subject.substr(0, kyr2rep::reply_subject_size));
+  text.erase(0, end + line_ends.size());
 }
 
 std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::string_view board_id,
@@ -144,6 +191,7 @@ std::optional<std::vector<taken_reply>> take_replies(std::string_view message_fi
     if (count == 0 || count > blocks - at) return std::nullopt;
     const std::string_view text = message_file.substr((at + 1) * block, (count - 1) * block);
     replies.push_back({record_of_header(header), text_of(text, wrap_width)});
+    take_subject_line(replies.back());
     at += count;
   }
   return replies;
