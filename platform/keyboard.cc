@@ -130,7 +130,10 @@ event next_event() {
     end_if_signalled(s);
     if (auto e = take_pending(s)) {
       // The terminal may show only the screen's bottom rows.
-      if (e->kind == event_kind::mouse) e->row += screen::hidden_top_rows();
+      if (e->kind == event_kind::mouse) {
+        e->row += screen::hidden_top_rows();
+        screen::mouse_buttons_held(e->buttons != 0);
+      }
       return *e;
     }
     if (s.input_ended) stop(keys_exhausted_status, "keyboard input ended");

@@ -90,6 +90,7 @@ struct state {
   bool left_for_child = false;       // before_exec went to the normal screen, resume comes back
   bool console_at_line_start = true; // the console text written while held ends a line
   bool mouse_used = false;           // mouse reports were on since the terminal was last given back
+  bool button_held = false;          // the last mouse report had a button down: its release is to come
   std::vector<std::string> leave_lines;
 };
 
@@ -232,14 +233,16 @@ void to_alternate_screen(state& s) {
   s.shown.reset();  // blank now: everything is drawn again
 }
 
-// Mouse reports the terminal sent before it took the mouse off (the
-// release of the click that ended a dialog or the run) are read and
-// dropped, so that neither the shell nor the next program gets them as
-// typed text. The terminal's answer to a cursor report request comes
-// after all of them; one that never answers is waited for a moment only.
+// The release of a click that ended the run (or a dialog before another
+// program starts), sent by the terminal before it took the mouse off, is
+// read and dropped, so that neither the shell nor the next program gets
+// it as typed text. The terminal's answer to a cursor report request
+// comes after it; one that never answers is waited for a moment only.
+// Only with a button down: what is typed ahead of the shell otherwise
+// stays for it.
 void drop_mouse_reports(state& s) {
-  if (!s.mouse_used || !s.tty || !s.raw) return;
-  s.mouse_used = false;
+  if (!s.mouse_used || !s.button_held || !s.tty || !s.raw) return;
+  s.mouse_used = s.button_held = false;
   terminal::write_out(terminal::mouse_mode(false) + terminal::cursor_report_request());
   constexpr auto answer_wait = std::chrono::milliseconds(300);
   const auto until = std::chrono::steady_clock::now() + answer_wait;
@@ -414,6 +417,8 @@ void leave_line(std::string_view text) {
 }
 
 bool on_terminal() { return ready().tty; }
+
+void mouse_buttons_held(bool held) { ready().button_held = held; }
 
 void finish() {
   state& s = the();

@@ -111,6 +111,9 @@ void resume();
 
 // Mouse reports on the terminal on or off (keyboard::want_mouse); always
 // off at exit and while another program runs.
+// The keyboard tells whether the last mouse report had a button down: the
+// release still to come is dropped when the terminal is given back.
+void mouse_buttons_held(bool held);
 void set_mouse_reports(bool on);
 
 }  // namespace dov::screen
