@@ -448,6 +448,11 @@ bool on_terminal() { return ready().tty; }
 
 void mouse_buttons_held(bool held) { ready().button_held = held; }
 
+void beep() {
+  const state& s = ready();
+  if (s.tty) terminal::write_out("\a");  // BEL
+}
+
 void finish() {
   state& s = the();
   if (!s.started || s.finished) return;
@@ -456,6 +461,12 @@ void finish() {
   // A child leaves its last screen for the program that started it.
   if (s.handoff_fd >= 0) write_handoff(s);
   drop_mouse_reports(s);
+  // A child that went to the normal screen for its console text gives its
+  // starter the alternate screen back, to draw on again.
+  if (s.left_for_hold && !s.owns_alternate) {
+    to_alternate_screen(s);
+    s.held = s.left_for_hold = false;
+  }
   if (s.tty) {
     if (s.held && !s.alternate) {
       // On the normal screen already, below the console text.
@@ -465,7 +476,9 @@ void finish() {
     } else {
       terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
     }
-    write_leave_lines(s);
+    // Only on the normal screen: a child's starter draws on over it.
+    if (!s.alternate) write_leave_lines(s);
+    s.leave_lines.clear();
   }
   terminal::restore_mode();
 }

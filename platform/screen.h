@@ -82,6 +82,8 @@ void write_held(std::string_view text);
 void leave_line(std::string_view text);
 // Video memory is shown on a terminal (standard output is one).
 bool on_terminal();
+// The terminal's bell (BEL), at once; nothing without a terminal.
+void beep();
 
 // Rows the display can show: the terminal's height (at most max_rows),
 // without a terminal the rows found at init.
