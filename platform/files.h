@@ -32,6 +32,12 @@ std::string resolve(const std::string& path);
 bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);
+// A regular file itself, never a link (whatever it points to), any name:
+// for what an archiver unpacked, where a link would reach outside.
+bool is_plain_file(const std::string& path);
+// Makes the directory `path`, open to this user only; false when it
+// cannot be made (or is there already).
+bool make_directory(const std::string& path);
 
 // Opens for reading in binary ("rb"), name found case-insensitively. A
 // directory is not opened, as on DOS.

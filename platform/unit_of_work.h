@@ -53,8 +53,18 @@ class unit_of_work {
 
   // Input that the work uses up: deleted by commit() once the output is
   // in place, and by recover() when a run was killed after its commit
-  // point.
+  // point; each time only while it is the file it is now (device, inode,
+  // size and modification time are recorded), never one that took its
+  // name or changed since.
   void delete_when_committed(const std::string& path);
+  // An input the caller deletes itself once commit() succeeded (by a DEL
+  // whose messages go to a file): recorded as above for recover(), left by
+  // commit(), which then keeps the journal until finished(), so a kill
+  // between the commit and the caller's deletion is finished by the next
+  // run.
+  void deleted_after_commit(const std::string& path);
+  // After the caller's deletions: the journal kept for them is removed.
+  void finished();
 
   // Finishes every file; records the commit point (with the inputs to
   // delete, when there are any); publishes the files, syncs their
@@ -78,8 +88,10 @@ class unit_of_work {
   // finished instead: its temporaries renamed over their targets, its
   // inputs deleted. Then the journal is removed. Without a journal there
   // is nothing to do. False when something could not be done (the journal
-  // then stays).
-  static bool recover(const std::string& journal);
+  // then stays). A file the journal names that is no longer the file the
+  // run used (another took its name, or it changed since) is left as it
+  // is, and its path added to `left_alone`.
+  static bool recover(const std::string& journal, std::vector<std::string>* left_alone = nullptr);
 
  private:
   bool record(char kind, std::int64_t length, const std::string& path);
@@ -92,7 +104,12 @@ class unit_of_work {
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
-  std::vector<std::string> inputs_;
+  struct input_file {
+    std::string path;
+    std::string identity;  // as the journal records it; "" when not there
+    bool by_caller;
+  };
+  std::vector<input_file> inputs_;
   struct made_file {
     std::string path;
     int slot;  // signal_undo's

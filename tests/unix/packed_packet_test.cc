@@ -181,15 +181,20 @@ TEST_F(PackedPacket, ChosenInTheMenusPickerConvertsThroughDov) {
   EXPECT_FALSE(private_directory_left(work.path()));
 }
 
-// Ended by a signal halfway: an unpacker of the DOS name in the mail
-// directory (found before the Unix one) unpacks, then sends its parent
-// SIGTERM while it waits.
+// Ended by a signal halfway: an unpacker of the DOS name on PATH (found
+// before the Unix one) unpacks, then sends its parent SIGTERM while it
+// waits.
 TEST_F(PackedPacket, EndedBySignalStillRemovesThePrivateDirectory) {
-  test::scratch_dir work;
+  test::scratch_dir work, bin;
   pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
-  test::write_text(work / "PKUNZIP", "#!/bin/sh\n/usr/bin/unzip -qq -o \"$2\" && kill -TERM $PPID\n");
-  fs::permissions(work / "PKUNZIP", fs::perms::owner_all);
-  const test::run_result r = convert(work.path(), "BOARD.QWK");
+  test::write_text(bin / "PKUNZIP", "#!/bin/sh\n/usr/bin/unzip -qq -o \"$2\" && kill -TERM $PPID\n");
+  fs::permissions(bin / "PKUNZIP", fs::perms::owner_all);
+  test::run_options o;
+  o.cwd = work.path();
+  o.args = test::converter_args("BOARD.QWK");
+  o.unset_env = {"DOV_VIDEO"};
+  o.env["PATH"] = bin.path() + ":/usr/bin:/bin";
+  const test::run_result r = test::run(test::bin("qwk2kyr"), o);
   EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
   EXPECT_FALSE(private_directory_left(work.path()));
   EXPECT_FALSE(test::file_exists(work / "BAT1MAIL.KYR"));
