@@ -37,9 +37,9 @@ Environment:
 
 Exit status: 0 done; 1 cannot open a file, 2 cannot read a file, 3 cannot
 write a file, 19 the mailbag does not come from a QWK packet, 20 archiver
-not found, failed or made a bad packet, 21 wrong number of arguments, 23 another run in this
-directory, 24 the existing packet's message file is damaged, 25 not enough
-free disk space.
+not found, failed or made a bad packet, 21 wrong number of arguments, 23
+another run in this directory, 24 the existing packet's message file is
+damaged, 25 not enough free disk space.
 
 See kyr2rep(1).
 )";
