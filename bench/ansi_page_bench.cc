@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qwk2kyr/ansi_page.h"
+#include "formats/ansi_page.h"
 
 namespace {
 

@@ -85,7 +85,8 @@ struct window_run {
                         [] { return false; }});
     const int centre = (rows - lib.reserved_rows()) / 2;
     try {
-      edit_text(lib, set, centre - 1, 0, rows - lib.reserved_rows() - 3, 78, "", buffer,
+      editing_context ctx;
+      edit_text(lib, set, ctx, centre - 1, 0, rows - lib.reserved_rows() - 3, 78, "", buffer,
                 set.text_limit, nullptr, "BENCH.TXT");
     } catch (const keys_done&) {
     }

@@ -12,7 +12,7 @@ namespace {
 
 using namespace dov::kwil;
 
-constexpr position limit = 65500;
+constexpr text_offset limit = 65500;
 
 using dov::bench::prose;
 
@@ -72,7 +72,7 @@ void bm_line_down_through_65000(benchmark::State& state) {
     open_state(s, lib, text);
     state.ResumeTiming();
     lines = 0;
-    while (line_down(s) == 0) ++lines;
+    while (line_down(s) == engine_result::done) ++lines;
     benchmark::DoNotOptimize(s.row);
   }
   state.counters["lines"] = static_cast<double>(lines);

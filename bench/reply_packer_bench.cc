@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/reply_fixture.h"
+#include "formats/reply_writer.h"
 #include "kyr2rep/reply_file.h"
-#include "kyr2rep/reply_fixture.h"
 #include "kyr2rep/reply_input.h"
-#include "kyr2rep/reply_writer.h"
 
 namespace {
 

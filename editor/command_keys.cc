@@ -9,7 +9,6 @@
 
 #include "editor/edit_window.h"
 #include "editor/gap_buffer.h"
-#include "editor/text_engine.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 
@@ -67,52 +66,33 @@ constexpr binding editor_bindings[] = {
 };
 static_assert(std::size(editor_bindings) == 6 + bound_macros);
 
-// The editing-time state: which help line shows, the macro handlers
-// installed, and the import under way.
-struct import_state {
-  text_buffer buffer;
-  std::string name;
-  std::size_t length = 0;
-  std::size_t next = 1;            // 1-based: the next character to deliver
-  std::size_t last_reported = 0;
-  int progress_window = 0;
-};
-
-struct editing_commands {
-  bool first_help = true;
-  int macros_installed = 0;
-  import_state import;
-};
-editing_commands state;
-
 void queue_text(library& lib, std::string_view text) {
   for (std::size_t i = text.size(); i > 0; --i)
     queue_char(lib, static_cast<std::uint8_t>(text[i - 1]));
 }
 
-void close_progress(library& lib) {
-  if (state.import.progress_window > 0) lib.close_message_window(state.import.progress_window);
-  state.import.progress_window = 0;
+void close_progress(library& lib, import_state& im) {
+  if (im.progress_window > 0) lib.close_message_window(im.progress_window);
+  im.progress_window = 0;
 }
 
-void end_import(library& lib) {
+void end_import(library& lib, import_state& im) {
   lib.withdraw_handler(command::import_next);
-  state.import.buffer = text_buffer{};
-  close_progress(lib);
+  im.buffer = text_buffer{};
+  close_progress(lib, im);
 }
 
-void import_continuation(library& lib) {
-  import_state& im = state.import;
+void import_continuation(library& lib, import_state& im) {
   const std::string_view text = im.buffer.text().substr(0, im.length);
   const std::size_t done = im.next - 1;
   if (text.size() - done < import_piece) {
     queue_text(lib, text.substr(done));
-    end_import(lib);
+    end_import(lib, im);
     return;
   }
   if (im.next > im.last_reported + progress_step) {
     im.last_reported = im.next;
-    close_progress(lib);
+    close_progress(lib, im);
     message m{import_msg::progress, {}, {static_cast<long>(im.next), im.name}};
     im.progress_window = lib.open_message_window(lib.message_centre_row() + progress_offset, -1, m);
   }
@@ -168,8 +148,8 @@ bool ask_import_name(library& lib, std::string& name) {
   return true;
 }
 
-void import_file(library& lib, const settings& set) {
-  if (state.import.buffer.bytes) return;  // one import at a time
+void import_file(library& lib, const settings& set, import_state& im) {
+  if (im.buffer.bytes) return;  // one import at a time
   text_buffer buffer = make_text_buffer(lib, set.text_limit);
   if (!buffer.bytes) {
     lib.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(set.text_limit)});
@@ -184,12 +164,11 @@ void import_file(library& lib, const settings& set) {
   if (text.size() < import_piece) {
     queue_text(lib, text);
   } else {
-    import_state& im = state.import;
     im.name = name;
     im.length = text.size();
     im.last_reported = 0;
     im.next = import_piece;
-    lib.install_handler(command::import_next, [&lib] { import_continuation(lib); });
+    lib.install_handler(command::import_next, [&lib, &im] { import_continuation(lib, im); });
     queue_command(lib, command::import_next);
     queue_text(lib, text.substr(0, import_piece - 1));
     im.buffer = std::move(buffer);
@@ -199,17 +178,17 @@ void import_file(library& lib, const settings& set) {
 
 void cursor_switch(library& lib) { lib.show_cursor(!lib.cursor_visible()); }
 
-void switch_help_line(library& lib) {
-  state.first_help = !state.first_help;
-  lib.help_line(state.first_help ? help_text::first : help_text::second);
+void switch_help_line(library& lib, editing_context& ctx) {
+  ctx.first_help = !ctx.first_help;
+  lib.help_line(ctx.first_help ? help_text::first : help_text::second);
 }
 
 // Queues the commands of a cut (last delivered first). The cut's own
 // toggle_mark would end a block marked already, and its delete_right
 // then delete one character: such a block is let go first.
-void queue_cut(library& lib, std::initializer_list<int> commands) {
+void queue_cut(library& lib, const editing_context& ctx, std::initializer_list<int> commands) {
   for (int c : commands) queue_command(lib, c);
-  if (const edit_state* s = current_state(); s && s->mark_on) queue_command(lib, edit_command::toggle_mark);
+  if (ctx.open_text && ctx.open_text->mark_on) queue_command(lib, edit_command::toggle_mark);
 }
 
 }  // namespace
@@ -226,36 +205,37 @@ void install_startup_commands(library& lib, settings&, const startup_handlers& h
   for (const binding& b : editor_bindings) lib.bind_key(editor_context, b.key, b.command);
 }
 
-int run_editor(library& lib, settings& set, text_buffer& text, const std::string& file_name) {
-  state.macros_installed = 0;
+int run_editor(library& lib, settings& set, editing_context& ctx, text_buffer& text,
+               const std::string& file_name) {
+  ctx.macros_installed = 0;
   for (int k = 1; k <= macro_slots && !set.macros[static_cast<std::size_t>(k - 1)].empty(); ++k) {
     const std::string& macro = set.macros[static_cast<std::size_t>(k - 1)];
     lib.install_handler(command::dos_command + k, [&lib, &macro] { queue_text(lib, macro); });
-    state.macros_installed = k;
+    ctx.macros_installed = k;
   }
   lib.help_line(help_text::first);
-  state.first_help = true;
-  state.import.next = 1;
-  lib.install_handler(command::help_line, [&lib] { switch_help_line(lib); });
-  lib.install_handler(command::import_file, [&lib, &set] { import_file(lib, set); });
+  ctx.first_help = true;
+  ctx.import.next = 1;
+  lib.install_handler(command::help_line, [&lib, &ctx] { switch_help_line(lib, ctx); });
+  lib.install_handler(command::import_file, [&lib, &set, &ctx] { import_file(lib, set, ctx.import); });
   // Cut line: line_home, toggle_mark, line_end, char_right, delete_right.
-  lib.install_handler(command::cut_line, [&lib] {
-    queue_cut(lib, {edit_command::delete_right, edit_command::char_right, edit_command::line_end,
+  lib.install_handler(command::cut_line, [&lib, &ctx] {
+    queue_cut(lib, ctx, {edit_command::delete_right, edit_command::char_right, edit_command::line_end,
                     edit_command::toggle_mark, edit_command::line_home});
   });
   // Cut word: char_right, word_left, toggle_mark, word_right, delete_right.
-  lib.install_handler(command::cut_word, [&lib] {
-    queue_cut(lib, {edit_command::delete_right, edit_command::word_right,
+  lib.install_handler(command::cut_word, [&lib, &ctx] {
+    queue_cut(lib, ctx, {edit_command::delete_right, edit_command::word_right,
                     edit_command::toggle_mark, edit_command::word_left, edit_command::char_right});
   });
   const routine previous_idle = lib.idle_routine();
-  lib.set_idle_routine([&lib] {
-    status_indicators(lib);
+  lib.set_idle_routine([&lib, &ctx] {
+    status_indicators(lib, ctx);
     lib.default_idle();
   });
 
   const int result = edit_text(
-      lib, set, lib.message_centre_row() - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3,
+      lib, set, ctx, lib.message_centre_row() - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3,
       default_text_width, std::string(), text, set.text_limit,
       [&lib](int r, text_buffer& t, const std::string& n) { return save_on_end(lib, r, t, n); },
       file_name);
@@ -263,9 +243,9 @@ int run_editor(library& lib, settings& set, text_buffer& text, const std::string
   lib.set_idle_routine(previous_idle);
   for (int c : {command::help_line, command::import_file, command::cut_line, command::cut_word})
     lib.withdraw_handler(c);
-  for (int k = 1; k <= state.macros_installed; ++k) lib.withdraw_handler(command::dos_command + k);
-  state.macros_installed = 0;
-  if (state.import.buffer.bytes) end_import(lib);
+  for (int k = 1; k <= ctx.macros_installed; ++k) lib.withdraw_handler(command::dos_command + k);
+  ctx.macros_installed = 0;
+  if (ctx.import.buffer.bytes) end_import(lib, ctx.import);
   return result;
 }
 

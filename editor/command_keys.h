@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/editing_context.h"
 #include "editor/library.h"
 #include "editor/settings.h"
 #include "editor/text_file.h"
@@ -51,8 +52,9 @@ void install_startup_commands(library& lib, settings& set, const startup_handler
 
 // Runs the editing window on `text` with the editor's end routine (which
 // saves under `file_name`), with the editing-time handlers, the help line
-// and the status indicators installed around it. Gives edit_text's
-// result.
-int run_editor(library& lib, settings& set, text_buffer& text, const std::string& file_name);
+// and the status indicators installed around it; their state is kept in
+// `ctx`. Gives edit_text's result.
+int run_editor(library& lib, settings& set, editing_context& ctx, text_buffer& text,
+               const std::string& file_name);
 
 }  // namespace dov::kwil

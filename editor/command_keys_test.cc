@@ -49,6 +49,7 @@ struct keys_run {
   queue_log_library lib;
   settings set;
   text_buffer text;
+  editing_context ctx;
   int result = 99;
   bool exhausted = false;
   test::scratch_dir dir;
@@ -61,7 +62,7 @@ struct keys_run {
     lib.typing.assign(events.begin(), events.end());
     lib.answers = std::move(answers);
     try {
-      result = run_editor(lib, set, text, dir / "REPLY.TXT");
+      result = run_editor(lib, set, ctx, text, dir / "REPLY.TXT");
     } catch (const script_exhausted&) {
       exhausted = true;
     }

@@ -27,33 +27,23 @@ constexpr std::string_view no_mark_text = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\
 constexpr int mouse_left = 1;
 constexpr int mouse_right = 2;
 
-// What the indicators show now; unknown until first drawn.
-struct indicators {
-  std::optional<bool> typeover;
-  std::optional<bool> mark;
-};
-
-class editing_window;
-editing_window* active_window = nullptr;
-indicators drawn_indicators;
-
 // The quote warning opens this many rows above the message-centre row.
 constexpr int quote_window_offset = 4;
 
 class editing_window {
  public:
-  editing_window(library& lib, const settings& set, int handle, text_buffer& text)
-      : lib_(lib), set_(set), handle_(handle), text_(text) {}
+  editing_window(library& lib, const settings& set, const editing_context& ctx, int handle,
+                 text_buffer& text)
+      : lib_(lib), set_(set), ctx_(ctx), handle_(handle), text_(text) {}
 
-  bool typeover() const { return typeover_; }
+  const bool& typeover() const { return typeover_; }
   edit_state& state() { return s_; }
-  bool marking() const { return s_.mark_on; }
 
   // Entry: the work buffer, the first wrap, the editing commands. 0, or
   // the failure result.
   int enter(std::size_t limit) {
     const std::string_view loaded = text_.text();
-    const auto size = static_cast<position>(std::min<std::size_t>(limit, 0xFFFFFFFEu));
+    const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(limit, 0xFFFFFFFEu));
     block work = lib_.allocate(size);
     if (!work) {
       lib_.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(limit)});
@@ -115,7 +105,7 @@ class editing_window {
  private:
   // Sets up edit_state on `work` as at entry: the text copied in, wrapped
   // whole, the cursor at its start.
-  void load(block work, position size, std::string_view loaded) {
+  void load(block work, std::uint32_t size, std::string_view loaded) {
     const std::uint16_t drawn = s_.drawn_rows;
     const window_place p = lib_.window_at(handle_);
     load_work_buffer(s_, std::move(work), size, loaded,
@@ -151,9 +141,9 @@ class editing_window {
   }
 
   // The refusals of an inserted character.
-  void refuse_insert(int result) {
-    if (result == -1) refuse(msg::block_marked, help::block_marked);
-    if (result == -2) refuse(msg::text_full, help::text_full);
+  void refuse_insert(engine_result result) {
+    if (result == engine_result::block_marked) refuse(msg::block_marked, help::block_marked);
+    if (result == engine_result::text_full) refuse(msg::text_full, help::text_full);
   }
 
   void text_changed() {
@@ -169,17 +159,17 @@ class editing_window {
     bool changed = false;
     if (typeover_ && !s_.mark_on && cursor(s_) < text_length(s_) &&
         char_at(s_, cursor(s_)) != hard_break) {
-      changed = delete_char(s_, lib_) == 0;
+      changed = delete_char(s_, lib_) == engine_result::done;
     }
     if (c != 0) {
-      const int r = insert_char(s_, c);
-      if (r == 0) {
+      const engine_result r = insert_char(s_, c);
+      if (r == engine_result::done) {
         changed = true;
       } else {
         // Characters that were waiting behind a refused one (the rest of
         // an import or a macro, keys typed ahead) are refused alike: one
         // box says why, the others are lost without a box each.
-        const std::uint16_t why = r == -1 ? msg::block_marked : msg::text_full;
+        const std::uint16_t why = r == engine_result::block_marked ? msg::block_marked : msg::text_full;
         if (why != quiet_refusal_) refuse_insert(r);
         quiet_refusal_ = why;
       }
@@ -198,7 +188,7 @@ class editing_window {
       case ec::delete_left:
         if (s_.mark_on) {
           refuse(msg::block_marked, help::block_marked);
-        } else if (kwil::char_left(s_) == 0) {
+        } else if (kwil::char_left(s_) == engine_result::done) {
           delete_char(s_, lib_);
           text_changed();
         }
@@ -212,15 +202,16 @@ class editing_window {
         else typeover_ = !typeover_;
         return std::nullopt;
       case ec::delete_right: {
-        const int r = delete_char(s_, lib_);
-        if (r == 0) text_changed();
-        else if (r == -3) refuse(msg::empty_block, help::empty_block);
-        else if (r == -2) refuse(msg::no_clipboard_memory, help::no_clipboard_memory);
+        const engine_result r = delete_char(s_, lib_);
+        if (r == engine_result::done) text_changed();
+        else if (r == engine_result::no_block) refuse(msg::empty_block, help::empty_block);
+        else if (r == engine_result::no_clipboard_memory)
+          refuse(msg::no_clipboard_memory, help::no_clipboard_memory);
         return std::nullopt;
       }
       case ec::new_line: {
-        const int r = insert_char(s_, hard_break);
-        if (r == 0) text_changed();
+        const engine_result r = insert_char(s_, hard_break);
+        if (r == engine_result::done) text_changed();
         else refuse_insert(r);
         return std::nullopt;
       }
@@ -240,24 +231,23 @@ class editing_window {
 
   void move(int n) {
     // The movement commands in number order, line_up first.
-    static constexpr int (*movements[])(edit_state&) = {
+    static constexpr engine_result (*movements[])(edit_state&) = {
         kwil::line_up,  kwil::line_down, kwil::char_left, kwil::char_right,
         kwil::text_top, kwil::text_bottom, kwil::line_home, kwil::line_end,
         kwil::page_up,  kwil::page_down, kwil::word_left, kwil::word_right,
     };
     static_assert(std::size(movements) == ec::word_right - ec::line_up + 1);
-    const int r = movements[n - ec::line_up](s_);
-    if (r != 0) return;
+    if (movements[n - ec::line_up](s_) != engine_result::done) return;
     pending_ = true;
     if (n == ec::text_top || n == ec::text_bottom) full_redraw_ = true;
   }
 
   void do_paste() {
-    const int r = paste_clipboard(s_, lib_);
-    if (r == 0) text_changed();
-    else if (r == -3) refuse(msg::block_marked, help::block_marked);
-    else if (r == -2) refuse(msg::text_full, help::text_full);
-    else if (r == -1) refuse(msg::clipboard_empty, help::clipboard_empty);
+    const engine_result r = paste_clipboard(s_, lib_);
+    if (r == engine_result::done) text_changed();
+    else if (r == engine_result::block_marked) refuse(msg::block_marked, help::block_marked);
+    else if (r == engine_result::text_full) refuse(msg::text_full, help::text_full);
+    else if (r == engine_result::clipboard_empty) refuse(msg::clipboard_empty, help::clipboard_empty);
   }
 
   void do_tab() {
@@ -265,9 +255,9 @@ class editing_window {
     bool inserted = false;
     do {
       if (typeover_ || s_.mark_on) {
-        if (char_right(s_) != 0) break;
+        if (char_right(s_) != engine_result::done) break;
       } else {
-        if (insert_char(s_, blank) != 0) break;
+        if (insert_char(s_, blank) != engine_result::done) break;
         inserted = true;
       }
       stepped = true;
@@ -285,7 +275,7 @@ class editing_window {
     const int answer = lib_.question(message{msg::restore_question, {}, {}});
     lib_.pop_help();
     if (answer != answer_yes) return;
-    const position size = s_.work_size;
+    const std::uint32_t size = s_.work_size;
     load(std::move(s_.work), size, text_.text());
     modified_ = false;
   }
@@ -304,8 +294,11 @@ class editing_window {
             lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
-    lib_.push_help(help::save_question);
-    const int answer = lib_.question(message{msg::save_question, {}, {}});
+    // The file loaded may have gone meanwhile (packed and sent by the
+    // packer): saving then makes a new reply of that name, which is said.
+    const bool gone = ctx_.loaded_file_gone && ctx_.loaded_file_gone();
+    lib_.push_help(gone ? help::save_removed_question : help::save_question);
+    const int answer = lib_.question(message{gone ? msg::save_removed_question : msg::save_question, {}, {}});
     lib_.pop_help();
     if (quote_window > 0) lib_.close_message_window(quote_window);
     if (answer == answer_no) {
@@ -349,15 +342,15 @@ class editing_window {
   // Line by line to the pointed row, then character by character to the
   // pointed column, stopping at the end of a shorter line.
   void move_to(int row, int column) {
-    while (s_.row > row && kwil::line_up(s_) == 0) {
+    while (s_.row > row && kwil::line_up(s_) == engine_result::done) {
     }
-    while (s_.row < row && kwil::line_down(s_) == 0) {
+    while (s_.row < row && kwil::line_down(s_) == engine_result::done) {
     }
-    while (s_.column > column && kwil::char_left(s_) == 0) {
+    while (s_.column > column && kwil::char_left(s_) == engine_result::done) {
     }
     while (s_.column < column && cursor(s_) < text_length(s_) &&
            !is_break(char_at(s_, cursor(s_))) && s_.column + 1 < s_.text_width &&
-           kwil::char_right(s_) == 0) {
+           kwil::char_right(s_) == engine_result::done) {
     }
     s_.wanted_column = s_.column;
   }
@@ -380,7 +373,7 @@ class editing_window {
       whole = true;
     }
     // The first displayed line: `row` display lines above the cursor's.
-    position top = s_.line_start;
+    text_offset top = s_.line_start;
     for (std::int32_t i = 0; i < s_.row; ++i) {
       if (top == 0) {
         s_.row = i;  // the window shows the text from its start
@@ -388,28 +381,28 @@ class editing_window {
       }
       top = line_start_of(s_, top - 1);
     }
-    const position change_start = whole ? no_position : change_start_offset(s_);
-    const position len = text_length(s_);
-    position change_end = change_end_offset(s_);
+    const text_offset change_start = whole ? no_position : change_start_offset(s_);
+    const text_offset len = text_length(s_);
+    text_offset change_end = change_end_offset(s_);
     if (s_.break_changes != 0 || change_end == no_position) change_end = len;
     // The offset whose row is the last one drawn: the last changed
     // character's (a change that reaches just past a break leaves the
     // next row alone), or the end of the text, whose row may be the empty
     // one after a final break.
-    const position last_changed =
+    const text_offset last_changed =
         change_end >= len ? len
                           : std::max(change_end > 0 ? change_end - 1 : 0,
                                      change_start == no_position ? 0 : change_start);
 
     int row = 0;
-    position line = top;
-    position from = top;
+    text_offset line = top;
+    text_offset from = top;
     if (change_start != no_position && change_start >= top) {
       // Find the row of the first change, when it lies in the window.
-      position l = top;
+      text_offset l = top;
       int r = 0;
       for (;;) {
-        const position next = next_line_start(s_, l);
+        const text_offset next = next_line_start(s_, l);
         if (next == no_position || next > change_start) break;
         l = next;
         if (++r > s_.last_row) break;
@@ -424,7 +417,7 @@ class editing_window {
     int last_text_row = -1;
     bool text_ended = false;
     for (; row <= s_.last_row; ++row) {
-      const position next = next_line_start(s_, line);
+      const text_offset next = next_line_start(s_, line);
       draw_line(row, line, from, next);
       last_text_row = row;
       if (next == no_position) {
@@ -449,16 +442,16 @@ class editing_window {
 
   // One display row: the characters of the line from `from` up to its
   // break or the width, padded with blanks; the marked part highlighted.
-  void draw_line(int row, position line, position from, position next) {
-    const position len = text_length(s_);
-    position end = next == no_position ? len : next;
+  void draw_line(int row, text_offset line, text_offset from, text_offset next) {
+    const text_offset len = text_length(s_);
+    text_offset end = next == no_position ? len : next;
     if (end > line && end <= len && next != no_position && is_break(char_at(s_, end - 1))) --end;
     const int start_col = static_cast<int>(from - line);
     const std::uint8_t normal = lib_.colour(colour_slot::normal);
     const std::uint8_t high = lib_.colour(colour_slot::highlight);
-    position block_from = 0, block_to = 0;
+    text_offset block_from = 0, block_to = 0;
     if (s_.mark_on) {
-      const position mark = mark_offset(s_);
+      const text_offset mark = mark_offset(s_);
       block_from = std::min(mark, cursor(s_));
       block_to = std::max(mark, cursor(s_));
     }
@@ -470,7 +463,7 @@ class editing_window {
       run.clear();
     };
     int col = start_col;
-    for (position p = from; p < end && col < s_.text_width; ++p, ++col) {
+    for (text_offset p = from; p < end && col < s_.text_width; ++p, ++col) {
       const std::uint8_t attr = (p >= block_from && p < block_to) ? high : normal;
       if (attr != run_attr && !run.empty()) {
         flush_run();
@@ -494,6 +487,7 @@ class editing_window {
 
   library& lib_;
   const settings& set_;
+  const editing_context& ctx_;
   int handle_;
   text_buffer& text_;
   edit_state s_;
@@ -525,7 +519,8 @@ int quote_percentage(std::string_view text) {
   return static_cast<int>(quotes * 100 / (quotes + others));
 }
 
-int edit_text(library& lib, const settings& set, int top, int left, int height, int width,
+int edit_text(library& lib, const settings& set, editing_context& ctx, int top, int left,
+              int height, int width,
               const std::string& title, text_buffer& text, std::size_t limit,
               const end_routine& on_end, const std::string& file_name) {
   const int handle = lib.open_window(top, left, height, width, title);
@@ -539,24 +534,30 @@ int edit_text(library& lib, const settings& set, int top, int left, int height, 
     if (on_end) on_end(edit_result::no_window, text, file_name);
     return edit_result::no_window;
   }
-  editing_window w(lib, set, handle, text);
+  editing_window w(lib, set, ctx, handle, text);
   int result = w.enter(limit);
   if (result == 0) {
-    // The window is the one the indicators show until it closes, also
-    // when the run ends inside it.
-    struct active_scope {
-      editing_window* previous_window = active_window;
-      indicators previous_drawn = drawn_indicators;
-      explicit active_scope(editing_window& w) {
-        active_window = &w;
-        drawn_indicators = {};
+    // The window is the open one until it closes, also when the run
+    // ends inside it.
+    struct open_scope {
+      editing_context& ctx;
+      edit_state* const previous_text;
+      const bool* const previous_typeover;
+      const shown_indicators previous_shown;
+      open_scope(editing_context& c, editing_window& w)
+          : ctx(c), previous_text(c.open_text), previous_typeover(c.typeover), previous_shown(c.shown) {
+        ctx.open_text = &w.state();
+        ctx.typeover = &w.typeover();
+        ctx.shown = {};
       }
-      ~active_scope() {
-        active_window = previous_window;
-        drawn_indicators = previous_drawn;
+      ~open_scope() {
+        ctx.open_text = previous_text;
+        ctx.typeover = previous_typeover;
+        ctx.shown = previous_shown;
       }
-    } scope(w);
-    const current_state_scope engine_state(w.state());
+      open_scope(const open_scope&) = delete;
+      open_scope& operator=(const open_scope&) = delete;
+    } scope(ctx, w);
     for (;;) {
       result = w.run();
       if (text.text().empty()) result |= edit_result::empty;
@@ -581,24 +582,24 @@ int save_on_end(library& lib, int result, text_buffer& text, const std::string& 
   return 0;
 }
 
-void status_indicators(library& lib) {
-  if (!active_window) return;
+void status_indicators(library& lib, editing_context& ctx) {
+  if (!ctx.open_text || !ctx.typeover) return;
   lib.freeze();
   if (lib.cell(indicator_row, insert_column + 1).ch != ' ' &&
       lib.cell(indicator_row, insert_column + 2).ch != ' ') {
-    drawn_indicators = {};
+    ctx.shown = {};
   }
   const std::uint8_t frame = lib.colour(colour_slot::frame);
-  const bool typeover = active_window->typeover();
-  if (drawn_indicators.typeover != typeover) {
+  const bool typeover = *ctx.typeover;
+  if (ctx.shown.typeover != typeover) {
     lib.write_text(indicator_row, insert_column, typeover ? typeover_text : insert_text, frame);
-    drawn_indicators.typeover = typeover;
+    ctx.shown.typeover = typeover;
   }
-  const bool mark = active_window->marking();
-  if (drawn_indicators.mark != mark) {
+  const bool mark = ctx.open_text->mark_on;
+  if (ctx.shown.mark != mark) {
     lib.write_text(indicator_row, lib.screen_columns() / 2 - 5, mark ? mark_text : no_mark_text,
                    frame);
-    drawn_indicators.mark = mark;
+    ctx.shown.mark = mark;
   }
   lib.unfreeze();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/editing_context.h"
 #include "editor/library.h"
 #include "editor/settings.h"
 #include "editor/text_file.h"
@@ -62,6 +63,7 @@ constexpr std::uint16_t text_full = 0x8053;          // box
 constexpr std::uint16_t block_marked = 0x8054;       // box
 constexpr std::uint16_t no_clipboard_memory = 0x8055;  // box
 constexpr std::uint16_t empty_block = 0x8056;        // box
+constexpr std::uint16_t save_removed_question = 0x805A;  // question: the loaded file is gone
 }  // namespace msg
 namespace help {
 constexpr std::uint16_t save_question = 0x8017;
@@ -71,6 +73,7 @@ constexpr std::uint16_t clipboard_empty = 0x801A;
 constexpr std::uint16_t text_full = 0x801B;
 constexpr std::uint16_t no_clipboard_memory = 0x801C;
 constexpr std::uint16_t empty_block = 0x801D;
+constexpr std::uint16_t save_removed_question = 0x801F;
 }  // namespace help
 
 // Called when editing ends, with the result, the text buffer and the
@@ -82,8 +85,10 @@ using end_routine =
 // Edits `text` in a framed window of width + 2 columns and height + 2
 // rows (height + 4 with a title) placed by the library from `top` and
 // `left`; `limit` is the size of the work buffer. Gives the result (see
-// edit_result). While it runs only the editing commands are delivered.
-int edit_text(library& lib, const settings& set, int top, int left, int height, int width,
+// edit_result). While it runs only the editing commands are delivered,
+// and the window is the open one of `ctx`.
+int edit_text(library& lib, const settings& set, editing_context& ctx, int top, int left,
+              int height, int width,
               const std::string& title, text_buffer& text, std::size_t limit,
               const end_routine& on_end, const std::string& file_name);
 
@@ -95,8 +100,8 @@ int save_on_end(library& lib, int result, text_buffer& text, const std::string& 
 // The status indicators (insert/typeover and mark) in the top border of
 // the editing window, drawn again when something has covered them; the
 // idle work while the window is open. Does nothing when no editing
-// window is open.
-void status_indicators(library& lib);
+// window is open in `ctx`.
+void status_indicators(library& lib, editing_context& ctx);
 
 // The share of quote lines in a text (lines ended by hard or soft
 // breaks): a line is a quote when a ">" stands in its first five

@@ -66,6 +66,7 @@ struct editor_run {
   test_library lib;
   settings set;
   text_buffer text;
+  editing_context ctx;
   std::vector<int> end_results;  // what on_end was given, in order
   int result = 99;
   bool exhausted = false;
@@ -90,7 +91,7 @@ struct editor_run {
     const int centre = (lib.screen_rows() - lib.reserved_rows()) / 2;
     try {
       result = edit_text(
-          lib, set, centre - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3, 78, "", text,
+          lib, set, ctx, centre - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3, 78, "", text,
           set.text_limit,
           [this](int r, text_buffer&, const std::string&) {
             end_results.push_back(r);
@@ -470,19 +471,20 @@ TEST(EditWindow, WindowOrBufferFailuresEndAtOnce) {
     ends.push_back(r);
     return 0;
   };
-  EXPECT_EQ(edit_text(lib, set, 0, 0, 40, 78, "", text, set.text_limit, on_end, "F"),
+  editing_context ctx;
+  EXPECT_EQ(edit_text(lib, set, ctx, 0, 0, 40, 78, "", text, set.text_limit, on_end, "F"),
             edit_result::no_window);
   EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::window_too_big});
 
   lib.calls.clear();
   lib.max_allocation = 100;
-  EXPECT_EQ(edit_text(lib, set, 10, 0, 19, 78, "", text, 1000, on_end, "F"),
+  EXPECT_EQ(edit_text(lib, set, ctx, 10, 0, 19, 78, "", text, 1000, on_end, "F"),
             edit_result::no_work_buffer);
   EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::no_memory});
 
   lib.calls.clear();
   std::memcpy(text.bytes.get(), "0123456789", 10);
-  EXPECT_EQ(edit_text(lib, set, 10, 0, 19, 78, "", text, 10, on_end, "F"), edit_result::too_long);
+  EXPECT_EQ(edit_text(lib, set, ctx, 10, 0, 19, 78, "", text, 10, on_end, "F"), edit_result::too_long);
   EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::text_over_limit});
   EXPECT_EQ(lib.open_frames(), 0);
   EXPECT_EQ(ends, (std::vector<int>{edit_result::no_window, edit_result::no_work_buffer,
@@ -496,7 +498,7 @@ TEST(EditWindow, EndRoutineCanResumeEditing) {
   run.lib.input.assign({input_event::command(ec::end_edit), input_event::character('Z'),
                         input_event::command(ec::end_edit)});
   run.lib.answers = {answer_yes};
-  const int r = edit_text(run.lib, run.set, 10, 0, 19, 78, "", run.text, run.set.text_limit,
+  const int r = edit_text(run.lib, run.set, run.ctx, 10, 0, 19, 78, "", run.text, run.set.text_limit,
                           [&](int, text_buffer&, const std::string&) { return ++calls == 1 ? -1 : 0; },
                           "F");
   EXPECT_EQ(calls, 2);
@@ -508,7 +510,7 @@ TEST(StatusIndicators, ShowModeAndMarkAndComeBackAfterBeingCovered) {
   editor_run run;
   std::vector<std::string> rows;
   run.lib.set_idle_routine([&] {
-    status_indicators(run.lib);
+    status_indicators(run.lib, run.ctx);
     rows.push_back(run.lib.row_text(3).substr(0, 50));
   });
   const std::string frame(50, '\xCD');
@@ -531,10 +533,11 @@ TEST(StatusIndicators, RedrawnOnlyWhenChangedOrOverwritten) {
   recording_library lib;
   settings set;
   text_buffer text = make_text_buffer(lib, set.text_limit);
+  editing_context ctx;
   std::vector<std::string> rows;
   int step = 0;
   lib.set_idle_routine([&] {
-    status_indicators(lib);
+    status_indicators(lib, ctx);
     rows.push_back(lib.row_text(3).substr(0, 50));
     switch (step++) {
       case 0: lib.input.push_back(input_event::command(ec::toggle_insert)); break;
@@ -553,7 +556,7 @@ TEST(StatusIndicators, RedrawnOnlyWhenChangedOrOverwritten) {
     }
   });
   try {
-    edit_text(lib, set, 10, 0, 19, 78, "", text, set.text_limit, nullptr, "F");
+    edit_text(lib, set, ctx, 10, 0, 19, 78, "", text, set.text_limit, nullptr, "F");
   } catch (const script_exhausted&) {
   }
   ASSERT_EQ(rows.size(), 5u);
@@ -566,7 +569,8 @@ TEST(StatusIndicators, RedrawnOnlyWhenChangedOrOverwritten) {
 
 TEST(StatusIndicators, NothingWithoutAnEditingWindow) {
   recording_library lib;
-  status_indicators(lib);
+  editing_context ctx;
+  status_indicators(lib, ctx);
   EXPECT_TRUE(lib.calls.empty());
 }
 
@@ -588,7 +592,7 @@ TEST(EditWindow, IncrementalRedrawAlwaysShowsTheText) {
     int checks = 0;
     std::string failure;
     run.lib.set_idle_routine([&] {
-      const edit_state* s = current_state();
+      const edit_state* s = run.ctx.open_text;
       if (!s || !failure.empty()) return;
       if (const std::string d = window_difference(*s, run.lib, 1); !d.empty())
         failure = d + " after " + std::to_string(checks) + " keys";

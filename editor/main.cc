@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   install_commands(run);
   report_multitasker(run);
   const bool loaded = allocate_text(run) && load_file(run);
-  if (loaded) edit(run);
+  if (loaded) run_editor(lib, run.set, run.context, run.text, run.file_name);
   run.away.closing_report();
   return loaded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -26,6 +26,7 @@ constexpr numbered messages[] = {
     {0x8054, "Not possible while a block is marked"},
     {0x8055, "Not enough memory to cut the block"},
     {0x8056, "The marked block is empty"},
+    {0x805A, "The file was removed while you edited. Keep the text under its name?"},
     {0x80A0, " About Kwil "},
     {0x80A9, "Multitasker version %d.%02d found"},
     {0x80AD, "%s\n%lu.%lu%s total, %lu.%lu%s free (%lu%%)"},
@@ -73,6 +74,10 @@ constexpr numbered help_topics[] = {
     {0x801B, "The text has reached its limit. Cut something to make room."},
     {0x801C, "There was no memory to keep the block in the clipboard."},
     {0x801D, "Mark a block by moving the cursor after F7, then cut it with Del."},
+    {0x801F,
+     "The file you loaded was deleted while you edited it (a packer\n"
+     "may have sent it). Y saves the text under its name again, as a\n"
+     "new reply; N ends without saving; Esc goes back to editing."},
 };
 
 std::string_view find(const numbered* table, std::size_t n, std::uint16_t number) {

@@ -91,12 +91,13 @@ bool allocate_text(editor_run& run) {
 
 bool load_file(editor_run& run) {
   std::string name = run.file_name;
-  if (load_text(run.lib, run.set, name, run.text) == 0) return true;
+  if (load_text(run.lib, run.set, name, run.text) == 0) {
+    run.context.loaded_file_gone = [name] { return files::kind_of(name) == files::entry_kind::missing; };
+    return true;
+  }
   // A file that is there but was not loaded (too long, unreadable) is not
   // edited: saving the empty text would put it in the file's place.
   return !files::exists(name) || files::is_directory(name);
 }
-
-void edit(editor_run& run) { run_editor(run.lib, run.set, run.text, run.file_name); }
 
 }  // namespace dov::kwil

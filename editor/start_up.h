@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/command_keys.h"
+#include "editor/editing_context.h"
 #include "editor/excursions.h"
 #include "editor/library.h"
 #include "editor/settings.h"
@@ -27,6 +28,7 @@ struct editor_run {
   excursions away;
   std::string file_name;
   text_buffer text;
+  editing_context context;
 };
 
 // The PROMPT text every shell started from the editor inherits.
@@ -55,8 +57,9 @@ bool allocate_text(editor_run& run);
 // The file into the text buffer. A missing file leaves it empty (a new
 // text); false when the file exists but could not be loaded (too long,
 // unreadable; load_text has said why), so it must not be edited and saved.
+// A loaded file is watched: the save question says when it has gone.
 bool load_file(editor_run& run);
-// Editing; a save request writes the text under the file name.
-void edit(editor_run& run);
+// Then editing: run_editor (command_keys.h) on the run's text, context and
+// file name; a save request writes the text under the file name.
 
 }  // namespace dov::kwil

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/files.h"
 
@@ -103,8 +104,12 @@ std::string disk_form(std::string_view text) {
   return out;
 }
 
-std::string temporary_path(const std::string& name) {
-  return files::directory_part(name) + temporary_name;
+std::string temporary_stem(const std::string& target) {
+  // Hidden, so no pattern of the mail programs takes a leftover of a
+  // killed save for a reply; cut so that the name stays within 255 bytes.
+  constexpr std::size_t longest_name_kept = 200;
+  const std::string name = target.substr(files::directory_part(target).size());
+  return "." + name.substr(0, longest_name_kept) + ".kwil-";
 }
 
 int load_text(library& lib, const settings& set, std::string& name, text_buffer& text,
@@ -166,12 +171,30 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
 }
 
 int save_text(library& lib, const std::string& name, std::string_view text) {
-  const std::string temp = temporary_path(name);
-  std::FILE* f = files::create(temp, files::name_case::package);
-  if (!f) {
-    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {temp});
+  // Through a symbolic link to the file it names, which is replaced; the
+  // link stays.
+  const std::optional<std::string> destination = files::link_destination(name);
+  if (!destination) {
+    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {name});
     return -1;
   }
+  const std::string& target = *destination;
+  // A directory, device, pipe or socket is never replaced by a file.
+  const files::entry_kind kind = files::kind_of(target);
+  if (kind == files::entry_kind::special || kind == files::entry_kind::directory) {
+    lib.error_report(msg::cannot_create, dos_error(EACCES), severity_failure, {name});
+    return -1;
+  }
+  std::string temp;
+  std::FILE* f = files::create_unique(files::directory_part(target), temporary_stem(target), target, temp);
+  if (!f) {
+    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {name});
+    return -1;
+  }
+  const auto fail = [&temp] {
+    files::remove(temp);
+    return -1;
+  };
   text = text.substr(0, text.find('\0'));
   // Every line feed may become two bytes.
   const std::size_t area_size = text.size() * 2 + 1;
@@ -179,8 +202,7 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   if (!area) {
     lib.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(area_size)});
     std::fclose(f);
-    files::remove(temp);
-    return -1;
+    return fail();
   }
   const std::size_t length = write_disk_form(text, area.get());
   errno = 0;
@@ -189,23 +211,23 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   area.reset();
   if (written < length) {
     lib.error_report(msg::short_write, dos_error(write_error), severity_failure,
-                     {static_cast<long>(written), temp, static_cast<long>(length)});
-    close_reported(lib, f, temp, severity_close);
-    return -1;
+                     {static_cast<long>(written), name, static_cast<long>(length)});
+    close_reported(lib, f, name, severity_close);
+    return fail();
   }
-  if (!close_reported(lib, f, temp, severity_failure)) return -1;
+  if (!close_reported(lib, f, name, severity_failure)) return fail();
   // The new text is on the disk before it takes the old one's place, so a
   // crash right after the rename cannot leave an empty file there.
   if (!files::sync_file(temp)) {
-    lib.error_report(msg::cannot_close, dos_error(errno), severity_failure, {temp});
-    return -1;
+    lib.error_report(msg::cannot_close, dos_error(errno), severity_failure, {name});
+    return fail();
   }
   // The temporary file takes the place of the target (found without regard
   // to letter case) in one step: there is always either the old or the new
   // text on disk.
-  if (!files::rename(temp, name)) {
+  if (!files::rename(temp, target)) {
     lib.error_report(msg::cannot_rename, dos_error(errno), severity_failure, {temp, name});
-    return -1;
+    return fail();
   }
   return 0;
 }

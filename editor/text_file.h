@@ -18,9 +18,6 @@
 
 namespace dov::kwil {
 
-// The temporary file of a save, in the target's own directory.
-constexpr const char* temporary_name = "$T$E$M$P.KYR";
-
 // The editor's text buffer (or the import buffer): `size` bytes, the
 // text_limit of the run, holding one NUL-terminated string of at most
 // size - 1 characters.
@@ -59,14 +56,18 @@ using name_prompt = std::function<bool(std::string& name)>;
 int load_text(library& lib, const settings& set, std::string& name, text_buffer& text,
               const name_prompt& ask_name = nullptr);
 
-// Writes `text` (the buffer's string) to the file `name`: into the
-// temporary file beside it, which then replaces `name` in one step. 0
-// when the file was replaced, -1 otherwise, after one of the numbered
-// reports 0x804F, 0x8009, 0x8051, 0x8052, 0x8077. A failed save leaves
-// the old file as it was; the new text may remain in the temporary file.
+// Writes `text` (the buffer's string) to the file `name`: into a
+// temporary file of its own beside it, which then replaces `name` in one
+// step and keeps its permission bits. A symbolic link is written through:
+// the file at the end of its chain is replaced, the link kept. A
+// directory, device, pipe or socket is refused (0x804F), never replaced. 0 when the file was
+// replaced, -1 otherwise, after one of the numbered reports 0x804F,
+// 0x8009, 0x8051, 0x8052, 0x8077, which name `name`. A failed save leaves
+// the old file as it was and removes its temporary file.
 int save_text(library& lib, const std::string& name, std::string_view text);
 
-// The temporary file for a target: its directory + temporary_name.
-std::string temporary_path(const std::string& name);
+// The start of the temporary file's name for a save of `target` (then
+// six random characters): ".NAME.kwil-".
+std::string temporary_stem(const std::string& target);
 
 }  // namespace dov::kwil

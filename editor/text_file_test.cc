@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
+#include <atomic>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/recording_library.h"
@@ -187,9 +191,9 @@ TEST(text_file, save_writes_crlf_and_drops_other_bytes) {
 }
 
 TEST(text_file, temporary_file_lies_beside_the_target) {
-  EXPECT_EQ(temporary_path("REPLY.TXT"), "$T$E$M$P.KYR");
-  EXPECT_EQ(temporary_path("A:REPLY.TXT"), "$T$E$M$P.KYR");  // no drives here
-  EXPECT_EQ(temporary_path("/var/mail/REPLY.TXT"), "/var/mail/$T$E$M$P.KYR");
+  EXPECT_EQ(temporary_stem("REPLY.TXT"), ".REPLY.TXT.kwil-");
+  EXPECT_EQ(temporary_stem("/var/mail/REPLY.TXT"), ".REPLY.TXT.kwil-");
+  EXPECT_EQ(temporary_stem(std::string(250, 'x')), "." + std::string(200, 'x') + ".kwil-");
   scratch_dir dir;
   ::mkdir((dir / "sub").c_str(), 0755);
   in_directory here(dir.path());
@@ -214,7 +218,7 @@ TEST(text_file, failed_create_leaves_the_target) {
   recording_library lib;
   EXPECT_EQ(save_text(lib, dir / "missing/REPLY.TXT", "x\n"), -1);
   ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
-  EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "missing/$T$E$M$P.KYR");
+  EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "missing/REPLY.TXT");
   EXPECT_EQ(lib.calls[0].dos_error, 2);  // file not found
 }
 
@@ -238,17 +242,117 @@ TEST(text_file, read_only_directory_keeps_the_old_text) {
   EXPECT_EQ(read_text(target), old_text);
 }
 
-TEST(text_file, failed_rename_keeps_old_and_new_text) {
+// What is not a regular file is never replaced by one: a directory, a
+// pipe, a device node (where the test may make one), also at the end of
+// a link. Each is refused with the report that names the user's file,
+// and nothing is left beside it.
+TEST(text_file, save_refuses_what_is_not_a_regular_file) {
   scratch_dir dir;
-  ::mkdir((dir / "REPLY.TXT").c_str(), 0755);  // a directory cannot be replaced
+  ::mkdir((dir / "DIR.TXT").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dir / "FIFO.TXT").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("FIFO.TXT", (dir / "LINK.TXT").c_str()), 0);
+  std::vector<std::string> names = {"DIR.TXT", "FIFO.TXT", "LINK.TXT"};
+  if (::mknod((dir / "NULL.TXT").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("NULL.TXT");
+  const std::vector<std::string> before = test::list_dir(dir.path());
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    recording_library lib;
+    EXPECT_EQ(save_text(lib, dir / n, "new\n"), -1);
+    ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
+    EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / n);
+    EXPECT_EQ(lib.calls[0].dos_error, 5);  // access denied
+  }
+  EXPECT_EQ(test::list_dir(dir.path()), before);
+  struct stat st{};
+  ASSERT_EQ(::lstat((dir / "FIFO.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "LINK.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  if (names.size() == 4) {
+    ASSERT_EQ(::lstat((dir / "NULL.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+}
+
+// A reply that is a link to a draft elsewhere: the draft gets the text,
+// through a temporary file beside it; the link stays a link. A chain of
+// links and a link to a draft not yet written go the same way; a loop of
+// links is refused.
+TEST(text_file, save_writes_through_symbolic_links) {
+  scratch_dir dir;
+  ::mkdir((dir / "drafts").c_str(), 0755);
+  write_text(dir / "drafts/real.txt", "old\r\n");
+  ASSERT_EQ(::symlink("drafts/real.txt", (dir / "1.MSG").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "1.MSG").c_str(), (dir / "2.MSG").c_str()), 0);  // absolute, to a link
+  ASSERT_EQ(::symlink("drafts/new.txt", (dir / "3.MSG").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP.B", (dir / "LOOP.A").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP.A", (dir / "LOOP.B").c_str()), 0);
   recording_library lib;
-  EXPECT_EQ(save_text(lib, dir / "REPLY.TXT", "new\n"), -1);
-  ASSERT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_rename});
-  EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(0)), dir / "$T$E$M$P.KYR");
-  EXPECT_EQ(std::get<std::string>(lib.calls[0].args.at(1)), dir / "REPLY.TXT");
-  EXPECT_EQ(lib.calls[0].dos_error, 5);  // access denied
-  EXPECT_EQ(read_text(dir / "$T$E$M$P.KYR"), "new\r\n");
-  EXPECT_TRUE(files::is_directory(dir / "REPLY.TXT"));
+  ASSERT_EQ(save_text(lib, dir / "1.msg", "one\n"), 0);  // found without regard to case
+  EXPECT_EQ(read_text(dir / "drafts/real.txt"), "one\r\n");
+  ASSERT_EQ(save_text(lib, dir / "2.MSG", "two\n"), 0);
+  EXPECT_EQ(read_text(dir / "drafts/real.txt"), "two\r\n");
+  ASSERT_EQ(save_text(lib, dir / "3.MSG", "three\n"), 0);
+  EXPECT_EQ(read_text(dir / "drafts/new.txt"), "three\r\n");
+  for (const char* link : {"1.MSG", "2.MSG", "3.MSG"}) {
+    struct stat st{};
+    ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(test::list_dir(dir / "drafts"), (std::vector<std::string>{"new.txt", "real.txt"}));
+  EXPECT_EQ(save_text(lib, dir / "LOOP.A", "x\n"), -1);
+  EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_create});
+  EXPECT_EQ(test::list_dir(dir.path()),
+            (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "LOOP.A", "LOOP.B", "drafts"}));
+}
+
+// The save keeps the mode of the file it replaces; a new file gets the
+// mode any new file gets (0666 less the umask).
+TEST(text_file, save_keeps_the_permission_bits) {
+  scratch_dir dir;
+  auto mode_of = [](const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  recording_library lib;
+  for (mode_t mode : {0600u, 0640u, 0444u, 0755u}) {
+    write_text(dir / "REPLY.TXT", "old\r\n");
+    ASSERT_EQ(::chmod((dir / "REPLY.TXT").c_str(), mode), 0);
+    ASSERT_EQ(save_text(lib, dir / "REPLY.TXT", "new\n"), 0);
+    EXPECT_EQ(mode_of(dir / "REPLY.TXT"), mode) << std::oct << mode;
+    EXPECT_EQ(read_text(dir / "REPLY.TXT"), "new\r\n");
+  }
+  const mode_t mask = ::umask(027);
+  ASSERT_EQ(save_text(lib, dir / "NEW.TXT", "new\n"), 0);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(dir / "NEW.TXT"), 0640u);
+}
+
+// Saves in one directory at the same time, beside another program's
+// file of the name saves once shared: each file ends with its own text,
+// the other file is not touched, and no temporary file is left.
+TEST(text_file, saves_at_the_same_time_use_temporary_files_of_their_own) {
+  scratch_dir dir;
+  write_text(dir / "$T$E$M$P.KYR", "not ours\r\n");
+  constexpr int writers = 4;
+  constexpr int rounds = 50;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < writers; ++w) {
+    threads.emplace_back([&, w] {
+      recording_library lib;
+      const std::string name = dir / (std::to_string(w) + ".MSG");
+      for (int r = 0; r < rounds; ++r) {
+        const std::string text = "reply " + std::to_string(w) + " round " + std::to_string(r) + "\n";
+        if (save_text(lib, name, text) != 0 || read_text(name) != disk_form(text)) ++failures;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(read_text(dir / "$T$E$M$P.KYR"), "not ours\r\n");
+  EXPECT_EQ(test::list_dir(dir.path()),
+            (std::vector<std::string>{"$T$E$M$P.KYR", "0.MSG", "1.MSG", "2.MSG", "3.MSG"}));
 }
 
 TEST(text_file, save_without_memory_removes_the_temporary_file) {

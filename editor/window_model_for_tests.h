@@ -17,23 +17,23 @@ namespace dov::kwil {
 inline std::vector<std::vector<screen_cell>> expected_window(const edit_state& s, const library& lib) {
   const std::uint8_t normal = lib.colour(colour_slot::normal);
   const std::uint8_t high = lib.colour(colour_slot::highlight);
-  position top = s.line_start;
+  text_offset top = s.line_start;
   for (std::int32_t i = 0; i < s.row && top > 0; ++i) top = line_start_of(s, top - 1);
-  position from = 0, to = 0;
+  text_offset from = 0, to = 0;
   if (s.mark_on) {
     from = std::min(mark_offset(s), cursor(s));
     to = std::max(mark_offset(s), cursor(s));
   }
   std::vector<std::vector<screen_cell>> rows;
-  position line = top;
+  text_offset line = top;
   bool more = true;
   for (int r = 0; r <= s.last_row; ++r) {
     std::vector<screen_cell> row(s.text_width, screen_cell{' ', normal});
     if (more) {
-      const position next = next_line_start(s, line);
-      position end = next == no_position ? text_length(s) : next;
+      const text_offset next = next_line_start(s, line);
+      text_offset end = next == no_position ? text_length(s) : next;
       if (next != no_position && is_break(char_at(s, end - 1))) --end;
-      for (position p = line; p < end; ++p)
+      for (text_offset p = line; p < end; ++p)
         row[p - line] = screen_cell{char_at(s, p), (p >= from && p < to) ? high : normal};
       if (next == no_position) more = false;
       else line = next;

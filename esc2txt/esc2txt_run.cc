@@ -7,9 +7,9 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
+#include "formats/ansi_page.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
-#include "qwk2kyr/ansi_page.h"
 
 namespace dov::esc2txt {
 namespace {

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "common/decimal.h"
+#include "formats/ansi_page.h"
 #include "fuzz/fuzz_support.h"
-#include "qwk2kyr/ansi_page.h"
 
 namespace {
 

@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   text_buffer text = make_text_buffer(lib, set.text_limit);
   std::memcpy(text.bytes.get(), loaded.data(), loaded.size());
+  editing_context ctx;
   int steps = 0;
   lib.set_idle_routine([&] {
-    if (const edit_state* s = current_state()) {
+    if (const edit_state* s = ctx.open_text) {
       const std::string d = window_difference(*s, lib, 1);
       check(d.empty(), d.c_str());
     }
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   int result = 0;
   try {
-    result = edit_text(lib, set, lib.message_centre_row() - 1, 0, lib.rows - lib.reserved_rows() - 3, 78,
+    result = edit_text(lib, set, ctx, lib.message_centre_row() - 1, 0, lib.rows - lib.reserved_rows() - 3, 78,
                        "", text, set.text_limit, nullptr, "F");
   } catch (const script_exhausted&) {
     return 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/kyr_config.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
 #include "kyr2rep/mailbag_reader.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/reply_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace k = dov::kyr2rep;

@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "formats/mailbag_format.h"
 #include "fuzz/fuzz_support.h"
 #include "qwk2kyr/body_decoder.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "qwk2kyr/message_head.h"
 #include "qwk2kyr/packet_reader.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
-#include "kyr2rep/dos_text.h"
-#include "kyr2rep/reply_writer.h"
+#include "platform/dos_text.h"
 
 namespace {
 
-// The packing rules as written down: pieces of at most 2047 characters,
-// each line end a blank, lines broken at the last blank at or before the
+// The packing rules as written down: each line whole, its line end a
+// blank, lines broken at the last blank at or before the
 // width, the whole text packed.
 std::string reference_stream(std::string_view file, std::uint16_t width) {
   const std::string text = dov::kyr2rep::dos_text(file);
@@ -29,7 +29,7 @@ std::string reference_stream(std::string_view file, std::uint16_t width) {
   };
   while (at < text.size()) {
     std::size_t n = 0;
-    while (n < 2047 && at + n < text.size())
+    while (at + n < text.size())
       if (text[at + n++] == '\n') break;
     std::string piece = text.substr(at, n);
     at += n;

@@ -29,17 +29,17 @@
 #include <string>
 #include <string_view>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
-#include "kyr2rep/dos_text.h"
 #include "kyr2rep/mailbag_reader.h"
 #include "kyr2rep/reply_file.h"
-#include "kyr2rep/reply_reader.h"
 #include "kyr2rep/run_settings.h"
-#include "kyr2rep/reply_writer.h"
+#include "platform/dos_text.h"
+#include "platform/unit_of_work.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/packet_reader.h"
-#include "platform/unit_of_work.h"
 
 namespace {
 

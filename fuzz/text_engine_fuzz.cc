@@ -28,7 +28,7 @@ using dov::fuzz::check;
 
 std::int32_t line_index(const edit_state& s) {
   std::int32_t n = 0;
-  for (position start = 0; start < s.line_start;) {
+  for (text_offset start = 0; start < s.line_start;) {
     start = next_line_start(s, start);
     ++n;
   }
@@ -37,24 +37,24 @@ std::int32_t line_index(const edit_state& s) {
 
 void check_invariants(const edit_state& s, const std::string& model) {
   check(plain_text(s) == model, "the text differs from the model");
-  check(s.gap_start <= s.gap_end && s.gap_end <= s.text_end && s.text_end == s.work_size - 1,
+  check(s.gap_start <= s.gap_end && s.gap_end <= s.text_end && s.text_end == buffer_index(s.work_size - 1),
         "the gap fields are inconsistent");
   check(s.line_start == line_start_of(s, cursor(s)), "line_start is not the cursor's line");
   check(s.column == cursor(s) - s.line_start, "the column is not the cursor's");
   check(s.column <= s.text_width, "the column is past the width");
   check(mark_offset(s) <= text_length(s), "the mark beyond the text");
-  const position cs = change_start_offset(s), ce = change_end_offset(s);
+  const text_offset cs = change_start_offset(s), ce = change_end_offset(s);
   check(cs == no_position || cs <= text_length(s), "change_start beyond the text");
   check(ce == no_position || ce <= text_length(s), "change_end beyond the text");
-  for (position start = 0;;) {
-    const position next = next_line_start(s, start);
+  for (text_offset start = 0;;) {
+    const text_offset next = next_line_start(s, start);
     if (next == no_position) {
       check(text_length(s) - start <= s.text_width, "the last line is over the width");
       break;
     }
     check(next > start && next - start <= s.text_width, "a display line over the width");
     if (!is_break(char_at(s, next - 1)))
-      for (position p = start; p < next; ++p) check(!is_separator(char_at(s, p)), "a line ended by the width holds a blank");
+      for (text_offset p = start; p < next; ++p) check(!is_separator(char_at(s, p)), "a line ended by the width holds a blank");
     start = next;
   }
 }
@@ -72,7 +72,7 @@ std::uint8_t typed(std::uint8_t k) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dov::fuzz::byte_stream in(data, size);
   const std::uint16_t last_row = in.byte() % 24;
-  const position spare = 1 + in.byte();
+  const text_offset spare = 1 + in.byte();
   const std::uint8_t memory = in.byte();
   text_model model{std::string(in.take(in.byte() * 8))};
   for (char& c : model.text)
@@ -80,11 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   recording_library lib;
   if (memory < 32) lib.max_allocation = memory * 4u;  // the clipboard can run out of memory
-  const position limit = static_cast<position>(model.text.size()) + spare;
+  const text_offset limit = static_cast<text_offset>(model.text.size()) + spare;
   edit_state s;
   block work = std::make_unique<std::uint8_t[]>(limit);
   check(load_work_buffer(s, std::move(work), limit, model.text, last_row), "a text that fits was refused");
-  current_state_scope scope(s);
   rewrap(s);
   text_top(s);
   clear_changes(s);
@@ -96,19 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int step = 0; step < 400 && !in.empty(); ++step) {
     const std::uint8_t op = in.byte() % 24;
     const std::uint8_t arg = in.byte();
-    const position at = cursor(s);
-    int r = 0;
+    const text_offset at = cursor(s);
+    engine_result r = engine_result::done;
     switch (op) {
       case 0: case 1: case 2: case 3: {
         const std::uint8_t c = typed(arg);
         r = insert_char(s, c);
-        if (r == 0) model.insert_char(at, static_cast<char>(c));
+        if (r == engine_result::done) model.insert_char(at, static_cast<char>(c));
         break;
       }
       case 4: case 5: {
         const bool marking = s.mark_on;
         r = delete_char(s, lib);
-        if (r == 0) model.delete_char(at, marking);
+        if (r == engine_result::done) model.delete_char(at, marking);
         break;
       }
       case 6: r = char_left(s); break;
@@ -123,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 15: r = page_down(s); break;
       case 16:
         r = text_top(s);
-        if (r == 0) top = 0;
+        if (r == engine_result::done) top = 0;
         break;
       case 17:
         r = text_bottom(s);
-        if (r == 0) top = line_index(s) - s.row;
+        if (r == engine_result::done) top = line_index(s) - s.row;
         break;
       case 18:
         model.toggle_mark(at, s.mark_on);
@@ -135,12 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 19: {
         r = cut_block(s, lib);
-        if (r == 0) model.cut_block(at);
+        if (r == engine_result::done) model.cut_block(at);
         break;
       }
       case 20: case 21:
         r = paste_clipboard(s, lib);
-        if (r == 0) model.paste_clipboard(at);
+        if (r == engine_result::done) model.paste_clipboard(at);
         break;
       default:
         // A redraw: the window scrolls the cursor's line into view.
@@ -156,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.break_changes = 0;
         break;
     }
-    check(r <= 0 && r >= -3, "a result code outside 0..-3");
     check(clipboard_as_model(lib.clipboard()) == model.clip, "the clipboard differs from the model");
     check_invariants(s, model.text);
     check(line_index(s) - s.row == top, "the window's first line moved");

@@ -8,18 +8,17 @@
 // reply text is CR LF lines without 0xE3.
 // A reply text (its 0xE3 and 0x1A bytes dropped, as the editor keeps
 // them out): packed as Kyr2Rep packs it with its closing lines, taken back,
-// and packed again: the same blocks, also for lines longer than the
-// packer's 2047-character pieces (seed long_paragraph), which the search
-// over the readings of long lines takes back.
+// and packed again: the same blocks, also for paragraphs thousands of
+// characters long (seed long_paragraph).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/kyr_config.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/config.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/reply_writer.h"
 #include "unpost/reply_unpacker.h"
 
 namespace {

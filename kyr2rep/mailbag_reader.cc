@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/little_endian.h"
-#include "kyr2rep/dos_text.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 

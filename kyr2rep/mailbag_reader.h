@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/user_record.h"
+#include "formats/user_record.h"
 
 namespace dov::kyr2rep {
 
-// User file "User%c.Kyr": the record Qwk2Kyr writes (common/user_record.h).
+// User file "User%c.Kyr": the record Qwk2Kyr writes (formats/user_record.h).
 constexpr std::size_t user_record_size = user_record::size;
 constexpr std::size_t user_name_offset = user_record::name;
 constexpr std::size_t user_name_size = user_record::name_length;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 
 namespace dov::kyr2rep {
 namespace {

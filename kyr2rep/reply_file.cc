@@ -1,9 +1,9 @@
 #include "kyr2rep/reply_file.h"
 
 #include "common/checked_output.h"
-#include "kyr2rep/file_bytes.h"
+#include "formats/reply_writer.h"
 #include "kyr2rep/progress_box.h"
-#include "kyr2rep/reply_writer.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {

@@ -1,8 +1,8 @@
 #include "kyr2rep/reply_input.h"
 
 #include "common/fatal_error.h"
-#include "kyr2rep/file_bytes.h"
 #include "kyr2rep/progress_box.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 #include "kyr2rep/run_settings.h"
 
 namespace dov::kyr2rep {

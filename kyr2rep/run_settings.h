@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/version.h"
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 #include "kyr2rep/mailbag_reader.h"
 
 namespace dov::kyr2rep {

@@ -161,11 +161,15 @@ TEST(DeleteMatching, KeptFilesAreSparedUnderAnyPathToThem) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"2.MSG"}));
 }
 
-TEST(DeleteMatching, RedirectThatIsAPipeIsReplacedNotWaitedOn) {
+// A pipe where the messages go is neither waited on nor replaced: the
+// command fails as it does where the file cannot be made.
+TEST(DeleteMatching, RedirectThatIsAPipeIsRefusedNotWaitedOn) {
   scratch_dir dir;
   ASSERT_EQ(::mkfifo((dir / "NO.NDX").c_str(), 0644), 0);
-  EXPECT_EQ(delete_matching(dir.path(), "*.NDX", dir / "NO.NDX"), 0);
-  EXPECT_EQ(read_text(dir / "NO.NDX"), "File not found\r\n");
+  EXPECT_NE(delete_matching(dir.path(), "*.NDX", dir / "NO.NDX"), 0);
+  struct stat st{};
+  ASSERT_EQ(::lstat((dir / "NO.NDX").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(DeleteMatching, PatternWithADirectoryPartDeletesNothing) {

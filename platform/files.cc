@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <random>
 
 #include "platform/ascii_case.h"
 
@@ -48,8 +49,7 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A pipe, socket or device: opening one to write could wait for ever.
-bool is_special(const std::string& path) {
+bool special_entry(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
 }
@@ -119,15 +119,24 @@ bool is_plain_file(const std::string& path) {
 
 bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
+bool is_special(const std::string& path) { return special_entry(resolve(path)); }
+
 std::FILE* open_read(const std::string& path) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  // DOS opens no directory as a file; fopen here does, and reads then fail.
+  // O_NONBLOCK: a pipe of that name is opened without waiting for a
+  // writer (it then reads as empty); reads block again afterwards.
+  const int fd = ::open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // DOS opens no directory as a file; reads of one fail here.
   struct stat st{};
-  if (f != nullptr && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
   return f;
 }
 
@@ -144,8 +153,9 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
         const std::string twin = dir + n;
         struct stat st{};
         // A directory of that name is not a file to replace; creating then
-        // fails or makes a second entry, as the file system decides.
-        if (::lstat(twin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(twin.c_str());
+        // fails or makes a second entry, as the file system decides. A
+        // device, pipe or socket is never removed.
+        if (::lstat(twin.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(twin.c_str());
       }
     }
   }
@@ -153,14 +163,26 @@ std::string creation_path(const std::string& path, name_case nc, bool remove_twi
 }
 
 std::FILE* create(const std::string& path, name_case nc) {
+  if (is_special(path)) {
+    errno = special_file_error;
+    return nullptr;
+  }
   const std::string target = creation_path(path, nc, true);
-  if (nc == name_case::package && (is_link(target) || is_special(target))) ::unlink(target.c_str());
+  if (special_entry(target)) {
+    errno = special_file_error;
+    return nullptr;
+  }
+  if (nc == name_case::package && is_link(target)) ::unlink(target.c_str());
   return std::fopen(target.c_str(), "wb");
 }
 
 std::FILE* open_append(const std::string& path, name_case nc) {
   const std::string found = resolve(path);
   if (nc == name_case::package && is_link(found)) return nullptr;
+  if (special_entry(found)) {
+    errno = special_file_error;
+    return nullptr;
+  }
   if (entry_exists(found)) return std::fopen(found.c_str(), "ab");
   return std::fopen(creation_path(path, nc, true).c_str(), "ab");
 }
@@ -208,7 +230,12 @@ bool removable(const std::string& path) {
 bool rename(const std::string& from, const std::string& to) {
   // An existing target under other letter case is the one replaced, so the
   // directory keeps one entry of that name.
-  return std::rename(resolve(from).c_str(), resolve(to).c_str()) == 0;
+  const std::string target = resolve(to);
+  if (special_entry(target)) {
+    errno = special_file_error;
+    return false;
+  }
+  return std::rename(resolve(from).c_str(), target.c_str()) == 0;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -289,6 +316,68 @@ bool sync_file(const std::string& path) {
     if (dfd >= 0) ::close(dfd);
   }
   return ok;
+}
+
+entry_kind kind_of(const std::string& path) {
+  struct stat st{};
+  if (::stat(resolve(path).c_str(), &st) != 0) return entry_kind::missing;
+  if (S_ISREG(st.st_mode)) return entry_kind::regular;
+  if (S_ISDIR(st.st_mode)) return entry_kind::directory;
+  return entry_kind::special;
+}
+
+std::optional<std::string> link_destination(const std::string& path) {
+  constexpr int most_links = 40;  // the kernel's own limit for a path
+  std::string at = resolve(path);
+  for (int n = 0; n <= most_links; ++n) {
+    if (!is_link(at)) return at;
+    std::string target(max_path_length + 1, '\0');
+    const ssize_t len = ::readlink(at.c_str(), target.data(), target.size());
+    if (len < 0) return std::nullopt;
+    if (static_cast<std::size_t>(len) >= target.size()) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(len));
+    at = resolve(target.front() == '/' ? target : directory_part(at) + target);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+std::FILE* create_unique(const std::string& dir, const std::string& stem, const std::string& like,
+                         std::string& made) {
+  static constexpr std::string_view letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 pick{std::random_device{}()};
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    made = dir + stem;
+    for (int i = 0; i < 6; ++i) made += letters[pick() % letters.size()];
+    // 0666: the kernel takes the umask away, as for any new file.
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (!like.empty() && ::stat(resolve(like).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Owner and group first: a change of owner may clear set-id bits.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not permitted (someone else's file): the new one is the caller's,
+      // as any file it writes.
+    }
+    // A file system without modes (a FAT stick) refuses the change,
+    // which does no harm.
+    (void)::fchmod(fd, st.st_mode & 07777);
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(made.c_str());
+    errno = err;
+  }
+  return f;
 }
 
 }  // namespace dov::files

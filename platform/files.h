@@ -5,6 +5,7 @@
 // equals it when case is ignored). The separator is '/'.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -38,6 +39,12 @@ bool is_plain_file(const std::string& path);
 // Makes the directory `path`, open to this user only; false when it
 // cannot be made (or is there already).
 bool make_directory(const std::string& path);
+// A device, pipe or socket of that name (the entry itself, not what a link
+// names). The package never replaces, truncates or removes one: a write
+// whose target is one is refused with special_file_error, so that
+// DOV_VIDEO=/dev/null or a FIFO where a mailbag file goes leaves it as it was.
+bool is_special(const std::string& path);
+constexpr int special_file_error = ENOTSUP;
 
 // Opens for reading in binary ("rb"), name found case-insensitively. A
 // directory is not opened, as on DOS.
@@ -45,8 +52,9 @@ std::FILE* open_read(const std::string& path);
 // Creates or truncates ("wb"). An existing entry of that name under other
 // letter case is replaced; a package name is stored in upper case.
 // A symbolic link of a package name is replaced too, never written
-// through: an unpacked packet may hold one that points anywhere; so is a
-// pipe or device of that name (writing to one could wait for ever).
+// through: an unpacked packet may hold one that points anywhere. A device,
+// pipe or socket of that name is left alone: nullptr, errno
+// special_file_error.
 std::FILE* create(const std::string& path, name_case nc);
 // Appends ("ab"), creating the file under the rules of `create` when it
 // does not exist. A package name that is a symbolic link is not opened
@@ -55,7 +63,8 @@ std::FILE* open_append(const std::string& path, name_case nc);
 // Reads and writes an existing file ("r+b").
 std::FILE* open_update(const std::string& path);
 // The path `create` would write to (other-case twin removed first when
-// `remove_twin`; a directory of that name is never removed).
+// `remove_twin`; a directory, device, pipe or socket of that name is never
+// removed).
 std::string creation_path(const std::string& path, name_case nc, bool remove_twin);
 
 // Size in bytes, or -1 when the file cannot be found.
@@ -74,6 +83,8 @@ bool remove(const std::string& path);
 bool removable(const std::string& path);
 // Replaces an existing target in one atomic step. A target that exists
 // under other letter case is the file replaced (it keeps its name on disk).
+// A target that is a device, pipe or socket is not replaced: false, errno
+// special_file_error.
 bool rename(const std::string& from, const std::string& to);
 
 // DOS wildcard match, case ignored: name and pattern split at their last
@@ -113,5 +124,29 @@ bool same_entry(const std::string& a, const std::string& b);
 // directory (fsync), so a file another program wrote is durable before the
 // caller deletes what it was made from. False when either step fails.
 bool sync_file(const std::string& path);
+
+// What an entry is, symbolic links followed (the last component found
+// without regard to case). `special`: a device, pipe or socket.
+enum class entry_kind { missing, regular, directory, special };
+entry_kind kind_of(const std::string& path);
+
+// The file a write through `path` reaches, as editors write through a
+// symbolic link: `path` (the last component found without regard to case)
+// when it is no link, else the end of its chain of links, each relative
+// one read from the link's own directory. The end need not exist (a link
+// to a file not yet written). nullopt for a loop or a chain longer than
+// 40 links (errno ELOOP), or a link that cannot be read.
+std::optional<std::string> link_destination(const std::string& path);
+
+// A new file of a name no entry has: `dir` ("" the current one) + `stem`
+// + six random letters and digits, opened for writing ("wb"), never an
+// existing entry (O_EXCL), so two programs writing beside each other never
+// share one. When `like` names an existing
+// regular file the new one takes its permission bits (and its owner and
+// group where the system allows); otherwise those a new file gets (0666
+// less the umask). nullptr (errno set) when it cannot be made; `made`
+// holds its path.
+std::FILE* create_unique(const std::string& dir, const std::string& stem, const std::string& like,
+                         std::string& made);
 
 }  // namespace dov::files

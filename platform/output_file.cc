@@ -54,6 +54,12 @@ bool output_file::open_replace(const std::string& path, name_case nc) {
   name_ = path;
   replacing_ = true;
   final_ = creation_path(path, nc, false);
+  // A device, pipe or socket there stays what it is: renaming over it
+  // would put a regular file in its place (DOV_VIDEO=/dev/null run as root).
+  if (is_special(path) || is_special(final_)) {
+    errno = special_file_error;
+    return false;
+  }
   struct stat st{};
   if (::stat(final_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -89,7 +95,7 @@ bool output_file::open_extend(const std::string& path, name_case nc) {
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;
-      errno = EINVAL;
+      errno = S_ISDIR(st.st_mode) ? EISDIR : special_file_error;
       return false;
     }
     const int flags = ::fcntl(fd_, F_GETFL);
@@ -164,6 +170,11 @@ bool output_file::finish() {
 bool output_file::publish() {
   if (!finished_ || failed()) return false;
   if (replacing_) {
+    // Looked at again: something may have taken the name since the open.
+    if (is_special(final_)) {
+      fail(special_file_error);
+      return false;
+    }
     if (::rename(written_.c_str(), final_.c_str()) != 0) {
       fail(errno);
       return false;

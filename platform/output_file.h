@@ -35,7 +35,9 @@ class output_file {
   // New content for `path`, written under temporary_name(path). The final
   // name follows the rules of create() (files.h): a package name in upper
   // case, an other-case twin replaced, a symbolic link replaced and never
-  // written through. False (errno set) when the temporary cannot be made.
+  // written through. False (errno set) when the temporary cannot be made,
+  // and (errno special_file_error) when the target is a device, pipe or
+  // socket: that is never replaced.
   bool open_replace(const std::string& path, name_case nc);
   // Writes at the end of `path`, found case-insensitively, created under
   // the rules of create() when missing. Only an ordinary file is extended:

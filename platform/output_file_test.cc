@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -115,6 +116,43 @@ TEST(OutputFile, ExtendsOnlyOrdinaryFiles) {
   for (const extend_case& c : cases) {
     output_file f;
     EXPECT_EQ(f.open_extend(dir / c.name, c.nc), c.opens) << c.name;
+  }
+}
+
+// A device, pipe or socket where an output goes stays what it is: every
+// way of writing a file refuses it (no temporary is left either), as does
+// an other-case twin of the name; a rename never lands on one.
+TEST(OutputFile, DeviceFifoOrSocketIsNeverReplaced) {
+  using dov::test::special_kind;
+  for (const special_kind kind : {special_kind::fifo, special_kind::socket, special_kind::device}) {
+    for (const char* on_disk : {"USER1.KYR", "user1.kyr"}) {
+      scratch_dir dir;
+      const std::string target = dir / on_disk;
+      if (!dov::test::make_special(target, kind)) {
+        EXPECT_EQ(kind, special_kind::device) << "cannot make a " << dov::test::kind_name(kind);
+        continue;
+      }
+      const std::string what = std::string(dov::test::kind_name(kind)) + " " + on_disk;
+      {
+        output_file f;
+        errno = 0;
+        EXPECT_FALSE(f.open_replace(dir / "User1.Kyr", name_case::package)) << what;
+        EXPECT_EQ(errno, special_file_error) << what;
+      }
+      {
+        output_file f;
+        EXPECT_FALSE(f.open_extend(dir / "User1.Kyr", name_case::package)) << what;
+      }
+      EXPECT_EQ(create(dir / "User1.Kyr", name_case::package), nullptr) << what;
+      EXPECT_EQ(create(target, name_case::as_given), nullptr) << what;
+      EXPECT_EQ(open_append(target, name_case::as_given), nullptr) << what;
+      write_text(dir / "new", "text");
+      EXPECT_FALSE(rename(dir / "new", dir / "User1.Kyr")) << what;
+      EXPECT_TRUE(dov::test::is_kind(target, kind)) << what;
+      names expected{"new", on_disk};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(list_dir(dir.path()), expected) << what;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/e2e.h"
+
 namespace dov {
 namespace {
 
@@ -52,6 +54,24 @@ TEST(VideoFile, RoundTripsAndRefusesDamage) {
   zero_rows[8] = 0;
   for (const auto& bad : {cut, longer, magic, rows, zero_rows, std::vector<std::uint8_t>{}})
     EXPECT_FALSE(decode_video(bad));
+}
+
+// DOV_VIDEO naming a device or pipe: the screen is written into it in
+// place, never a regular file put in its place, and a pipe that nobody
+// reads neither blocks the write nor is read from at start.
+TEST(VideoFile, DeviceOrPipeIsWrittenInPlace) {
+  dov::test::scratch_dir dir;
+  const std::string pipe = dir / "pipe", device = dir / "null";
+  ASSERT_TRUE(dov::test::make_special(pipe, dov::test::special_kind::fifo));
+  EXPECT_FALSE(write_video_file(pipe, sample(25)));
+  EXPECT_FALSE(read_video_file(pipe).has_value());
+  EXPECT_TRUE(dov::test::is_kind(pipe, dov::test::special_kind::fifo));
+  if (dov::test::make_special(device, dov::test::special_kind::device)) {
+    EXPECT_TRUE(write_video_file(device, sample(25)));
+    EXPECT_FALSE(read_video_file(device).has_value());
+    EXPECT_TRUE(dov::test::is_kind(device, dov::test::special_kind::device));
+  }
+  EXPECT_EQ(dov::test::list_dir(dir.path()).size(), dov::test::file_exists(device) ? 2u : 1u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/qwk_block.h"
+#include "formats/qwk_block.h"
 
 namespace dov {
 

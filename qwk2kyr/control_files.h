@@ -1,7 +1,7 @@
 // The mailbag's control files: User%c.Kyr, Areas%c.Kyr, Access%c.Kyr and
 // Bag_ID.Kyr. Each builder gives the file's exact bytes.
 //
-// User%c.Kyr: the record of common/user_record.h (check value:
+// User%c.Kyr: the record of formats/user_record.h (check value:
 // user_check_value).
 // Areas%c.Kyr: "||" for area 0, then "%.16s|%s|" for areas 1..255, no
 // line end. Access%c.Kyr: 256 records of '#' and three zero words.
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/user_record.h"
+#include "formats/user_record.h"
 #include "platform/unit_of_work.h"
 #include "qwk2kyr/config_reader.h"
 #include "qwk2kyr/packet_reader.h"

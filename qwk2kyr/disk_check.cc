@@ -4,8 +4,8 @@
 #include <span>
 
 #include "common/fatal_error.h"
+#include "formats/ansi_page.h"
 #include "platform/files.h"
-#include "qwk2kyr/ansi_page.h"
 #include "qwk2kyr/packet_reader.h"
 
 namespace dov::qwk {

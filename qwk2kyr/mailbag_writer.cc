@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "qwk2kyr/disk_check.h"
+#include "qwk2kyr/message_head.h"
 #include "qwk2kyr/progress_screen.h"
 
 namespace dov::qwk {

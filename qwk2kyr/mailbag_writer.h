@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/ansi_page.h"
+#include "formats/mailbag_format.h"
 #include "platform/unit_of_work.h"
-#include "qwk2kyr/ansi_page.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/config_reader.h"
-#include "qwk2kyr/mailbag_format.h"
 #include "qwk2kyr/packet_reader.h"
 #include "qwk2kyr/run_settings.h"
 

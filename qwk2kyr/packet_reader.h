@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/qwk_block.h"
+#include "formats/qwk_block.h"
 #include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/text_reader.h"
 
@@ -65,7 +65,7 @@ bool plain_file_name(std::string_view name);
 
 // ---- MESSAGES.DAT -------------------------------------------------------
 
-// MESSAGES.DAT is whole QWK blocks, laid out in common/qwk_block.h.
+// MESSAGES.DAT is whole QWK blocks, laid out in formats/qwk_block.h.
 constexpr std::size_t block_size = qwk_block::size;
 using block = qwk_block::bytes;
 

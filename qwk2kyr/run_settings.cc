@@ -27,17 +27,4 @@ run_settings make_run_settings(const converter_args& args, const std::string& ow
   return s;
 }
 
-std::string node_name(const char* pattern, char node) {
-  std::string out;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] == 'c') {
-      out.push_back(node);
-      ++p;
-    } else {
-      out.push_back(*p);
-    }
-  }
-  return out;
-}
-
 }  // namespace dov::qwk

@@ -7,6 +7,7 @@
 
 #include "common/converter_args.h"
 #include "common/version.h"
+#include "formats/mailbag_format.h"  // node_name()
 
 namespace dov::qwk {
 
@@ -46,9 +47,5 @@ char usable_node(char node);
 
 // Packet files: the packet directory followed by the name.
 inline std::string packet_file(const run_settings& s, const char* name) { return s.packet_dir + name; }
-
-// A package file name with the node character in place of its '%c'
-// ("User%c.Kyr" with node B gives "UserB.Kyr").
-std::string node_name(const char* pattern, char node);
 
 }  // namespace dov::qwk

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/little_endian.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 
 namespace dov::reflag {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 
 namespace dov::reflag {
 namespace {

@@ -7,10 +7,9 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
-#include "kyr2rep/file_bytes.h"
+#include "formats/mailbag_format.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
-#include "qwk2kyr/mailbag_format.h"
-#include "qwk2kyr/run_settings.h"
 #include "reflag/index_flags.h"
 
 namespace dov::reflag {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 
 namespace dov::unpost {
 
@@ -38,16 +38,15 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 // - a line shorter than `wrap_width` that does not end with a blank was
 //   broken there: it is joined to the next with one blank (the last line,
 //   having no next, is written without a line end);
+// - where a line end and a break pack into the same blocks, a paragraph
+//   that goes on is taken: a line of words that fills the width, or one
+//   that ends with a blank (the first of two after a full stop) when the
+//   next line has no blank up to the width, is joined to the next in the
+//   same way;
 // - every other line ends a line of the text: it loses the one blank that
 //   stood for its line end, when it ends with one (a line of exactly
 //   `wrap_width` mostly has none), and is written with CR LF;
 // - an empty line stays an empty line (the packer never writes one).
-// When the reply ends with the closing lines, the text is checked by
-// packing it again. When it does not give the same blocks (a text line
-// longer than the 2047-character pieces the packer reads, whose pieces
-// end without a blank), the lines are read again by a search over what
-// stood after each of them, and a reading that packs into the same blocks
-// is taken; without one, the plain reading stands.
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
 
 // Every reply of a reply message file of the board `board_id`, in file

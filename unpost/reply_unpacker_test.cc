@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_fixture.h"
+#include "formats/reply_writer.h"
 
 namespace dov::unpost {
 namespace {
@@ -83,10 +83,9 @@ TEST(TextOf, RepackedGivesTheSameBlocks) {
   }
 }
 
-// A paragraph is one line of the reply text, often longer than the 2047
-// characters the packer reads at a time; where its pieces end no blank
-// was dropped.
-TEST(TextOf, ParagraphsLongerThanThePackersPiecesPackTheSame) {
+// A paragraph is one line of the reply text, often thousands of
+// characters long.
+TEST(TextOf, LongParagraphsPackTheSame) {
   std::mt19937 random(4711);
   for (int round = 0; round < 100; ++round) {
     std::string text;

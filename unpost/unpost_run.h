@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 #include "unpost/reply_unpacker.h"
 
 namespace dov::unpost {

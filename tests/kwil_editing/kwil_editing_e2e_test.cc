@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ struct kwil_run {
     o.env = {{"DOV_KEYS", dir / "keys.txt"},
              {"DOV_VIDEO", dir / "screen.vid"},
              {"DOV_ROWS", std::to_string(rows)},
-             {"PATH", "/usr/bin:/bin"}};
+             {"PATH", "/usr/bin:/bin"},
+             {"COMSPEC", "/bin/sh"}};
     kwil_outcome out;
     out.result = test::run(test::bin("kwil"), o);
     if (const auto bytes = test::read_bytes(dir / "screen.vid")) out.screen = decode_video(*bytes);
@@ -273,6 +275,84 @@ TEST(KwilImport, PromptRefusesAMissingFile) {
   const kwil_outcome o = k.run("", "Alt-F4 \"NOSUCH.TXT\" Enter");
   ASSERT_EQ(o.result.status, script_ran_out) << o.result.err;
   EXPECT_TRUE(o.shows("No file of that name")) << o.screen_text();
+}
+
+}  // namespace
+}  // namespace dov
+
+namespace dov {
+namespace {
+
+// The reply is deleted while it is edited (as the packer deletes what it
+// has packed; here through Alt-F3): the save question says so, Y writes
+// the text under its name again, N leaves without it.
+TEST(KwilSave, RemovedFileIsOfferedAtTheSaveQuestion) {
+  const std::string remove = "\"x\" Alt-F3 \"rm REPLY.TXT\" Enter \"!\" Esc";
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove);
+    EXPECT_EQ(o.result.status, script_ran_out) << o.result.err;
+    EXPECT_TRUE(o.shows("The file was removed while you edited. Keep the text under its name?"))
+        << o.screen_text();
+    EXPECT_FALSE(o.saved);
+  }
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove + " \"Y\"");
+    EXPECT_EQ(o.result.status, 0) << o.result.err;
+    EXPECT_EQ(o.saved, "xHello\r\n");
+  }
+  {
+    kwil_run k;
+    const kwil_outcome o = k.run("Hello\r\n", remove + " \"N\"");
+    EXPECT_EQ(o.result.status, 0) << o.result.err;
+    EXPECT_FALSE(o.saved);
+  }
+  {
+    // A file that was not there at the start is a new text: the usual question.
+    kwil_run k;
+    const kwil_outcome o = k.run(std::nullopt, "\"x\" Esc");
+    EXPECT_EQ(o.result.status, script_ran_out) << o.result.err;
+    EXPECT_TRUE(o.shows("Save the changed text?")) << o.screen_text();
+  }
+}
+
+// Two Kwil runs saving in one directory at the same moment, beside
+// another program's file of the name every save once used: each reply
+// ends with its own text, the other file is untouched, nothing is left.
+TEST(KwilSave, TwoSavesAtOnceKeepTheirOwnText) {
+  test::scratch_dir dir;
+  test::write_text(dir / "$T$E$M$P.KYR", "not ours\r\n");
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::thread> runs;
+    std::vector<test::run_result> results(2);
+    for (int w = 0; w < 2; ++w) {
+      const std::string id = std::to_string(w);
+      test::write_text(dir / ("keys" + id + ".txt"), "\"reply " + id + " round " + std::to_string(round) +
+                                                         "\" Esc \"Y\"");
+      runs.emplace_back([&, w, id] {
+        test::run_options o;
+        o.cwd = dir.path();
+        o.args = {id + ".MSG"};
+        o.env = {{"DOV_KEYS", dir / ("keys" + id + ".txt")}, {"DOV_VIDEO", dir / ("screen" + id + ".vid")},
+                 {"DOV_ROWS", "25"}, {"PATH", "/usr/bin:/bin"}};
+        results[static_cast<std::size_t>(w)] = test::run(test::bin("kwil"), o);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    for (int w = 0; w < 2; ++w) {
+      const std::string id = std::to_string(w);
+      EXPECT_EQ(results[static_cast<std::size_t>(w)].status, 0) << results[static_cast<std::size_t>(w)].err;
+      EXPECT_EQ(test::read_text(dir / (id + ".MSG")), "reply " + id + " round " + std::to_string(round))
+          << "round " << round;
+    }
+    test::write_text(dir / "0.MSG", "");  // the next round types into empty replies
+    test::write_text(dir / "1.MSG", "");
+  }
+  EXPECT_EQ(test::read_text(dir / "$T$E$M$P.KYR"), "not ours\r\n");
+  EXPECT_EQ(test::list_dir(dir.path()),
+            (std::vector<std::string>{"$T$E$M$P.KYR", "0.MSG", "1.MSG", "keys0.txt", "keys1.txt",
+                                      "screen0.vid", "screen1.vid"}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 #include "platform/video_file.h"
 #include "tests/support/e2e.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 #include "tests/damage/damage_support.h"
 #include "tests/support/e2e.h"
 

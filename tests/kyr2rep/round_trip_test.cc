@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/reply_writer.h"
+#include "formats/mailbag_format.h"
+#include "formats/reply_fixture.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "platform/unit_of_work.h"
-#include "qwk2kyr/mailbag_format.h"
 #include "tests/damage/damage_support.h"
 #include "tests/support/e2e.h"
 

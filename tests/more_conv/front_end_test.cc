@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "kyr2rep/reply_fixture.h"
-#include "kyr2rep/reply_reader.h"
-#include "kyr2rep/reply_writer.h"
+#include "formats/mailbag_format.h"
+#include "formats/reply_fixture.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_writer.h"
 #include "platform/video_file.h"
-#include "qwk2kyr/mailbag_format.h"
 #include "tests/support/e2e.h"
 
 namespace dov {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 #include "tests/damage/damage_support.h"
 #include "tests/more_conv/converter_run.h"
 #include "tests/support/e2e.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kyr2rep/reply_fixture.h"
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_fixture.h"
+#include "formats/reply_reader.h"
 #include "tests/damage/damage_support.h"
 #include "tests/more_conv/converter_run.h"
 #include "tests/support/e2e.h"

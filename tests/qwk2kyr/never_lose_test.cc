@@ -199,6 +199,42 @@ TEST(NeverLose, FileSizeLimitStopsWithTheFileAndChangesNothing) {
   }
 }
 
+// A device, pipe or socket where a mailbag file goes is not replaced:
+// the run stops with code 1 naming the file, the entry stays what it was
+// and the packet is kept. The screen file may be a device too
+// (DOV_VIDEO=/dev/null): it is written into, and stays a device.
+TEST(NeverLose, DeviceOrPipeWhereAFileGoesStaysAndStopsTheRun) {
+  const special_kind kinds[] = {special_kind::fifo, special_kind::socket, special_kind::device};
+  for (const special_kind kind : kinds) {
+    SCOPED_TRACE(kind_name(kind));
+    run_dirs d;
+    write_packet(d.packet, packet_of(3));
+    if (!make_special(d.bag + "/MAIL1IDX.KYR", kind)) {
+      EXPECT_EQ(kind, special_kind::device);
+      continue;
+    }
+    const dir_snapshot packet_before = snapshot(d.packet);
+    const run_result r = run_plain(d, d.args());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(names_file(r, "Mail1Idx.Kyr")) << r.err;
+    EXPECT_TRUE(is_kind(d.bag + "/MAIL1IDX.KYR", kind));
+    EXPECT_EQ(list_dir(d.bag), std::vector<std::string>{"MAIL1IDX.KYR"});
+    EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+  }
+  run_dirs d;
+  write_packet(d.packet, packet_of(3));
+  const std::string video = d.root / "null";
+  if (!make_special(video, special_kind::device)) GTEST_SKIP() << "mknod is not allowed here";
+  run_options o;
+  o.cwd = d.bag;
+  o.args = d.args();
+  o.env = {{"DOV_VIDEO", video}};
+  const run_result r = run(bin("qwk2kyr"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(is_kind(video, special_kind::device));
+  EXPECT_TRUE(file_exists(d.bag + "/BAT1MAIL.KYR"));
+}
+
 TEST(NeverLose, OffsetPastTheIndexFieldStopsBeforeItIsWritten) {
   // An old mailbag of 2 GiB (sparse): the next entry's offset would not
   // fit the index's signed 32-bit field.

@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,5 +168,47 @@ std::vector<std::string> list_dir(const std::string& path) {
 }
 
 std::string screen_row(const video_image& image, int row) { return image.row_text(row); }
+
+bool make_special(const std::string& path, special_kind kind) {
+  switch (kind) {
+    case special_kind::fifo:
+      return ::mkfifo(path.c_str(), 0644) == 0;
+    case special_kind::device:
+      return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case special_kind::socket: {
+      sockaddr_un addr{};
+      if (path.size() >= sizeof addr.sun_path) return false;
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0) return false;
+      // Bound and closed: the socket's entry stays.
+      const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+      ::close(fd);
+      return ok;
+    }
+  }
+  return false;
+}
+
+bool is_kind(const std::string& path, special_kind kind) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  switch (kind) {
+    case special_kind::fifo: return S_ISFIFO(st.st_mode);
+    case special_kind::socket: return S_ISSOCK(st.st_mode);
+    case special_kind::device: return S_ISCHR(st.st_mode);
+  }
+  return false;
+}
+
+const char* kind_name(special_kind kind) {
+  switch (kind) {
+    case special_kind::fifo: return "FIFO";
+    case special_kind::socket: return "socket";
+    case special_kind::device: return "device";
+  }
+  return "?";
+}
 
 }  // namespace dov::test

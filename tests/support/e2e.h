@@ -61,6 +61,15 @@ bool file_exists(const std::string& path);
 // Names in a directory, sorted.
 std::vector<std::string> list_dir(const std::string& path);
 
+// Entries that are not regular files, for the tests that such a target
+// stays what it is. A device is a character device with the null
+// device's numbers, made with mknod: false where that is not allowed.
+enum class special_kind { fifo, socket, device };
+bool make_special(const std::string& path, special_kind kind);
+// The entry itself (not what a link names) is still of that kind.
+bool is_kind(const std::string& path, special_kind kind);
+const char* kind_name(special_kind kind);
+
 // Text of a screen row from a video file (characters only).
 std::string screen_row(const video_image& image, int row);
 

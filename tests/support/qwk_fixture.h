@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "common/qwk_block.h"
+#include "formats/qwk_block.h"
 
 namespace dov::test {
 
 // Byte that ends a line in QWK message text; the header block is laid
-// out in common/qwk_block.h.
+// out in formats/qwk_block.h.
 inline constexpr char qwk_line_end = static_cast<char>(qwk_block::line_end);
 
 struct qwk_conference {

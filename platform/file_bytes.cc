@@ -1,9 +1,9 @@
-#include "kyr2rep/file_bytes.h"
+#include "platform/file_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kyr2rep/dos_text.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 
 namespace dov::kyr2rep {

@@ -1,10 +1,10 @@
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 
 #include <cstdio>
 
 #include "common/little_endian.h"
-#include "kyr2rep/mailbag_reader.h"
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
+#include "formats/user_record.h"
 
 namespace dov::kyr2rep::fixture {
 
@@ -17,16 +17,17 @@ void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::s
 }  // namespace
 
 std::string user_file(const user_entry& user) {
-  std::string bytes(user_record_size, '\0');
-  std::string name = user.name.substr(0, user_name_size);
-  name.resize(user_name_size, ' ');
-  put_text(bytes, user_name_offset, user_name_size, name);
-  put_text(bytes, dov::user_record::tag, dov::user_record::tag_length, "A100");
-  little_endian::put16(bytes, dov::user_record::point_net, 30027);
-  little_endian::put16(bytes, user_zone_offset, user.zone);
-  little_endian::put16(bytes, user_net_offset, user.net);
-  little_endian::put16(bytes, user_node_offset, user.node);
-  little_endian::put16(bytes, user_point_offset, user.point);
+  namespace layout = dov::user_record;
+  std::string bytes(layout::size, '\0');
+  std::string name = user.name.substr(0, layout::name_length);
+  name.resize(layout::name_length, ' ');
+  put_text(bytes, layout::name, layout::name_length, name);
+  put_text(bytes, layout::tag, layout::tag_length, "A100");
+  little_endian::put16(bytes, layout::point_net, 30027);
+  little_endian::put16(bytes, layout::zone, user.zone);
+  little_endian::put16(bytes, layout::net, user.net);
+  little_endian::put16(bytes, layout::node, user.node);
+  little_endian::put16(bytes, layout::point, user.point);
   return bytes;
 }
 

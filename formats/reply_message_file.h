@@ -1,6 +1,6 @@
 // The check a reply message file ("%s.Msg", the board identifier) must pass
 // before replies are added to it or read from it: whole 128-byte QWK
-// blocks (common/qwk_block.h), the first of them block 0, which holds the
+// blocks (formats/qwk_block.h), the first of them block 0, which holds the
 // board identifier padded with blanks. A file that fails it is not a reply
 // packet's message file (error 24): extending it would bury the new
 // replies where no reader finds them.

@@ -1,13 +1,12 @@
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "common/decimal.h"
 #include "common/little_endian.h"
-#include "qwk2kyr/run_settings.h"
+#include "common/version.h"
 
 namespace dov::qwk {
 namespace {
@@ -106,22 +105,23 @@ class appender {
   char* p_ = buf_;
 };
 
-void append_message_date(appender& a, const message_header& h) {
-  // MM-DD-YY: the month is read as a number (it stops at the '-').
-  const std::string_view d = h.date;
-  a.fixed<2>(d.substr(std::min<std::size_t>(3, d.size()), 2));
-  a.ch(' ');
-  a.fixed<3>(month_name(read_decimal(d)));
-  a.ch(' ');
-  a.fixed<2>(d.substr(std::min<std::size_t>(6, d.size()), 2));
-  a.text("  ");
-  a.fixed<5>(h.time);
-  a.text(":00");
-}
 
 void put_line_end(std::string& out) { out.append(line_end); }
 
 }  // namespace
+
+std::string node_name(const char* pattern, char node) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == 'c') {
+      out.push_back(node);
+      ++p;
+    } else {
+      out.push_back(*p);
+    }
+  }
+  return out;
+}
 
 std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r) {
   std::array<std::uint8_t, index_record_layout::size> b{};
@@ -171,14 +171,24 @@ void star_from(std::string& out, std::size_t from) {
 
 const char* month_name(unsigned month) { return month >= 1 && month <= 12 ? month_names[month - 1] : unknown_month; }
 
-void put_message_date(std::string& out, const message_header& h) {
-  appender a(out);
-  append_message_date(a, h);
-}
-
-std::string message_date_text(const message_header& h) {
-  std::string out;
-  put_message_date(out, h);
+std::array<char, date_text_length> entry_date(std::string_view day, unsigned month, std::string_view year,
+                                              std::string_view hour_minute) {
+  std::array<char, date_text_length> out;
+  std::size_t at = 0;
+  const auto put = [&](std::string_view text, std::size_t width) {
+    const std::string_view t = short_until_zero(text.substr(0, width));
+    std::copy(t.begin(), t.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + t.size()), width - t.size(), ' ');
+    at += width;
+  };
+  put(day, 2);
+  put(" ", 1);
+  put(month_name(month), 3);
+  put(" ", 1);
+  put(year, 2);
+  put("  ", 2);
+  put(hour_minute, 5);
+  put(":00", 3);
   return out;
 }
 
@@ -208,16 +218,11 @@ std::array<std::string, 4> file_header_lines(std::string_view board_id, std::str
           std::string(entry_end)};
 }
 
-unsigned message_area(std::uint8_t conference, const control_data& control) {
-  if (conference > control.highest_area || control.areas[conference].empty()) return 0;
-  return conference;
-}
-
 bool addressed_to_user(std::string_view to, std::string_view user_name) {
-  char a[user_name_length], b[user_name_length];
-  const std::string_view t = short_until_zero(to.substr(0, user_name_length));
-  const std::string_view u = short_until_zero(user_name.substr(0, user_name_length));
-  for (std::size_t i = 0; i < user_name_length; ++i) {
+  char a[name_field_length], b[name_field_length];
+  const std::string_view t = short_until_zero(to.substr(0, name_field_length));
+  const std::string_view u = short_until_zero(user_name.substr(0, name_field_length));
+  for (std::size_t i = 0; i < name_field_length; ++i) {
     a[i] = i < t.size() ? t[i] : ' ';
     b[i] = i < u.size() ? u[i] : ' ';
     if (a[i] >= 'a' && a[i] <= 'z') a[i] = static_cast<char>(a[i] - 'a' + 'A');
@@ -232,52 +237,49 @@ namespace {
 // Lines 1 to 5 of a message entry; `ends` (when given) receives where the
 // text of lines 1 to 4 ends. Fields are copied as they stand, so a line
 // end inside a field does not tell where a line ends.
-void put_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area,
-              std::size_t* ends) {
+void put_head(std::string& out, const entry_head& e, std::size_t* ends) {
   appender a(out);
   const auto mark = [&](int line) {
     if (ends) ends[line] = a.size();
     a.line_end();
   };
   a.text("      To:  ");
-  a.fixed<25>(h.to);
+  a.fixed<25>(e.to);
   a.text("  Message #:  ");
-  a.number_left(h.number, 7);
-  if (h.reference != 0) {
+  a.number_left(e.number, 7);
+  if (e.reference != 0) {
     // " %5u <Thread"
-    char digits[8];
-    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, h.reference).ptr - digits);
+    char digits[appender::max_digits];
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, e.reference).ptr - digits);
     a.ch(' ');
     if (length < 5) a.blanks(5 - length);
     a.text(std::string_view(digits, length));
     a.text(" <Thread");
   }
   mark(0);
-  const bool is_private = h.status == '+' || h.status == '*';
-  const bool is_read = h.status == '-' || h.status == '*';
   a.text("    From:  ");
-  a.fixed<25>(h.from);
+  a.fixed<25>(e.from);
   a.text("  Submitted:  ");
-  append_message_date(a, h);
+  a.fixed<date_text_length>(e.date_text);
   mark(1);
   a.text(" Subject:  ");
-  a.fixed<25>(h.subject);
+  a.fixed<25>(e.subject);
   a.text("     Status:  ");
-  if (is_private)
+  if (e.is_private)
     a.text("Private");
   else
     a.text("Public");
   mark(2);
   a.text("Received:  ");
-  if (is_read)
+  if (e.is_read)
     a.text("Yes");
   else
     a.text("No ");
   a.blanks(27);  // "%-30s"
   a.text(" Group:  ");
-  a.text(until_zero(area_name.substr(0, std::min(area_in_group, area_name.size()))));
+  a.text(until_zero(e.area_name.substr(0, std::min(area_in_group, e.area_name.size()))));
   a.text(" (");
-  a.number_left(area, 0);
+  a.number_left(e.area, 0);
   a.text(")");
   mark(3);
   a.line_end();
@@ -285,9 +287,7 @@ void put_head(std::string& out, const message_header& h, std::string_view area_n
 
 }  // namespace
 
-void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {
-  put_head(out, h, area_name, area, nullptr);
-}
+void put_entry_head(std::string& out, const entry_head& e) { put_head(out, e, nullptr); }
 
 void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
                        std::string_view date_text, std::string_view file_name, std::string_view area0_name) {
@@ -349,10 +349,10 @@ void put_echo_line(std::string& out, std::string_view area_name, std::string_vie
   a.ch(' ');
 }
 
-std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area) {
+std::array<std::string, 4> entry_head_lines(const entry_head& e) {
   std::string text;
   std::size_t ends[4];
-  put_head(text, h, area_name, area, ends);
+  put_head(text, e, ends);
   std::array<std::string, 4> lines;
   std::size_t at = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -1,8 +1,8 @@
-#include "common/reply_message_file.h"
+#include "formats/reply_message_file.h"
 
 #include <cstdio>
 
-#include "common/qwk_block.h"
+#include "formats/qwk_block.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 

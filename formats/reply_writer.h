@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/qwk_block.h"
-#include "kyr2rep/reply_reader.h"
+#include "formats/qwk_block.h"
+#include "formats/reply_reader.h"
 
 namespace dov::kyr2rep {
 
@@ -16,7 +16,6 @@ namespace dov::kyr2rep {
 // byte after it to the end of the block it holds blanks.
 constexpr std::size_t reply_blank_tail = qwk_block::conference + 1;
 
-constexpr std::size_t body_piece_limit = 2047;   // a 2048-byte line buffer
 // The block count field holds six digits: a reply has at most 999,999
 // blocks, its header and closing block included.
 constexpr std::size_t max_reply_blocks = 999999;
@@ -46,9 +45,10 @@ int month_number(const char (&letters)[3]);
 qwk_block::bytes header_block(const reply_record& record, std::string_view sender, name_options options,
                        unsigned block_count);
 
-// The body blocks of a reply text (the text file's bytes): read in pieces of
-// at most 2047 characters, each line end turned into a blank, lines broken
-// at the last blank at or before `wrap_width` (else cut at it), every line
+// The body blocks of a reply text (the text file's bytes): each line, however
+// long (the editor keeps a paragraph as one line), has its line end turned
+// into a blank and is broken at the last blank at or before `wrap_width`
+// (else cut at it), every line
 // followed by 0xE3, the lines flowing through 128-byte blocks, the last one
 // padded with blanks. The whole text is packed, however long: a reply is
 // never cut short. (More than `max_body_blocks` blocks cannot be counted

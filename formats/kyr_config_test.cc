@@ -1,4 +1,4 @@
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 
 #include <gtest/gtest.h>
 

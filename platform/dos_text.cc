@@ -1,4 +1,4 @@
-#include "kyr2rep/dos_text.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 

@@ -1,10 +1,10 @@
-#include "common/reply_message_file.h"
+#include "formats/reply_message_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/qwk_block.h"
+#include "formats/qwk_block.h"
 
 namespace dov::reply_message_file {
 namespace {

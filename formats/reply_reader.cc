@@ -1,11 +1,11 @@
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "common/little_endian.h"
-#include "common/qwk_block.h"
-#include "kyr2rep/dos_text.h"
+#include "formats/qwk_block.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 

@@ -1,4 +1,4 @@
-#include "qwk2kyr/ansi_page.h"
+#include "formats/ansi_page.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "qwk2kyr/packet_reader.h"
 
 namespace dov::qwk {
 
@@ -22,6 +21,14 @@ constexpr std::string_view summary_heading = "Messages that you selected to read
 constexpr std::string_view line_end = "\r\n";
 // Shown in place of a month number outside 1..12.
 constexpr const char* unknown_month = "???";
+// The name fields of an entry head (to, from, subject) and of the user.
+constexpr std::size_t name_field_length = 25;
+// "DD Mon YY  HH:MM:SS", the date of an entry head.
+constexpr std::size_t date_text_length = 19;
+
+// A package file name with the node character in place of its '%c'
+// ("User%c.Kyr" with node B gives "UserB.Kyr").
+std::string node_name(const char* pattern, char node);
 
 // Index record, little-endian:
 //   0 2 message number   2 2 area   4 2 flags   6 2 reference
@@ -55,9 +62,10 @@ void put_number_left(std::string& out, unsigned n, std::size_t width);
 void star_from(std::string& out, std::size_t from);
 
 const char* month_name(unsigned month);
-// "DD Mon YY  HH:MM:00" from the header's date and time fields.
-void put_message_date(std::string& out, const message_header& h);
-std::string message_date_text(const message_header& h);
+// "DD Mon YY  HH:MM:00": the day, the month's name, the year and "HH:MM",
+// each text cut or blank-padded to its columns.
+std::array<char, date_text_length> entry_date(std::string_view day, unsigned month, std::string_view year,
+                                              std::string_view hour_minute);
 // The same from a file's last-written date and time.
 std::string bulletin_date_text(const files::dos_time& t);
 
@@ -65,15 +73,25 @@ std::array<std::string, 4> file_header_lines(std::string_view board_id, std::str
 // The banner line of the file header (79 characters).
 std::string banner_line();
 
-// The area a message goes to: the low byte of its conference number when
-// that area has a name and is not above the highest area, else 0.
-unsigned message_area(std::uint8_t conference, const control_data& control);
 // The addressee field, as a 25-character text, equals the user name when
 // letters are compared without regard to case.
 bool addressed_to_user(std::string_view to, std::string_view user_name);
 
+// The fields of a message entry's head. Texts are taken up to a zero byte
+// and cut or blank-padded to their columns; the views must outlive the call.
+struct entry_head {
+  std::string_view to, from, subject;  // 25 columns each
+  std::string_view date_text;          // 19 columns, as entry_date() gives it
+  unsigned number = 0;
+  unsigned reference = 0;              // 0 when the message answers none
+  bool is_private = false;
+  bool is_read = false;                // "Received: Yes"
+  std::string_view area_name;          // at most 23 characters shown
+  unsigned area = 0;
+};
+
 // Lines 1 to 5 of a message entry, each with its line end.
-void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area);
+void put_entry_head(std::string& out, const entry_head& e);
 // Lines 1 to 5 of a bulletin entry, each with its line end.
 void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
                        std::string_view date_text, std::string_view file_name, std::string_view area0_name);
@@ -87,7 +105,7 @@ void put_echo_line(std::string& out, std::string_view area_name, std::string_vie
                    std::string_view from, std::string_view subject);
 
 // The same texts as values, for callers that want single lines.
-std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area);
+std::array<std::string, 4> entry_head_lines(const entry_head& e);
 std::string summary_line(unsigned number, std::string_view area_name, std::string_view from,
                          std::string_view subject);
 std::string echo_line(std::string_view area_name, std::string_view date_text, std::string_view to,

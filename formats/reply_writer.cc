@@ -1,10 +1,10 @@
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kyr2rep/dos_text.h"
 #include "platform/ascii_case.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 
@@ -103,9 +103,8 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
   const std::size_t width = wrap_width;
   std::vector<qwk_block::bytes> blocks;
   std::string pending;
-  pending.reserve(2 * qwk_block::size + body_piece_limit + 2);
+  pending.reserve(3 * qwk_block::size);
   std::string piece;
-  piece.reserve(body_piece_limit + 1);
 
   auto cut_block = [&] {
     if (pending.size() > qwk_block::size) {
@@ -115,7 +114,9 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
   };
 
   while (!pieces.at_end()) {
-    piece.assign(*pieces.next(body_piece_limit));
+    // A line is wrapped whole: reading it in pieces would cut a word in
+    // two wherever a piece ends.
+    piece.assign(*pieces.next(text.size()));
     if (piece.back() == '\n') piece.back() = ' ';
     std::string_view t = piece;
     while (t.size() > width) {

@@ -1,4 +1,4 @@
-#include "kyr2rep/run_archiver.h"
+#include "formats/run_archiver.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "kyr2rep/reply_writer.h"
+#include "formats/reply_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kyr2rep/dos_text.h"
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
+#include "platform/dos_text.h"
 
 namespace dov::kyr2rep {
 namespace {
@@ -57,11 +57,11 @@ TEST(PackBody, LinesFlowThroughBlocksAsTheRulesSay) {
       {"a last line without line end has no blank", "abc", 77, "abc" + E3},
       {"carriage returns dropped, 0x1A ends the text", "ab\r\ncd\x1A" "ef\n", 77, "ab " + E3 + "cd" + E3},
       {"width 72 breaks at position 72", rep(72, 'a') + " b\n", 72, rep(72, 'a') + E3 + "b " + E3},
-      {"a line of 2100 is read as two pieces", rep(2100, 'a') + "\n", 77,
+      {"a line of 2100 is wrapped as one line", rep(2100, 'a') + "\n", 77,
        [] {
          std::string s;
-         for (int i = 0; i < 26; ++i) s += rep(77, 'a') + E3;
-         return s + rep(45, 'a') + E3 + rep(53, 'a') + " " + E3;
+         for (int i = 0; i < 27; ++i) s += rep(77, 'a') + E3;
+         return s + rep(21, 'a') + " " + E3;
        }()},
       {"NUL bytes are kept as text", std::string("a\0b\n", 4), 77, std::string("a\0b ", 4) + E3},
   };
@@ -87,8 +87,8 @@ TEST(PackBody, LongReplyIsPackedWhole) {
 }
 
 TEST(PackBody, LongLinesWithoutBlanksArePackedWhole) {
-  // Lines of 2000 letters are read in pieces and cut at the width; none of
-  // the 40,000 letters is lost.
+  // Lines of 2000 letters are cut at the width; none of the 40,000
+  // letters is lost.
   std::string text, stream;
   for (int i = 0; i < 20; ++i) {
     text += rep(2000, 'a') + "\n";
@@ -98,6 +98,27 @@ TEST(PackBody, LongLinesWithoutBlanksArePackedWhole) {
   const std::vector<qwk_block::bytes> blocks = pack_body(text, 77);
   EXPECT_GT(blocks.size(), 300u);
   EXPECT_EQ(joined(blocks), padded(stream));
+}
+
+// A paragraph is one line of the reply text: wrapped as one, it breaks at
+// blanks only, however long it is (read in pieces of 2047 it had a word
+// cut in two wherever a piece ended).
+TEST(PackBody, ParagraphOfAnyLengthBreaksOnlyAtBlanks) {
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 6000; ++i) paragraph += "p" + std::to_string(i % 10) + "w" + std::to_string(i) + " ";
+  paragraph.pop_back();
+  const std::string stream = joined(pack_body(paragraph + "\r\n", 77));
+  std::string rejoined;
+  std::size_t at = 0;
+  for (std::size_t end; (end = stream.find(E3, at)) != std::string::npos; at = end + 1) {
+    const std::string line = stream.substr(at, end - at);
+    EXPECT_LE(line.size(), 78u);
+    if (!rejoined.empty()) rejoined += ' ';
+    rejoined += line;
+  }
+  // Joined at one blank a line, the lines give the paragraph back: every
+  // break fell on a blank.
+  EXPECT_EQ(rejoined, paragraph + " ");
 }
 
 TEST(NameCase, UpperThenProperAsTheFlagsSay) {

@@ -1,10 +1,10 @@
-#include "kyr2rep/config.h"
+#include "formats/kyr_config.h"
 
 #include <cstdio>
 
-#include "kyr2rep/dos_text.h"
-#include "kyr2rep/file_bytes.h"
 #include "platform/ascii_case.h"
+#include "platform/dos_text.h"
+#include "platform/file_bytes.h"
 
 namespace dov::kyr2rep {
 

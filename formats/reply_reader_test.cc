@@ -1,8 +1,8 @@
-#include "kyr2rep/reply_reader.h"
+#include "formats/reply_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "kyr2rep/reply_fixture.h"
+#include "formats/reply_fixture.h"
 
 namespace dov::kyr2rep {
 namespace {
