@@ -18,6 +18,7 @@ enum code : int {
   no_memory = 4,             // "I cannot allocate sufficient memory."
   name_too_long = 5,         // "I cannot cope with filenames larger than 80 chars."
   no_directory = 6,          // "Directory not specified or does not exist."
+  no_areas = 9,              // "Cannot find any areas listed in file ..."
   no_name_line = 14,         // "Cannot find proper 'Name' line in file ..."
   no_node_line = 19,         // "'Node' line not found or improper format in file ..."
   cannot_execute = 20,       // "Cannot find, open, or execute ..."

@@ -73,12 +73,14 @@ bool open_box() {
 
 void show_status(std::string_view text) { win::put_text(status_row, label_column, text, status_attr); }
 
-void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::string_view count_text) {
+void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::string_view count_text,
+                  std::string_view note) {
   if (!started_by_reader) win::blank_screen(screen_attribute);
   win::clear();
   win::recolour(closing_box_attr, closing_box_attr);
   win::set_cursor(1, 0);
   win::centre(closing_count_row, count_text, closing_count_attr);
+  if (!note.empty()) win::centre(closing_count_row + 1, note, closing_count_attr);
   const std::string thanks = std::string("That's it.  Thank you for using DOV ") + version_text + "!";
   win::centre(closing_thanks_row, thanks, closing_thanks_attr);
   clock::wait_ticks(closing_wait_ticks);

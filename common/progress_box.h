@@ -69,9 +69,11 @@ void show_status(std::string_view text);
 
 // The closing box: the screen blanked to `screen_attribute` unless started
 // by the reader, the box cleared and recoloured to 0x60, `count_text`
-// centred on box row 1 in 0x61, the blinking farewell on row 3 in 0xE0,
-// a pause of 27 ticks, then the cursor shown at row rows - 3, column 0.
-// Returns; the caller ends the program.
-void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::string_view count_text);
+// centred on box row 1 in 0x61, `note` (when not empty) on row 2 in the
+// same colour, the blinking farewell on row 3 in 0xE0, a pause of 27
+// ticks, then the cursor shown at row rows - 3, column 0. Returns; the
+// caller ends the program.
+void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::string_view count_text,
+                  std::string_view note = {});
 
 }  // namespace dov::progress

@@ -35,6 +35,7 @@ std::string node_name(const char* pattern, char node);
 //   8 4 byte offset of the entry's first line in the mailbag (signed)
 namespace index_record_layout {
 constexpr std::size_t size = 12;
+constexpr std::size_t area_offset = 2;
 constexpr std::size_t flags_offset = 4;
 constexpr std::uint16_t to_user = 0x0001;
 constexpr std::uint16_t already_read = 0x4000;

@@ -93,6 +93,7 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
 
   block[qwk_block::active] = qwk_block::active_flag;
   block[qwk_block::conference] = static_cast<std::uint8_t>(record.conference & 0xFF);
+  if (record.conference > 0xFF) block[qwk_block::conference + 1] = static_cast<std::uint8_t>(record.conference >> 8);
   put_field(block, reply_blank_tail, qwk_block::size - reply_blank_tail, "");
   return block;
 }

@@ -12,9 +12,10 @@
 
 namespace dov::kyr2rep {
 
-// A reply's header carries only the low byte of the conference: from the
-// byte after it to the end of the block it holds blanks.
-constexpr std::size_t reply_blank_tail = qwk_block::conference + 1;
+// A reply's header carries the conference in its number field and in bytes
+// 123-124 as 16 bits, except that below 256 byte 124 stays a blank; from
+// byte 125 to the end of the block it holds blanks.
+constexpr std::size_t reply_blank_tail = qwk_block::conference + 2;
 
 // The block count field holds six digits: a reply has at most 999,999
 // blocks, its header and closing block included.

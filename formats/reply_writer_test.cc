@@ -175,8 +175,8 @@ TEST(HeaderBlock, EveryByteOfAPrivateReply) {
                                "0       " +         // reference
                                "2     " +           // header + trailer block
                                "\xE1" +             // active
-                               "\x2C" +             // 300 - 256
-                               "    ";
+                               "\x2C\x01" +         // 300, 16 bits
+                               "   ";
   ASSERT_EQ(expected.size(), qwk_block::size);
   EXPECT_EQ(std::string(block.begin(), block.end()), expected);
 }
@@ -199,7 +199,7 @@ TEST(HeaderBlock, PublicReplyWithReferenceAndLateMonth) {
   EXPECT_EQ(s.substr(qwk_block::reference, 8), "1234    ");
   EXPECT_EQ(s.substr(qwk_block::blocks, 6), "123456");
   EXPECT_EQ(static_cast<unsigned char>(s[qwk_block::conference]), 5);
-  EXPECT_EQ(s.substr(reply_blank_tail, 4), "    ");
+  EXPECT_EQ(s.substr(qwk_block::conference + 1, 4), "    ") << "below 256 byte 124 is a blank";
 }
 
 TEST(ReplyBlocks, EmptyTextIsHeaderAndTrailerOnly) {

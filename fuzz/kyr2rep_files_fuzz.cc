@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const auto& r : records) {
         const auto block = k::header_block(r, r.addressee, {true, true}, 100);
         dov::fuzz::check(block[dov::qwk_block::active] == dov::qwk_block::active_flag, "active flag");
-        dov::fuzz::check(block[k::reply_blank_tail] == ' ', "byte 124 not a blank");
+        dov::fuzz::check(block[dov::qwk_block::conference + 1] == (r.conference > 0xFF ? r.conference >> 8 : ' '),
+                         "byte 124 neither the conference's high byte nor a blank");
+        dov::fuzz::check(block[k::reply_blank_tail] == ' ', "byte 125 not a blank");
       }
       break;
     }

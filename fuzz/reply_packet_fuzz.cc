@@ -100,6 +100,7 @@ std::string reference_header(const dov::kyr2rep::reply_record& r, std::string_vi
   put(b, 116, 6, std::to_string(count));
   b[122] = '\xE1';
   b[123] = static_cast<char>(r.conference & 0xFF);
+  if (r.conference > 0xFF) b[124] = static_cast<char>(r.conference >> 8);
   return b;
 }
 
@@ -152,8 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dov::qwk::message_header h = dov::qwk::parse_header(header);
     dov::fuzz::check(h.block_count == count, "the block count field does not count the blocks");
     dov::fuzz::check(h.number == record.conference, "the number field does not carry the conference");
-    dov::fuzz::check(h.conference == (record.conference & 0xFF), "the conference byte");
-    dov::fuzz::check(header[122] == 0xE1 && std::string_view(blocks).substr(124, 4) == "    ",
+    dov::fuzz::check(header[123] == (record.conference & 0xFF) &&
+                         header[124] == (record.conference > 0xFF ? record.conference >> 8 : ' '),
+                     "the conference bytes");
+    dov::fuzz::check(header[122] == 0xE1 && std::string_view(blocks).substr(125, 3) == "   ",
                      "the active flag or the blanks after the conference");
     dov::fuzz::check(h.status == ((record.flags & 1) ? '*' : ' '), "the status character");
     const std::string expected_header = reference_header(record, sender, names, count);

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   read_user_file(s);
   read_mailbag_header(s);
   read_configuration(s);
+  read_conference_table(s);
   const std::string trailer = read_trailer(s);
   const std::vector<reply_record> records = read_reply_headers(s);
   check_archivers(s);

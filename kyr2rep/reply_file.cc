@@ -36,7 +36,10 @@ reply_file_result write_reply_file(const run_settings& s, files::unit_of_work& w
     // A reply is packed whole or not at all: one the header cannot count
     // stops the run rather than reach the board cut short.
     if (text.bytes.size() > body_text_limit) stop_writing(f);
-    const std::string blocks = reply_blocks(record, sender, text.bytes, trailer, s.config.wrap_width, names);
+    // The reader's area is the board's conference the mailbag's table gives.
+    reply_record to_board = record;
+    to_board.conference = s.conferences.conference_of(record.conference);
+    const std::string blocks = reply_blocks(to_board, sender, text.bytes, trailer, s.config.wrap_width, names);
     if (blocks.size() / qwk_block::size > max_reply_blocks) stop_writing(f);
     f.write(blocks);
     stop_if_failed(f);

@@ -20,6 +20,13 @@ std::string read_trailer(const run_settings& s) {
   return build_trailer(origin_text(origin), address, s.board.board_id, version_text);
 }
 
+void read_conference_table(run_settings& s) {
+  const formats::conference_map_read table = formats::read_conference_map(s.mail_directory, s.node);
+  if (table.status == formats::conference_map_status::damaged)
+    fatal_error(error::cannot_read, s.mail_directory + formats::conference_map_name(s.node));
+  s.conferences = table.map;
+}
+
 std::vector<reply_record> read_reply_headers(const run_settings& s) {
   show_status("Reading Message Headers... ");
   const std::string path = s.mail_directory + response_file_name;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/version.h"
+#include "formats/conference_map.h"
 #include "formats/kyr_config.h"
 #include "kyr2rep/mailbag_reader.h"
 
@@ -19,6 +20,8 @@ struct run_settings {
   user_record user;
   board_header board;
   kyr_config config;
+  // The mailbag's conference table: the board conference of each area.
+  formats::conference_map conferences;
 };
 
 // The reply texts "%u.Msg" as DOS finds them: names of one or two characters.

@@ -18,9 +18,10 @@ other count of arguments it runs only when $$Active.Kyr lies in the current
 directory (started by the mail reader).
 
 Files:
-  reads      USERn.KYR, BATnMAIL.KYR, RESPONSE.KYR, the reply texts N.MSG
-             and ORIGIN.KYR from the mail directory; Config.Kyr from the
-             current directory, else beside the program
+  reads      USERn.KYR, BATnMAIL.KYR, RESPONSE.KYR, the reply texts N.MSG,
+             ORIGIN.KYR and the conference table CONFSn.KYR (when there)
+             from the mail directory; Config.Kyr from the current
+             directory, else beside the program
   writes     BOARD.MSG in the current directory, packed into
              BUNDLEPATH/BOARD.REP (an existing packet is unpacked and
              extended); the packet is unpacked again and checked before

@@ -102,6 +102,16 @@ void write_control_files(files::unit_of_work& work, char node, const config_valu
   show_status("Writing Bag ID file...     ");
   const std::string id = bag_id(control.board_id, node);
   write_file("Bag_ID.Kyr", id.data(), id.size());
+
+  // A table of an older mailbag of the node would send replies to the
+  // conferences of that one: it goes with the commit when there is none.
+  const std::string table_name = formats::conference_map_name(node);
+  if (control.table) {
+    const std::string table = formats::encode_conference_map(*control.table);
+    write_file(table_name, table.data(), table.size());
+  } else if (const std::string old = files::resolve(table_name); files::exists(old)) {
+    work.delete_when_committed(old);
+  }
 }
 
 }  // namespace dov::qwk

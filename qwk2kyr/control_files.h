@@ -45,8 +45,10 @@ std::string bag_id(std::string_view board_id, char node);
 
 // The step: writes the four files into the current directory, each after
 // its status text, as replacements of the run's unit of work (they take
-// the old files' places only when the whole mailbag is done); fatal error
-// 1 when one cannot be created, 3 when one cannot be written.
+// the old files' places only when the whole mailbag is done), and the
+// conference table Confs%c.Kyr when the mailbag has one (an old one is
+// deleted with the commit otherwise); fatal error 1 when one cannot be
+// created, 3 when one cannot be written.
 void write_control_files(files::unit_of_work& work, char node, const config_values& config,
                          const control_data& control);
 

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/unit_of_work.h"
+#include "qwk2kyr/conference_areas.h"
 #include "qwk2kyr/config_reader.h"
 #include "qwk2kyr/control_files.h"
 #include "qwk2kyr/disk_check.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   show_status("Reading KYR Configuration file...      ");
   const config_values config = read_configuration(settings);
   show_status("Reading QWK Control file...      ");
-  const control_data control = read_control_file(settings);
+  control_data control = read_control_file(settings);
+  place_conferences(settings, control);
   dov::files::unit_of_work work(journal_name);
   write_control_files(work, settings.node, config, control);
   mailbag_writer mailbag(work, settings, config, control);
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   mailbag.convert_bulletins();
   mailbag.convert_messages();
   const mailbag_counts counts = mailbag.finish();
-  show_closing_screen(settings.started_by_reader, settings.screen_attribute, counts.messages, counts.to_you);
+  show_closing_screen(settings.started_by_reader, settings.screen_attribute, counts.messages, counts.to_you,
+                      control.without_area);
   return 0;
 }

@@ -44,9 +44,17 @@ std::string message_date_text(const message_header& h) {
   return out;
 }
 
-unsigned message_area(std::uint8_t conference, const control_data& control) {
-  if (conference > control.highest_area || control.areas[conference].empty()) return 0;
-  return conference;
+unsigned message_area(std::uint16_t conference, const control_data& control) {
+  if (control.table) {
+    if (const auto area = control.table->area_of(conference)) return *area;
+    // Reply packets (and some older boards) leave byte 124 a blank below
+    // conference 256.
+    if (conference >> 8 == ' ') return control.table->area_of(conference & 0xFF).value_or(0);
+    return 0;
+  }
+  const unsigned low = conference & 0xFF;
+  if (low > control.highest_area || control.areas[low].empty()) return 0;
+  return low;
 }
 
 void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/decimal.h"
+#include "common/little_endian.h"
 #include "common/fatal_error.h"
 #include "platform/files.h"
 
@@ -100,7 +101,8 @@ class control_parser {
       if (!next(line)) return result_;
       const std::uint16_t number = read_decimal(line);
       if (!next(line)) return result_;
-      if (number < area_count) d.areas[number] = first(line, max_area_name);
+      d.conferences.emplace_back(number, first(line, max_area_name));
+      if (number < area_count) d.areas[number] = d.conferences.back().second;
     }
     d.highest_area = 0;
     for (std::size_t a = 0; a < area_count; ++a)
@@ -156,7 +158,7 @@ message_header parse_header(const block& b) {
   h.subject = field(qwk_block::subject, qwk_block::name_length);
   h.reference = read_decimal(field(qwk_block::reference, qwk_block::reference_length));
   h.block_count = read_decimal(field(qwk_block::blocks, qwk_block::blocks_length));
-  h.conference = b[qwk_block::conference];
+  h.conference = little_endian::get16(b, qwk_block::conference);
   return h;
 }
 

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "formats/conference_map.h"
 #include "formats/qwk_block.h"
 #include "qwk2kyr/run_settings.h"
 #include "qwk2kyr/text_reader.h"
@@ -37,8 +40,17 @@ struct control_data {
   std::string board_id;     // at most 8 characters
   std::string user_shown;   // the user's name as written, exactly 25 characters
   std::string user_name;    // the same with a to z upper-cased
+  // The conferences CONTROL.DAT lists, in its order: number and name (at
+  // most 30 characters).
+  std::vector<std::pair<std::uint16_t, std::string>> conferences;
+  // The areas' names, by area number. Without a conference table the area
+  // is the conference number, and conferences of 256 or more are left out.
   std::array<std::string, area_count> areas;
   unsigned highest_area = 0;
+  // The mailbag's conference table, when it has one (conference_areas.h),
+  // and the count of conferences it found no area for.
+  std::optional<formats::conference_map> table;
+  unsigned without_area = 0;
   std::string menu_file;     // plain names only, "" = none
   std::string welcome_file;  // at most 12 characters
   std::string news_file;     // at most 12 characters
@@ -75,7 +87,7 @@ struct message_header {
   std::string_view date, time, to, from, subject;  // raw fields of the block
   std::uint16_t reference = 0;
   std::uint16_t block_count = 0;  // the header block included
-  std::uint8_t conference = 0;    // low byte of the conference number
+  std::uint16_t conference = 0;   // bytes 123 and 124
 };
 
 // The fields of a header block; the views point into `b`.

@@ -38,8 +38,9 @@ TEST(ControlDat, GoodFile) {
   EXPECT_EQ(d.user_name, "JANE DOE                 ");
   EXPECT_EQ(d.areas[0], "Main");
   EXPECT_EQ(d.areas[1], "General");
-  EXPECT_EQ(d.areas[44], "");  // conference 300 is skipped
+  EXPECT_EQ(d.areas[44], "");  // conference 300 has no area of its number
   EXPECT_EQ(d.highest_area, 1u);
+  EXPECT_EQ(d.conferences, (std::vector<std::pair<std::uint16_t, std::string>>{{0, "Main"}, {1, "General"}, {300, "Big"}}));
   EXPECT_EQ(d.welcome_file, "WELCOME");
   EXPECT_EQ(d.news_file, "NEWS");
   EXPECT_EQ(d.goodbye_file, "GOODBYE");
@@ -214,7 +215,7 @@ TEST(MessageHeader, Fields) {
   EXPECT_EQ(h.subject.size(), 25u);
   EXPECT_EQ(h.reference, 77);
   EXPECT_EQ(h.block_count, 3);
-  EXPECT_EQ(h.conference, 44);
+  EXPECT_EQ(h.conference, 300);
 }
 
 TEST(MessageHeader, JunkFieldsReadAsNumbersAsFarAsTheyAreDecimal) {

@@ -99,11 +99,15 @@ void show_count(unsigned counter, unsigned to_you) {
 }
 
 void show_closing_screen(bool started_by_reader, std::uint8_t screen_attribute, unsigned converted,
-                         unsigned to_you) {
+                         unsigned to_you, unsigned without_area) {
   count_shown.length = 0;
   char text[64];
   std::snprintf(text, sizeof text, "%u messages converted (%u to you!).", converted, to_you);
-  progress::show_closing(started_by_reader, screen_attribute, text);
+  char note[64] = "";
+  if (without_area != 0)
+    std::snprintf(note, sizeof note, "%u conference%s without an area: in area 0.", without_area,
+                  without_area == 1 ? "" : "s");
+  progress::show_closing(started_by_reader, screen_attribute, text, note);
 }
 
 }  // namespace dov::qwk

@@ -34,9 +34,10 @@ void show_count(unsigned counter, unsigned to_you);
 void show_count_label();
 
 // The closing screen: blank to `screen_attribute` unless started by the
-// reader, the box recoloured with the counts and the farewell, 27 ticks,
+// reader, the box recoloured with the counts (and, when some conferences
+// found no area, how many went to area 0) and the farewell, 27 ticks,
 // cursor at rows - 3 shown.
 void show_closing_screen(bool started_by_reader, std::uint8_t screen_attribute, unsigned converted,
-                         unsigned to_you);
+                         unsigned to_you, unsigned without_area = 0);
 
 }  // namespace dov::qwk

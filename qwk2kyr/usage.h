@@ -25,7 +25,9 @@ Files:
              files from the packet's directory; Config.Dov, else Config.Kyr
              in the current directory, else Config.Kyr beside the program
   writes     USERn.KYR, AREASn.KYR, ACCESSn.KYR, BAG_ID.KYR, BATnMAIL.KYR,
-             MAILnIDX.KYR, SUMMARYn.KYR (n is the node) and the echo log
+             MAILnIDX.KYR, SUMMARYn.KYR (n is the node) and the echo log;
+             CONFSn.KYR, the conference table, when the board numbers a
+             conference 256 or more (each gets an area of its own)
   deletes    the used packet files, once the mailbag is whole (none when
              the message limit stops the run); a failed run leaves the
              packet and the mailbag as they were

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   paint_screen(s);
   lock_current_directory();
   read_configuration(s);
+  read_conference_table(s);
   const std::vector<std::string> packets = find_packets(s);
   std::vector<taken_reply> replies = take_back_replies(s, packets);
   number_replies(replies);

@@ -7,6 +7,18 @@
 namespace dov::unpost {
 namespace {
 
+TEST(AreaOfReply, TheTableMapsConferencesBackToAreas) {
+  formats::conference_map table;
+  table.add(1, 1001);
+  table.add(2, 5);
+  EXPECT_EQ(area_of_reply(table, 1001), std::optional<std::uint16_t>(1));
+  EXPECT_EQ(area_of_reply(table, 5), std::optional<std::uint16_t>(2));
+  EXPECT_EQ(area_of_reply(table, 7), std::optional<std::uint16_t>(7)) << "its own area";
+  EXPECT_EQ(area_of_reply(table, 3000), std::optional<std::uint16_t>(3000)) << "Kyr2Rep sends it back to 3000";
+  EXPECT_EQ(area_of_reply(table, 1), std::nullopt) << "area 1 is conference 1001's";
+  EXPECT_EQ(area_of_reply({}, 1001), std::optional<std::uint16_t>(1001));
+}
+
 TEST(PacketPattern, ExtensionAddedToANameWithout) {
   EXPECT_EQ(packet_pattern(""), "*.REP");
   EXPECT_EQ(packet_pattern("*"), "*.REP");

@@ -114,6 +114,7 @@ run_settings start_up(int argc, const char* const* argv) {
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
   s.program_directory = files::directory_part(args.program_path);
   s.packets = packet_pattern(args.source);
+  s.node = args.node;
   return s;
 }
 
@@ -128,6 +129,19 @@ void lock_current_directory() { lock_and_recover("", journal_name); }
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
   s.config = kyr2rep::load_config(s.program_directory);
+}
+
+std::optional<std::uint16_t> area_of_reply(const formats::conference_map& table, std::uint16_t conference) {
+  if (const std::optional<std::uint8_t> area = table.area_of(conference)) return *area;
+  if (table.maps_area(conference)) return std::nullopt;
+  return conference;
+}
+
+void read_conference_table(run_settings& s) {
+  const formats::conference_map_read table = formats::read_conference_map("", s.node);
+  if (table.status == formats::conference_map_status::damaged)
+    fatal_error(error::cannot_read, formats::conference_map_name(s.node));
+  s.conferences = table.map;
 }
 
 std::vector<std::string> find_packets(const run_settings& s) {
@@ -148,6 +162,9 @@ std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vec
     auto replies = take_replies(message_file, board_of(packet), s.config.wrap_width);
     if (!replies) fatal_error(error::not_a_reply_packet, packet);
     for (taken_reply& r : *replies) {
+      const std::optional<std::uint16_t> area = area_of_reply(s.conferences, r.record.conference);
+      if (!area) fatal_error(error::no_areas, formats::conference_map_name(s.node));
+      r.record.conference = *area;
       all.push_back(std::move(r));
       progress::show_field(count_row, count_label, std::to_string(all.size()), progress::count_attr,
                            progress::count_attr);

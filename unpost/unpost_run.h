@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/conference_map.h"
 #include "formats/kyr_config.h"
 #include "unpost/reply_unpacker.h"
 
@@ -21,8 +23,15 @@ struct run_settings {
   std::uint8_t screen_attribute = 0x07;
   std::string program_directory;  // "" or ends with '/'
   std::string packets;            // the pattern of the packets: ".REP" added to a name without extension
+  char node = '1';                // the mailbag whose conference table maps the replies back
   kyr2rep::kyr_config config;
+  formats::conference_map conferences;
 };
+
+// The reader's area for a reply to `conference`: the area the mailbag's
+// table gives it, else the number itself, unless the table gives that
+// area to another conference (nullopt: the reply would go there).
+std::optional<std::uint16_t> area_of_reply(const formats::conference_map& table, std::uint16_t conference);
 
 // The packets' pattern for a source: a last component without an extension
 // gets ".REP"; an empty source is "*", every packet.
@@ -52,6 +61,11 @@ void lock_current_directory();
 // the wrap width the replies were packed with.
 void read_configuration(run_settings& s);
 
+// The conference table of the node's mailbag in the current directory
+// (Confs%c.Kyr), when there is one: error 2 with its name when it is
+// damaged.
+void read_conference_table(run_settings& s);
+
 // The ordinary files the pattern names, in name order: error 1 with the
 // pattern when there is none.
 std::vector<std::string> find_packets(const run_settings& s);
@@ -61,7 +75,9 @@ std::vector<std::string> find_packets(const run_settings& s);
 // every way out); error 20 when the archiver cannot be found or started,
 // error 24 with the packet's name when the archiver fails on it or it
 // holds no message file "<name>.MSG" of whole 128-byte blocks beginning
-// with the board's block 0.
+// with the board's block 0; error 9 with the table's name when a reply's
+// conference has no area (area_of_reply). Each record's conference field
+// holds the reader's area.
 std::vector<taken_reply> take_back_replies(const run_settings& s, const std::vector<std::string>& packets);
 
 // Gives each reply its number, after the highest one in use in

@@ -18,18 +18,21 @@ private directory, removed again afterwards; the packets are kept. Every
 reply becomes a record added to Response.Kyr and a reply text N.MSG in
 the current directory, its lines joined again as they were before the
 packing (at the width Config.Kyr sets: 77, or 72 with DOV_Qwk72), so that
-kyr2rep packs them into the same bytes. Numbers go on after the highest
-one in use in Response.Kyr and among the reply texts, up to 99. As
-kyr2rep adds to a packet it finds in its bundle directory, move the old
-packet away before packing again, or its replies are sent twice. NODE,
-SORT, APPEND, READ and LIMIT are the menu's other arguments, ignored here;
+kyr2rep packs them into the same bytes, each in the area that the
+conference table of node NODE (ConfsN.Kyr) gives its conference. Numbers
+go on after the highest one in use in Response.Kyr and among the reply
+texts, up to 99. As kyr2rep adds to a packet it finds in its bundle
+directory, move the old packet away before packing again, or its replies
+are sent twice. SORT,
+APPEND, READ and LIMIT are the menu's other arguments, ignored here;
 ATTRIBUTE is the screen colour to leave behind. With any other count of
 arguments it runs only when $$Active.Kyr lies in the current directory,
 on every packet there.
 
 Files:
   reads      the packets, Config.Kyr in the current directory, else beside
-             the program; Response.Kyr and the names of the reply texts
+             the program; Response.Kyr, ConfsN.Kyr and the names of the
+             reply texts
   writes     Response.Kyr (extended) and N.MSG, all or nothing
 
 Environment:
@@ -40,9 +43,10 @@ Environment:
   PATH         where the unpack program (or unzip, arj, lha, zoo) is found
 
 Exit status: 0 done; 1 no packet, or a file that cannot be opened, 2
-Response.Kyr cannot be read or holds a broken record, 3 a file cannot be
-written (also: the numbers would pass 99, the detail names the first reply
-text past it), 4 out of memory, 20 the unpack program is missing or
+Response.Kyr cannot be read or holds a broken record, or ConfsN.Kyr is
+damaged, 3 a file cannot be written (also: the numbers would pass 99, the
+detail names the first reply text past it), 4 out of memory, 9 a reply's
+conference has no area in ConfsN.Kyr, 20 the unpack program is missing or
 cannot be started, 21 wrong number of arguments, 23 another run holds the
 directory, 24 a packet the archiver fails on or that holds no whole reply
 message file.

@@ -71,6 +71,8 @@ TEST(Kyr2RepDamage, DamagedReaderFilesStopBeforeAnythingIsTouched) {
       {"mailbag cut after two lines", [&] { auto f = good; f.mailbag.resize(second_end + 1); return f; }(), 19},
       {"mailbag empty", [&] { auto f = good; f.mailbag.clear(); return f; }(), 19},
       {"no reply texts", [&] { auto f = good; f.texts.clear(); return f; }(), 1},
+      {"conference table damaged",
+       [&] { auto f = good; f.texts.push_back({"CONFS1.KYR", "1 1001\r\n1 1002\r\n"}); return f; }(), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,16 +72,39 @@ std::string line_with(const std::string& screen, const std::string& subject) {
   return screen.substr(start, screen.find('\n', at) - start);
 }
 
+// The board's mail packet: its conferences and a message in each of them.
+test::qwk_packet board_packet(const std::vector<test::qwk_conference>& conferences) {
+  test::qwk_packet packet;
+  packet.control.serial_and_id = "1234,DOVTEST";
+  packet.control.user_name = "JANE DOE";
+  packet.control.message_count = std::to_string(conferences.size());
+  packet.control.conferences = conferences;
+  int number = 1;
+  for (const test::qwk_conference& c : conferences) {
+    test::qwk_message message;
+    message.number = std::to_string(number++);
+    message.to = "JANE DOE";
+    message.from = "SAM SYSOP";
+    message.subject = "Hi in " + c.name;
+    message.conference = c.number;
+    message.body = test::qwk_body({"Hello Jane"});
+    packet.messages.push_back(message);
+  }
+  return packet;
+}
+
 // A MultiMail home with the board's mail packet in its packet directory
 // and the reply packet Kyr2Rep makes from `replies` (texts 1.MSG, 2.MSG
 // ... in order) in its reply directory; then MultiMail started on it in
-// tmux and led to the list of the user's replies.
+// tmux and led to the list of the user's replies. The mailbag the replies
+// answer is Qwk2Kyr's of the same packet.
 class multimail_peer {
  public:
   bool available() const { return fs::exists(reader) && fs::exists(tmux); }
 
   // Fails the test (and returns false) when a step does not come out.
-  bool open_replies(const std::vector<std::pair<fx::reply_entry, std::string>>& replies) {
+  bool open_replies(const std::vector<std::pair<fx::reply_entry, std::string>>& replies,
+                    const std::vector<test::qwk_conference>& conferences = {{0, "Main Board"}, {1, "General"}}) {
     home_ = scratch_ / "mmail";
     for (const char* d : {"down", "up", "save"}) fs::create_directories(home_ + "/" + d);
     test::write_text(home_ + "/taglines", "");
@@ -93,45 +116,36 @@ class multimail_peer {
                          "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
                          "UseColors: No\nAutoSaveReplies: No\n");
 
-    // The board's mail packet.
+    // The board's mail packet, for MultiMail and for Qwk2Kyr.
     const std::string packet_dir = scratch_ / "packet";
     fs::create_directories(packet_dir);
-    test::qwk_packet packet;
-    packet.control.serial_and_id = "1234,DOVTEST";
-    packet.control.user_name = "JANE DOE";
-    packet.control.message_count = "1";
-    packet.control.conferences = {{0, "Main Board"}, {1, "General"}};
-    test::qwk_message message;
-    message.to = "JANE DOE";
-    message.from = "SAM SYSOP";
-    message.subject = "Hi";
-    message.conference = 1;
-    message.body = test::qwk_body({"Hello Jane"});
-    packet.messages = {message};
-    test::write_packet(packet_dir, packet);
+    test::write_packet(packet_dir, board_packet(conferences));
     test::run_options zip;
     zip.cwd = packet_dir;
     zip.args = {"-q", home_ + "/down/dovtest.qwk", "CONTROL.DAT", "MESSAGES.DAT"};
     EXPECT_EQ(test::run("/usr/bin/zip", zip).status, 0);
+    fs::create_directories(mail_);
+    test::run_options q;
+    q.cwd = mail_;
+    q.args = {packet_dir + "/MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
+    const test::run_result converted = test::run(test::bin("qwk2kyr"), q);
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    if (converted.status != 0) return false;
 
     // Our reply packet for that board.
-    const std::string mail = scratch_ / "mail";
-    fs::create_directories(mail);
-    test::write_text(mail + "/User1.Kyr", fx::user_file({}));
-    test::write_text(mail + "/Bat1Mail.Kyr", fx::mailbag_file("DOVTEST", "Dov Test Board"));
     std::vector<fx::reply_entry> entries;
     for (const auto& [entry, text] : replies) {
       entries.push_back(entry);
-      test::write_text(mail + "/" + std::to_string(entry.number) + ".MSG", text);
+      test::write_text(mail_ + "/" + std::to_string(entry.number) + ".MSG", text);
     }
-    test::write_text(mail + "/Response.Kyr", fx::response_file(entries));
+    test::write_text(mail_ + "/Response.Kyr", fx::response_file(entries));
     test::run_options k;
-    k.cwd = mail;
-    k.args = {mail + "/x", "1", "0", "0", "0", "7", "65535"};
+    k.cwd = mail_;
+    k.args = {mail_ + "/x", "1", "0", "0", "0", "7", "65535"};
     const test::run_result packed = test::run(test::bin("kyr2rep"), k);
     EXPECT_EQ(packed.status, 0) << packed.err;
     if (packed.status != 0) return false;
-    fs::copy_file(mail + "/DOVTEST.REP", home_ + "/up/dovtest.rep");
+    fs::copy_file(mail_ + "/DOVTEST.REP", home_ + "/up/dovtest.rep");
 
     EXPECT_TRUE(t_.start("env MMAIL=" + home_ + " TERM=xterm " + reader + " " + home_ + "/down/dovtest.qwk"));
     std::string screen;
@@ -142,6 +156,9 @@ class multimail_peer {
     t_.keys({"Enter"});
     return wait_for("All in Letters written by you", screen);
   }
+
+  // The mail directory: Qwk2Kyr's mailbag and Kyr2Rep's packet.
+  const std::string& mail() const { return mail_; }
 
   // Polls the screen until it shows `text`; fails the test when it never does.
   bool wait_for(const std::string& text, std::string& screen) {
@@ -154,6 +171,7 @@ class multimail_peer {
  private:
   test::scratch_dir scratch_;
   std::string home_;
+  std::string mail_ = scratch_ / "mail";
   tmux_session t_{scratch_ / "tmux.sock"};
 };
 
@@ -210,6 +228,44 @@ TEST(MultiMailPeer, ShowsAReplyOfMoreThan96BlocksToItsLastLine) {
   ASSERT_TRUE(mm.wait_for("Line 250\n" + std::string(69, 'z'), screen));
   EXPECT_NE(screen.find("Line 249\n" + std::string(69, 'a')), std::string::npos) << screen;
   EXPECT_NE(screen.find("--- DOV 1.00"), std::string::npos) << screen;
+}
+
+// A board numbering its conferences as today's board software does: the
+// mailbag gets an area for each, and every reply reaches the board under
+// the conference of its area (not conference 0, the board's e-mail).
+TEST(MultiMailPeer, RepliesInAreasOfConferencesAbove255GoToThoseConferences) {
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
+  const std::vector<test::qwk_conference> conferences = {
+      {0, "E-mail"}, {1001, "General Chat"}, {1002, "Sysop Corner"}, {2001, "Files Talk"}};
+  std::vector<std::pair<fx::reply_entry, std::string>> replies;
+  const char* subjects[] = {"Private to the sysop", "Chat reply", "Corner reply", "Files reply"};
+  for (std::uint16_t area = 0; area < 4; ++area) {
+    fx::reply_entry e;
+    e.number = static_cast<std::uint16_t>(area + 1);
+    e.conference = area;  // the reader's area
+    e.to = "SAM SYSOP";
+    e.subject = subjects[area];
+    replies.push_back({e, "In area " + std::to_string(area) + ".\r\n"});
+  }
+  ASSERT_TRUE(mm.open_replies(replies, conferences));
+  EXPECT_EQ(test::read_text(mm.mail() + "/CONFS1.KYR"), "0 0\r\n1 1001\r\n2 1002\r\n3 2001\r\n");
+  const std::string areas = test::read_text(mm.mail() + "/AREAS1.KYR");
+  const std::string named = "||General Chat|General Chat|Sysop Corner|Sysop Corner|Files Talk|Files Talk|";
+  EXPECT_EQ(areas.substr(0, named.size()), named);
+  // Each message of the packet is in its conference's area.
+  const std::string index = test::read_text(mm.mail() + "/MAIL1IDX.KYR");
+  ASSERT_EQ(index.size(), 4u * 12);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(index[i * 12 + 2], static_cast<char>(i)) << "message " << i + 1;
+
+  std::string screen;
+  ASSERT_TRUE(mm.wait_for("Files reply", screen));
+  const std::pair<const char*, const char*> placed[] = {{"Private to the sysop", "E-mail"},
+                                                       {"Chat reply", "General Chat"},
+                                                       {"Corner reply", "Sysop Corner"},
+                                                       {"Files reply", "Files Talk"}};
+  for (const auto& [subject, conference] : placed)
+    EXPECT_NE(line_with(screen, subject).find(conference), std::string::npos) << subject << "\n" << screen;
 }
 
 }  // namespace

@@ -96,13 +96,19 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   if (!archivers_present()) GTEST_SKIP() << "zip and unzip are needed";
   test::scratch_dir dir;
   const std::vector<reply> replies = round_trip_replies();
+  // The board numbers the conference of area 1 as 1001.
+  const std::string table = "1 1001\r\n";
   write_mail(dir / "mail1", replies);
+  test::write_text(dir / "mail1/CONFS1.KYR", table);
   pack(dir / "mail1", dir / "work1");
   const std::string first = unzip_member(dir / "work1/DOVTEST.REP", "DOVTEST.MSG");
   ASSERT_EQ(first.size() % 128, 0u);
   ASSERT_GT(first.size(), 128u * 11);
+  EXPECT_EQ(first.substr(128 + 1, 7), "1001   ");
+  EXPECT_EQ(first.substr(128 + 123, 2), "\xE9\x03");
 
   write_mail(dir / "mail2", {});
+  test::write_text(dir / "mail2/CONFS1.KYR", table);
   const test::screen_run r = test::run_on_screen("unpost", dir / "mail2", test::seven_args("../work1/DOVTEST"));
   ASSERT_EQ(r.result.status, 0) << r.screen;
   EXPECT_NE(r.screen.find("6 replies taken back for editing."), std::string::npos) << r.screen;
@@ -114,12 +120,13 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   const auto records = kyr2rep::parse_responses(test::read_text(dir / "mail2/RESPONSE.KYR"));
   ASSERT_EQ(records.size(), replies.size());
   EXPECT_EQ(records[2].flags, kyr2rep::reply_flag_private);
+  EXPECT_EQ(records[0].conference, 1) << "the area of conference 1001";
   EXPECT_EQ(records[3].conference, 300);
   EXPECT_EQ(records[4].addressee, "Jos\x82 M\x81ller");
   // Nothing else is left in the mail directory: no private directory.
   EXPECT_EQ(test::list_dir(dir / "mail2"),
             (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG", "6.MSG", "Bat1Mail.Kyr",
-                                      "RESPONSE.KYR", "User1.Kyr"}));
+                                      "CONFS1.KYR", "RESPONSE.KYR", "User1.Kyr"}));
 
   pack(dir / "mail2", dir / "work2");
   EXPECT_EQ(unzip_member(dir / "work2/DOVTEST.REP", "DOVTEST.MSG"), first);

@@ -55,7 +55,9 @@ std::string mailbag_file_header(const std::string& id = "DOVTEST") {
 
 qwk_packet fixture_packet() {
   qwk_packet p;
-  p.control.conferences = {{0, "Main Board"}, {1, "General"}, {44, "Area Forty-Four"}, {300, "Big"}};
+  // Conferences below 256 only: a message of conference 300 goes to the
+  // area of its low byte, and there is no conference table.
+  p.control.conferences = {{0, "Main Board"}, {1, "General"}, {44, "Area Forty-Four"}};
   p.control.menu_file = "MENU.TXT";
   qwk_message m1;
   m1.number = "101";
@@ -214,6 +216,7 @@ TEST(Qwk2KyrConversion, FixturePacketByteForByte) {
   for (int i = 0; i < 256; ++i) access += std::string("#") + std::string(6, '\0');
   EXPECT_EQ(read_text(d.cwd / "ACCESS1.KYR"), access);
   EXPECT_EQ(read_text(d.cwd / "BAG_ID.KYR"), "DOVTEST1");
+  EXPECT_FALSE(file_exists(d.cwd / "CONFS1.KYR")) << "no conference table below 256";
 
   // The packet is used up; what is not the converter's stays.
   EXPECT_EQ(list_dir(d.packet), std::vector<std::string>{"DOOR.ID"});
