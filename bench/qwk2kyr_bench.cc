@@ -1,18 +1,21 @@
-// The whole conversion of a large packet: 65,535 messages of mixed length,
-// about 45 MB of MESSAGES.DAT, converted by the built qwk2kyr, beside the
-// time `cp` takes to copy the same MESSAGES.DAT. Reports the peak resident
-// memory of the conversion. Targets: within 3 x the copy, under 8 MB.
+// The whole conversion of a large packet by the built qwk2kyr, paired run
+// for run with the raw part of its job on the same bytes:
+//   floor     writing and flushing its own bytes: `cat` of one file of the
+//             size of all the conversion writes into a new file, then
+//             `sync -f` of it
+//   cat       `cat` of MESSAGES.DAT into a new file
+//   unzip     (packed packet) `unzip` of the same .QWK into a directory
+// Modes: a new mailbag from 65,535 messages (about 45 MB of MESSAGES.DAT,
+// 58 MB written); append mode, 60,000 messages added to a mailbag of
+// 5,000; a packed .QWK of the 65,535 messages. Each is also run once with
+// its flushes made no-ops (a preloaded library): the difference is what
+// flushing costs.
 //
-// The conversion flushes its mailbag to the disk before it deletes the
-// packet. What that costs is the conversion's time less the time of the
-// same conversion with its flushes made no-ops (a preloaded library),
-// reported beside `cp` of MESSAGES.DAT followed by `sync` of the copy.
-//
-// Both run as a script runs them: no terminal (standard input, output and
-// error on /dev/null), both files in the page cache, after one untimed
+// Everything runs as a script runs it: no terminal (standard input, output
+// and error on /dev/null), inputs in the page cache, after one untimed
 // round that loads the programs. The conversion runs without DOV_VIDEO
-// (nothing shown anywhere) and, reported apart, with DOV_VIDEO naming a
-// file that keeps the screen. The peak memory is measured in the untimed
+// (nothing shown anywhere) and, in its own benchmark, with DOV_VIDEO naming
+// a file that keeps the screen. The peak memory is measured in the untimed
 // round through peak_rss, which starts the conversion from a small
 // process: started from this one, the figure could not be smaller than
 // the benchmark's own.
@@ -39,92 +42,146 @@ child_run run(const std::vector<std::string>& args, const fs::path& cwd, const c
   return dov::bench::run_child(args, cwd.string(), error_file);
 }
 
-struct round_result {
-  child_run copy, sync, convert, convert_no_flush;
-  bool ok() const { return copy.status == 0 && sync.status == 0 && convert.status == 0 && convert_no_flush.status == 0; }
+child_run shell(const std::string& command, const fs::path& cwd) { return run({"sh", "-c", command}, cwd); }
+
+enum class mode { fresh, append, packed };
+
+struct packet_set {
+  fs::path root;
+  std::uintmax_t messages_size = 0;
+  explicit packet_set(mode m) : root(fs::temp_directory_path() / ("qwk2kyr-bench-" + std::to_string(::getpid()))) {
+    fs::remove_all(root);
+    fs::create_directories(root / "template");
+    const int count = m == mode::append ? 60000 : dov::test::large_packet_messages;
+    messages_size = dov::test::write_large_messages((root / "template" / "MESSAGES.DAT").string(), count);
+    dov::test::write_large_control((root / "template" / "CONTROL.DAT").string());
+    if (m == mode::packed) {
+      shell("zip -q -j -0 BENCH.QWK MESSAGES.DAT CONTROL.DAT && rm MESSAGES.DAT CONTROL.DAT", root / "template");
+    }
+    if (m == mode::append) {
+      // The mailbag the packet is added to: 5,000 messages converted.
+      fs::create_directories(root / "bag");
+      dov::test::write_large_messages((root / "bag" / "MESSAGES.DAT").string(), 5000);
+      dov::test::write_large_control((root / "bag" / "CONTROL.DAT").string());
+      run({std::string(DOV_BIN_DIR) + "/qwk2kyr", "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"}, root / "bag");
+      for (const auto& e : fs::directory_iterator(root / "bag")) {
+        if (e.path().extension() == ".KYR") fs::copy_file(e.path(), root / "template" / e.path().filename());
+      }
+    }
+  }
+  ~packet_set() { fs::remove_all(root); }
+  // A fresh run directory holding the template's files.
+  fs::path fresh() const {
+    const fs::path dir = root / "run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(root / "template")) fs::copy_file(e.path(), dir / e.path().filename());
+    shell("sync .", dir);
+    return dir;
+  }
 };
 
-// One round in a fresh directory: the copy of MESSAGES.DAT into it, then
-// the conversion of that copy; through peak_rss when `peak_kb` is given,
-// which receives the conversion's peak memory.
-round_result one_round(const fs::path& root, const std::string& program, bool with_video, long* peak_kb = nullptr) {
-  const fs::path dir = root / "run";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  round_result r;
-  r.copy = run({"cp", (root / "template" / "MESSAGES.DAT").string(), (dir / "MESSAGES.DAT").string()}, dir);
-  r.sync = run({"sync", (dir / "MESSAGES.DAT").string()}, dir);
-  dov::test::write_large_control((dir / "CONTROL.DAT").string());
-  if (with_video)
-    ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
-  else
-    ::unsetenv("DOV_VIDEO");
-  std::vector<std::string> args = {program, "MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
-  if (peak_kb == nullptr) {
-    r.convert = run(args, dir);
-    // Again, its flushes no-ops, on a fresh copy of the packet.
-    fs::remove_all(dir / "bag");
-    fs::create_directories(dir / "bag");
-    fs::copy_file(root / "template" / "MESSAGES.DAT", dir / "bag" / "MESSAGES.DAT");
-    dov::test::write_large_control((dir / "bag" / "CONTROL.DAT").string());
-    ::setenv("LD_PRELOAD", NO_FLUSH_LIBRARY, 1);
-    r.convert_no_flush = run(args, dir / "bag");
-    ::unsetenv("LD_PRELOAD");
-  } else {
-    r.sync.status = r.convert_no_flush.status = 0;
-    const fs::path report = root / "peak_rss.txt";
-    args.insert(args.begin(), PEAK_RSS_PROGRAM);
-    r.convert = run(args, dir, report.c_str());
-    std::FILE* f = std::fopen(report.c_str(), "r");
-    if (f == nullptr || std::fscanf(f, "%ld", peak_kb) != 1) r.convert.status = -1;
-    if (f) std::fclose(f);
+std::uintmax_t mailbag_bytes(const fs::path& dir) {
+  std::uintmax_t total = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() == ".KYR") total += e.file_size();
   }
-  ::unsetenv("DOV_VIDEO");
-  return r;
+  return total;
 }
 
-void convert_large_packet(benchmark::State& state, bool with_video) {
-  const fs::path root = fs::temp_directory_path() / ("qwk2kyr-bench-" + std::to_string(::getpid()));
-  fs::create_directories(root / "template");
-  const std::uintmax_t size = dov::test::write_large_messages((root / "template" / "MESSAGES.DAT").string());
+void convert_large_packet(benchmark::State& state, mode m, bool with_video) {
+  packet_set set(m);
   ::setenv("DOV_TICK_MS", "0", 1);
   const std::string program = std::string(DOV_BIN_DIR) + "/qwk2kyr";
-  double copy_total = 0, sync_total = 0, convert_total = 0, no_flush_total = 0;
+  const std::string source = m == mode::packed ? "BENCH.QWK" : "MESSAGES.DAT";
+  const std::string append = m == mode::append ? "1" : "0";
+  const std::vector<std::string> args = {program, source, "1", "0", append, "0", "7", "65535"};
+  auto convert = [&](const fs::path& dir, const char* error_file = "/dev/null") {
+    if (with_video) ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
+    const child_run r = run(args, dir, error_file);
+    ::unsetenv("DOV_VIDEO");
+    return r;
+  };
+
+  // The untimed round: the programs loaded, the peak memory, and the
+  // file of the size of all the conversion writes (its growth in append
+  // mode), which the floor copies.
   long peak = 0;
+  {
+    const fs::path dir = set.fresh();
+    const std::uintmax_t before = mailbag_bytes(dir);
+    std::vector<std::string> measured = args;
+    measured.insert(measured.begin(), PEAK_RSS_PROGRAM);
+    const fs::path report = set.root / "peak_rss.txt";
+    if (with_video) ::setenv("DOV_VIDEO", (dir / "SCREEN.VID").c_str(), 1);
+    const child_run r = run(measured, dir, report.c_str());
+    ::unsetenv("DOV_VIDEO");
+    std::FILE* f = std::fopen(report.c_str(), "r");
+    if (r.status != 0 || f == nullptr || std::fscanf(f, "%ld", &peak) != 1) {
+      if (f) std::fclose(f);
+      state.SkipWithError("the conversion failed");
+      return;
+    }
+    std::fclose(f);
+    const std::uintmax_t written = mailbag_bytes(dir) - before;
+    shell("head -c " + std::to_string(written) + " /dev/urandom > " + (set.root / "floor.bin").string(), dir);
+  }
+
+  double convert_total = 0, floor_total = 0, cat_total = 0, no_flush_total = 0;
   int runs = 0;
-  if (!one_round(root, program, with_video, &peak).ok()) state.SkipWithError("the copy or the conversion failed");
   for (auto _ : state) {
-    const round_result r = one_round(root, program, with_video);
-    if (!r.ok()) {
-      state.SkipWithError("the copy or the conversion failed");
+    fs::path dir = set.fresh();
+    const child_run c = convert(dir);
+    const child_run fl = shell("cat " + (set.root / "floor.bin").string() + " > FLOOR.BIN && sync -f FLOOR.BIN", dir);
+    dir = set.fresh();
+    // The packed packet's raw tool is unzip; the others' cat.
+    const child_run ct = m == mode::packed ? shell("unzip -q -o -d raw BENCH.QWK", dir)
+                                           : shell("cat MESSAGES.DAT > COPY.DAT", dir);
+    dir = set.fresh();
+    ::setenv("LD_PRELOAD", NO_FLUSH_LIBRARY, 1);
+    const child_run nf = convert(dir);
+    ::unsetenv("LD_PRELOAD");
+    if (c.status != 0 || fl.status != 0 || ct.status != 0 || nf.status != 0) {
+      state.SkipWithError("the conversion or a raw tool failed");
       break;
     }
-    state.SetIterationTime(r.convert.seconds);
-    copy_total += r.copy.seconds;
-    sync_total += r.sync.seconds;
-    convert_total += r.convert.seconds;
-    no_flush_total += r.convert_no_flush.seconds;
+    state.SetIterationTime(c.seconds);
+    convert_total += c.seconds;
+    floor_total += fl.seconds;
+    cat_total += ct.seconds;
+    no_flush_total += nf.seconds;
     ++runs;
   }
   if (runs > 0) {
-    state.counters["messages_dat_MB"] = static_cast<double>(size) / 1e6;
-    state.counters["cp_ms"] = 1000 * copy_total / runs;
+    state.counters["messages_dat_MB"] = static_cast<double>(set.messages_size) / 1e6;
     state.counters["convert_ms"] = 1000 * convert_total / runs;
-    state.counters["x_cp"] = convert_total / copy_total;
-    state.counters["cp_sync_ms"] = 1000 * (copy_total + sync_total) / runs;
-    state.counters["no_flush_ms"] = 1000 * no_flush_total / runs;
+    state.counters["floor_ms"] = 1000 * floor_total / runs;
+    state.counters["x_floor"] = convert_total / floor_total;
+    if (m == mode::packed) {
+      state.counters["unzip_ms"] = 1000 * cat_total / runs;
+      state.counters["x_unzip"] = convert_total / cat_total;
+      state.counters["x_unzip_and_floor"] = convert_total / (cat_total + floor_total);
+    } else {
+      state.counters["cat_ms"] = 1000 * cat_total / runs;
+      state.counters["x_cat"] = convert_total / cat_total;
+    }
     state.counters["flush_ms"] = 1000 * (convert_total - no_flush_total) / runs;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
-    state.SetBytesProcessed(static_cast<std::int64_t>(size) * runs);
+    state.SetBytesProcessed(static_cast<std::int64_t>(set.messages_size) * runs);
   }
-  fs::remove_all(root);
 }
 
-void BM_ConvertLargePacket(benchmark::State& state) { convert_large_packet(state, false); }
-BENCHMARK(BM_ConvertLargePacket)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_NewMailbag(benchmark::State& state) { convert_large_packet(state, mode::fresh, false); }
+BENCHMARK(BM_NewMailbag)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
-void BM_ConvertLargePacketWithVideoFile(benchmark::State& state) { convert_large_packet(state, true); }
-BENCHMARK(BM_ConvertLargePacketWithVideoFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_AppendMode(benchmark::State& state) { convert_large_packet(state, mode::append, false); }
+BENCHMARK(BM_AppendMode)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void BM_PackedPacket(benchmark::State& state) { convert_large_packet(state, mode::packed, false); }
+BENCHMARK(BM_PackedPacket)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void BM_NewMailbagWithVideoFile(benchmark::State& state) { convert_large_packet(state, mode::fresh, true); }
+BENCHMARK(BM_NewMailbagWithVideoFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

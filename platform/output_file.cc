@@ -40,7 +40,7 @@ void output_file::reset() {
   undo_slot_ = -1;
   error_ = 0;
   replacing_ = created_ = finished_ = settled_ = false;
-  start_ = offset_ = 0;
+  start_ = offset_ = written_out_ = writeback_from_ = 0;
   used_ = 0;
   name_.clear();
   written_.clear();
@@ -131,6 +131,12 @@ bool output_file::write_out(const char* data, std::size_t n) {
     }
     data += done;
     n -= static_cast<std::size_t>(done);
+    written_out_ += done;
+  }
+  if (written_out_ - writeback_from_ >= writeback_step) {
+    // A hint only: where the file system cannot, finish() flushes it all.
+    ::sync_file_range(fd_, start_ + writeback_from_, written_out_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_out_;
   }
   return true;
 }

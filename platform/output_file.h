@@ -88,6 +88,9 @@ class output_file {
   static std::string temporary_name(const std::string& final_path);
 
   static constexpr std::size_t buffer_size = 1 << 16;
+  // Every this many bytes written, the disk is asked to start writing them
+  // (without waiting), so the flush of finish() finds little left to do.
+  static constexpr std::int64_t writeback_step = 4 << 20;
 
  private:
   bool write_out(const char* data, std::size_t n);
@@ -103,6 +106,8 @@ class output_file {
   bool settled_ = false;    // published or undone: nothing left to undo
   std::int64_t start_ = 0;
   std::int64_t offset_ = 0;
+  std::int64_t written_out_ = 0;     // bytes handed to the file since the open
+  std::int64_t writeback_from_ = 0;  // of those, where the next early write-back starts
   std::string name_, written_, final_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -7,7 +7,7 @@
 #include "common/fatal_error.h"
 #include "common/little_endian.h"
 #include "platform/files.h"
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
 
 namespace dov::qwk {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qwk2kyr/mailbag_format.h"
+#include "formats/mailbag_format.h"
+#include "qwk2kyr/message_head.h"
 
 namespace dov::qwk {
 namespace {
