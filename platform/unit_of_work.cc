@@ -34,6 +34,12 @@ constexpr char commit_record = 'K';     // the commit point (PATH ".")
 // a reply) is left alone. The plain kinds above come from older journals.
 constexpr char checked_extended_record = 'Y';
 constexpr char checked_input_record = 'E';
+// A replacement whose target did not exist ("DEV.INODE" of the temporary,
+// which the rename keeps, then the target): undo removes the target when
+// it is that file, so a set that makes only new files (and extends
+// others) is undone whole even when killed while putting them in place,
+// and needs no commit point.
+constexpr char new_target_record = 'N';
 // The first record names the journal's own file (LENGTH its inode, PATH
 // its device): a file of that name that some other hand put there (an
 // archive unpacked into the directory) names no file that was made for
@@ -225,9 +231,19 @@ output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
 output_file* unit_of_work::replace(const std::string& path, name_case nc) {
   const std::string target = creation_path(path, nc, false);
   const std::string temporary = output_file::temporary_name(target);
+  // Any spelling counts: a twin of other case goes when the file is put
+  // in place, and that cannot be undone either.
+  const bool new_target = !exists(path);
   if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
+  if (new_target) {
+    const std::string identity = identity_text(f->written_path(), false);
+    if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path())) return nullptr;
+    new_targets_.push_back({f->final_path(), identity});
+  } else {
+    replaces_existing_ = true;
+  }
   return add(std::move(f));
 }
 
@@ -297,7 +313,12 @@ const output_file* unit_of_work::commit() {
       return failed;
     }
   }
-  if (!inputs_.empty()) {
+  // Once a file has replaced an old one the set can no longer be undone:
+  // from the commit point on, a run killed while putting the files in place
+  // is finished by the next one, never left half published. A set of new
+  // and extended files only is undone instead, wherever it was killed.
+  const bool commit_point = !journal_.empty() && (!inputs_.empty() || replaces_existing_);
+  if (commit_point) {
     // The commit point: from here on the next run finishes this one (and
     // an ending signal no longer undoes it).
     for (const input_file& input : inputs_) {
@@ -312,8 +333,11 @@ const output_file* unit_of_work::commit() {
       rollback();
       return nullptr;
     }
-    signal_undo::drop(journal_slot_);
   }
+  // An ending signal from here on leaves the journal to the next run,
+  // which finishes or undoes the set as a whole.
+  signal_undo::drop(journal_slot_);
+  journal_slot_ = -1;
   for (auto& f : files_) f->keep_on_signal();
   for (const made_file& m : made_) signal_undo::drop(m.slot);
   committed_ = true;
@@ -327,7 +351,7 @@ const output_file* unit_of_work::commit() {
   }
   for (const std::string& dir : dirs) sync_directory(dir);
   if (failed != nullptr) {
-    if (inputs_.empty()) {
+    if (!commit_point) {
       // No commit point: what is not in place yet is undone.
       committed_ = false;
       rollback();
@@ -354,6 +378,9 @@ const output_file* unit_of_work::commit() {
 void unit_of_work::rollback() {
   // Last opened first, so a file is cut back before the journal goes.
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
+  // New files already put in place (a set with no commit point).
+  for (const new_target& t : new_targets_)
+    if (identity_text(t.path, false) == t.identity) ::unlink(t.path.c_str());
   drop_made(true);
   close_journal(true);
 }
@@ -391,6 +418,12 @@ bool unit_of_work::recover(const std::string& journal, std::vector<std::string>*
   }
   bool ok = true;
   for (journal_record& r : records) {
+    if (r.kind == new_target_record) {
+      std::string identity;
+      if (committed || !split_identity(r, identity)) continue;
+      if (same_file(r, identity)) ok = ::unlink(r.path.c_str()) == 0 && ok;
+      continue;
+    }
     if (r.kind == checked_extended_record || r.kind == checked_input_record) {
       std::string identity;
       if (!split_identity(r, identity)) continue;

@@ -14,7 +14,11 @@
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
 // disk), and recover() at the start of the next run undoes it; a run
-// killed after its commit point is finished by recover() instead.
+// killed after its commit point is finished by recover() instead. A set
+// has a commit point when it deletes inputs or replaces a file that
+// exists; one that only makes new files and extends others has none and
+// is undone whole wherever it was killed (the new files it had put in
+// place removed, when they are still its own).
 #pragma once
 
 #include <memory>
@@ -115,6 +119,12 @@ class unit_of_work {
     int slot;  // signal_undo's
   };
   std::vector<made_file> made_;
+  struct new_target {
+    std::string path;
+    std::string identity;  // the temporary's, which the rename keeps
+  };
+  std::vector<new_target> new_targets_;
+  bool replaces_existing_ = false;
   void drop_made(bool remove);
 };
 

@@ -64,10 +64,12 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   std::vector<std::string> words = process::switch_words(row.unpack_switches);
   words.push_back(absolute(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
-  if (!r.started || r.completion != 0) files::remove_directory_tree(dir);
-  // An archiver that runs and fails on the packet says it is none.
+  // An archiver that runs and fails on the packet says it is none; so does
+  // a member that is a link (pointing outside) or no ordinary file.
+  const bool sound = r.started && r.completion == 0 && files::holds_only_plain_files(dir);
+  if (!sound) files::remove_directory_tree(dir);
   if (!r.started) fatal_error(error::cannot_execute, kyr2rep::child_failure_text(row.unpack_program, r));
-  if (r.completion != 0) fatal_error(error::not_a_reply_packet, packet);
+  if (!sound) fatal_error(error::not_a_reply_packet, packet);
 
   const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
