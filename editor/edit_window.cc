@@ -9,6 +9,7 @@
 #include "editor/gap_buffer.h"
 #include "editor/text_engine.h"
 #include "editor/text_file.h"
+#include "editor/undo_log.h"
 
 namespace dov::kwil {
 
@@ -17,8 +18,6 @@ namespace {
 namespace ec = edit_command;
 
 constexpr int tab_width = 5;
-// The row of the editing window's top border, where the indicators live.
-constexpr int indicator_row = 3;
 constexpr int insert_column = 5;
 constexpr std::string_view typeover_text = "\xB5 TypeOver \xC6";
 constexpr std::string_view insert_text = "\xCD\xB9 INSERT \xCC\xCD";
@@ -32,11 +31,18 @@ constexpr int quote_window_offset = 4;
 
 class editing_window {
  public:
+  // `save` writes the text buffer's text under the file name (Ctrl-S):
+  // true when it did.
   editing_window(library& lib, const settings& set, const editing_context& ctx, int handle,
-                 text_buffer& text)
-      : lib_(lib), set_(set), ctx_(ctx), handle_(handle), text_(text) {}
+                 text_buffer& text, std::function<bool()> save)
+      : lib_(lib), set_(set), ctx_(ctx), handle_(handle), text_(text), save_(std::move(save)) {
+    s_.listener = &log_;
+  }
+  editing_window(const editing_window&) = delete;
+  editing_window& operator=(const editing_window&) = delete;
 
   const bool& typeover() const { return typeover_; }
+  const bool& modified() const { return modified_; }
   edit_state& state() { return s_; }
 
   // Entry: the work buffer, the first wrap, the editing commands. 0, or
@@ -61,8 +67,12 @@ class editing_window {
                   edit_command::toggle_mark, edit_command::tab, edit_command::toggle_insert}) {
       mine.set(static_cast<std::size_t>(c));
     }
-    for (int c = edit_command::line_up; c <= edit_command::word_right; ++c)
+    for (int c = edit_command::line_up; c <= edit_command::word_right; ++c) {
       mine.set(static_cast<std::size_t>(c));
+      mine.set(static_cast<std::size_t>(edit_command::marking(c)));
+    }
+    mine.set(edit_command::save_now);
+    mine.set(edit_command::undo);
     lib_.set_enabled_commands(mine);
     return 0;
   }
@@ -74,6 +84,8 @@ class editing_window {
       if (quiet_refusal_ != 0 && !lib_.key_waiting()) quiet_refusal_ = 0;
       const input_event e = lib_.next_event();
       if (e.kind != event_kind::character) quiet_refusal_ = 0;
+      if (!(e.kind == event_kind::command && e.value == ec::undo))
+        log_.begin(cursor(s_), e.kind == event_kind::character);
       std::optional<int> ended;
       switch (e.kind) {
         case event_kind::character:
@@ -222,11 +234,61 @@ class editing_window {
       case ec::tab:
         do_tab();
         return std::nullopt;
+      case ec::save_now:
+        save_now();
+        return std::nullopt;
+      case ec::undo:
+        undo();
+        return std::nullopt;
       default:
         break;
     }
     if (n >= ec::line_up && n <= ec::word_right) move(n);
+    if (n >= ec::marking(ec::line_up) && n <= ec::marking(ec::word_right)) {
+      // As F7 and then the cursor key.
+      if (!s_.mark_on) command(ec::toggle_mark);
+      move(n - ec::marking_move);
+    }
     return std::nullopt;
+  }
+
+  // The text buffer takes the text as it leaves the editor.
+  void fill_text_buffer(std::string_view plain) {
+    if (!text_.bytes || text_.size == 0) return;
+    const std::size_t n = std::min(plain.size(), text_.size - 1);
+    std::memcpy(text_.bytes.get(), plain.data(), n);
+    text_.bytes[n] = 0;
+  }
+
+  // Ctrl-S: the changed text saved, editing goes on. What F2 brings back
+  // is then the text as saved; a failed save (reported) changes nothing.
+  void save_now() {
+    if (!modified_ || !save_) return;
+    draw_before_question();
+    const std::string before(text_.text());
+    fill_text_buffer(plain_text(s_));
+    if (save_()) {
+      modified_ = false;
+      log_.mark_clean();
+    } else {
+      fill_text_buffer(before);
+    }
+    pending_ = full_redraw_ = true;
+  }
+
+  // The last edit taken back: the text as it was before it, the cursor
+  // where it stood then.
+  void undo() {
+    std::string text = plain_text(s_);
+    const std::optional<text_offset> at = log_.undo(text);
+    if (!at) return;
+    const std::int32_t row = std::clamp<std::int32_t>(s_.row, 0, s_.last_row);
+    const std::uint32_t size = s_.work_size;
+    load(std::move(s_.work), size, text);
+    go_to(s_, *at);
+    // The cursor stays on the window row it had, as far as the text allows.
+    s_.row = std::min(s_.row, row);
+    modified_ = !log_.at_clean();
   }
 
   void move(int n) {
@@ -277,6 +339,7 @@ class editing_window {
     if (answer != answer_yes) return;
     const std::uint32_t size = s_.work_size;
     load(std::move(s_.work), size, text_.text());
+    log_.clear();
     modified_ = false;
   }
 
@@ -310,12 +373,7 @@ class editing_window {
       return std::nullopt;
     }
     kwil::text_bottom(s_);
-    const std::string plain = plain_text(s_);
-    if (text_.bytes && text_.size > 0) {
-      const std::size_t n = std::min(plain.size(), text_.size - 1);
-      std::memcpy(text_.bytes.get(), plain.data(), n);
-      text_.bytes[n] = 0;
-    }
+    fill_text_buffer(plain_text(s_));
     pending_ = full_redraw_ = true;
     return edit_result::changed;
   }
@@ -490,6 +548,8 @@ class editing_window {
   const editing_context& ctx_;
   int handle_;
   text_buffer& text_;
+  std::function<bool()> save_;
+  undo_log log_;
   edit_state s_;
   command_set previous_commands_;
   bool modified_ = false;
@@ -534,7 +594,9 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
     if (on_end) on_end(edit_result::no_window, text, file_name);
     return edit_result::no_window;
   }
-  editing_window w(lib, set, ctx, handle, text);
+  // Ctrl-S hands the end routine the text as a "Yes" at the end does.
+  editing_window w(lib, set, ctx, handle, text,
+                   [&] { return on_end && on_end(edit_result::changed, text, file_name) != -1; });
   int result = w.enter(limit);
   if (result == 0) {
     // The window is the open one until it closes, also when the run
@@ -543,21 +605,28 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
       editing_context& ctx;
       edit_state* const previous_text;
       const bool* const previous_typeover;
+      const bool* const previous_modified;
+      const int previous_frame_row;
       const shown_indicators previous_shown;
-      open_scope(editing_context& c, editing_window& w)
-          : ctx(c), previous_text(c.open_text), previous_typeover(c.typeover), previous_shown(c.shown) {
+      open_scope(editing_context& c, editing_window& w, int frame_row)
+          : ctx(c), previous_text(c.open_text), previous_typeover(c.typeover), previous_modified(c.modified),
+            previous_frame_row(c.frame_row), previous_shown(c.shown) {
         ctx.open_text = &w.state();
         ctx.typeover = &w.typeover();
+        ctx.modified = &w.modified();
+        ctx.frame_row = frame_row;
         ctx.shown = {};
       }
       ~open_scope() {
         ctx.open_text = previous_text;
         ctx.typeover = previous_typeover;
+        ctx.modified = previous_modified;
+        ctx.frame_row = previous_frame_row;
         ctx.shown = previous_shown;
       }
       open_scope(const open_scope&) = delete;
       open_scope& operator=(const open_scope&) = delete;
-    } scope(ctx, w);
+    } scope(ctx, w, lib.window_at(handle).top - 1 - (title.empty() ? 0 : 2));
     for (;;) {
       result = w.run();
       if (text.text().empty()) result |= edit_result::empty;
@@ -582,8 +651,16 @@ int save_on_end(library& lib, int result, text_buffer& text, const std::string& 
   return 0;
 }
 
+std::optional<std::string> unsaved_text(const editing_context& ctx) {
+  if (!ctx.open_text || !ctx.modified || !*ctx.modified) return std::nullopt;
+  return plain_text(*ctx.open_text);
+}
+
 void status_indicators(library& lib, editing_context& ctx) {
   if (!ctx.open_text || !ctx.typeover) return;
+  // The window's top border: row 3 below the title box, lower when the
+  // window was made shorter for a short terminal.
+  const int indicator_row = ctx.frame_row;
   lib.freeze();
   if (lib.cell(indicator_row, insert_column + 1).ch != ' ' &&
       lib.cell(indicator_row, insert_column + 2).ch != ' ') {

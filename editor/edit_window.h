@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,13 @@ constexpr int page_up = 20;
 constexpr int page_down = 21;
 constexpr int word_left = 22;
 constexpr int word_right = 23;
+// Beyond the DOS editor's set (clear of the library's own numbers).
+constexpr int save_now = 0x40;     // save and go on editing
+constexpr int undo = 0x41;         // take back the last edit
+// A movement that marks as it goes: marking starts first when no block
+// is marked. marking_move + (line_up .. word_right).
+constexpr int marking_move = 0x50;
+constexpr int marking(int movement) { return marking_move + movement; }
 }  // namespace edit_command
 
 // Messages and help topics of the editing window.
@@ -102,6 +110,10 @@ int save_on_end(library& lib, int result, text_buffer& text, const std::string& 
 // idle work while the window is open. Does nothing when no editing
 // window is open in `ctx`.
 void status_indicators(library& lib, editing_context& ctx);
+
+// The text of the open editing window when it holds changes that are not
+// saved (soft breaks as blanks, as it would be saved); nothing otherwise.
+std::optional<std::string> unsaved_text(const editing_context& ctx);
 
 // The share of quote lines in a text (lines ended by hard or soft
 // breaks): a line is a quote when a ">" stands in its first five

@@ -222,6 +222,7 @@ void excursions::closing_report() {
   console_write(format_text(" Kalvane Response Editor %s%s!! \n\n\r",
                             {std::string(version_major), std::string(version_minor)}));
   console_write(elapsed_words(set_.start_seconds, lib_.time_of_day()));
+  if (!closing_note_.empty()) console_write("\n\r" + closing_note_);
   lib_.show_cursor(true);
   // On a terminal the shell's prompt follows on a line of its own.
   if (lib_.on_terminal()) {

@@ -62,6 +62,9 @@ class excursions {
   routine about_handler() { return [this] { about_box(); }; }
   routine closing_handler() { return [this] { closing_report(); }; }
 
+  // A line the closing report adds at its end (the rescue copy's).
+  void set_closing_note(std::string note) { closing_note_ = std::move(note); }
+
   std::uint8_t console_colour() const { return console_colour_; }
   // The multitasker version found at start-up (0 for none).
   void set_multitasker(std::uint16_t version) { multitasker_ = version; }
@@ -84,6 +87,7 @@ class excursions {
   settings& set_;
   std::uint8_t console_colour_ = 0;
   std::uint16_t multitasker_ = 0;
+  std::string closing_note_;
 };
 
 }  // namespace dov::kwil

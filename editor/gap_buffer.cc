@@ -41,7 +41,9 @@ void set_tracked(edit_state& s, tracked t, text_offset offset, bool after) {
 bool load_work_buffer(edit_state& s, block work, std::uint32_t size, std::string_view text,
                       std::uint16_t last_row) {
   if (size == 0 || !work || text.size() > size - 1) return false;
+  change_listener* const listener = s.listener;
   s = edit_state{};
+  s.listener = listener;
   s.work = std::move(work);
   s.work_size = size;
   std::memcpy(s.work.get(), text.data(), text.size());
@@ -87,11 +89,14 @@ void move_gap(edit_state& s, text_offset offset) {
 }
 
 void insert_at_gap(edit_state& s, std::string_view bytes) {
+  if (s.listener) s.listener->inserted(cursor(s), bytes);
   std::memcpy(s.work.get() + s.gap_start.value, bytes.data(), bytes.size());
   s.gap_start = s.gap_start + static_cast<std::uint32_t>(bytes.size());
 }
 
 void delete_after_gap(edit_state& s, std::uint32_t n) {
+  if (s.listener)
+    s.listener->deleted(cursor(s), std::string_view(reinterpret_cast<const char*>(s.work.get()) + s.gap_end.value, n));
   s.gap_end = s.gap_end + n;
   for (tracked t : all_tracked) {
     buffer_index& i = s.*t.index;

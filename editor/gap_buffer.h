@@ -60,6 +60,18 @@ inline bool is_break(std::uint8_t c) { return c == hard_break || c == soft_break
 // Separators for word movement.
 inline bool is_separator(std::uint8_t c) { return c == blank || is_break(c); }
 
+// Told of every change to the characters of a text, as it happens (the
+// word wrap, which only turns blanks into soft breaks and back, changes
+// none). Offsets are those of the text before the change.
+class change_listener {
+ public:
+  virtual void inserted(text_offset at, std::string_view bytes) = 0;
+  virtual void deleted(text_offset at, std::string_view bytes) = 0;
+
+ protected:
+  ~change_listener() = default;
+};
+
 struct edit_state {
   buffer_index buffer_start;            // first byte of the work buffer
   buffer_index gap_start;               // the cursor: first byte of the gap
@@ -85,6 +97,7 @@ struct edit_state {
 
   block work;                           // the work buffer itself
   std::uint32_t work_size = 0;          // its size in bytes
+  change_listener* listener = nullptr;  // told of insertions and deletions; not owned
 };
 
 // Sets `s` up on `work` (`size` bytes) holding `text`: the gap runs from
@@ -93,7 +106,8 @@ struct edit_state {
 // the whole text to be drawn: change_start = the start of the text,
 // change_end = its end. False (nothing set up)
 // when the text is longer than size - 1 or size is 0. `work` may be the
-// state's own buffer (std::move(s.work)), to start again on it.
+// state's own buffer (std::move(s.work)), to start again on it. The
+// listener stays.
 bool load_work_buffer(edit_state& s, block work, std::uint32_t size, std::string_view text,
                       std::uint16_t last_row);
 
@@ -126,7 +140,8 @@ inline void set_char(edit_state& s, text_offset offset, std::uint8_t c) {
 // the same characters. Row, column and line_start are not touched.
 void move_gap(edit_state& s, text_offset offset);
 // Stores `bytes` at the cursor; the cursor moves after them. The caller
-// has checked that they fit (gap_length).
+// has checked that they fit (gap_length). These two are the only changes
+// of the characters; both tell the listener.
 void insert_at_gap(edit_state& s, std::string_view bytes);
 // Widens the gap over n characters after the cursor (n <= what is there).
 void delete_after_gap(edit_state& s, std::uint32_t n);

@@ -274,6 +274,9 @@ class library {
   virtual bool console_output() const { return false; }
   // True when the screen is shown on a terminal (not only in a file).
   virtual bool on_terminal() const { return false; }
+  // The first screen row the display shows: a terminal shorter than the
+  // screen shows its bottom rows.
+  virtual int first_shown_row() const { return 0; }
 
   // --- Windows. A handle is positive; a failed open gives a negative one.
   // A framed window of `height` x `width` interior cells (two more rows

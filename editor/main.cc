@@ -8,6 +8,7 @@
 #include "editor/screen_library.h"
 #include "editor/start_up.h"
 #include "editor/usage.h"
+#include "platform/screen.h"
 
 int main(int argc, char** argv) {
   using namespace dov::kwil;
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("\n\r\"KWIL\" Requires a filename to edit on the command-line\n\r", stdout);
     return 1;
+  }
+  if (!dov::screen::has_output()) {
+    // Editing blind would save what was never seen.
+    std::fputs("kwil: no terminal to edit on (standard output is not one and DOV_VIDEO is not set)\n", stderr);
+    return 2;
   }
   screen_library lib;
   editor_run run(lib);

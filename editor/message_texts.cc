@@ -36,8 +36,8 @@ constexpr numbered messages[] = {
     {0x80CB, "Name of the file to import (F3: list):"},
     {0x80CC, " Import a File "},
     {0x80D9, "The screen cannot show %d lines"},
-    {0x80F2, " Esc End  F2 Restore  F7 Mark  Del Cut  F9 Paste  Alt-F3 Command  Alt-F5 Shell"},
-    {0x8042, " Alt-F4 Import  Alt-F6 Cut line  Alt-F8 Cut word  Alt-F2 Cursor  Alt-F10 About"},
+    {0x80F2, " Esc End  F2 Restore  F7 Mark  Del Cut  F9 Paste  Alt-Bksp Undo  Alt-F5 Shell"},
+    {0x8042, " Alt-F3 Command  Alt-F4 Import  Alt-F6 Cut line  Alt-F8 Cut word  Alt-F10 About"},
     {0x80F9,
      "Kalvane Response EDitor  v %s%s%s\n"
      "Released %s\n"

@@ -1,8 +1,10 @@
 #include "editor/screen_library.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/window.h"
+#include "editor/edit_window.h"
 #include "editor/message_texts.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -17,6 +19,9 @@ namespace {
 namespace kb = dov::keyboard;
 
 constexpr int cols = screen::columns;
+// The fewest terminal rows the editor is drawn on (with its title box
+// out of sight and a shorter window).
+constexpr int least_rows = 20;
 constexpr std::uint8_t normal_attr = 0x07;
 constexpr std::uint8_t frame_attr = 0x0B;
 constexpr std::uint8_t highlight_attr = 0x70;
@@ -61,9 +66,22 @@ int widest(const std::vector<std::string>& lines) {
 }  // namespace
 
 int default_command(int key) {
+  namespace ec = edit_command;
   switch (key) {
     case kb::key_esc:
-    case kb::key_f10: return 0;
+    case kb::key_f10:
+    case kb::key_ctrl_c: return ec::end_edit;  // the save question; Ctrl-C again there: No
+    case kb::key_ctrl_s: return ec::save_now;
+    case kb::key_alt_backspace:
+    case kb::key_alt_u: return ec::undo;
+    case kb::key_shift_up: return ec::marking(ec::line_up);
+    case kb::key_shift_down: return ec::marking(ec::line_down);
+    case kb::key_shift_left: return ec::marking(ec::char_left);
+    case kb::key_shift_right: return ec::marking(ec::char_right);
+    case kb::key_shift_home: return ec::marking(ec::line_home);
+    case kb::key_shift_end: return ec::marking(ec::line_end);
+    case kb::key_shift_pgup: return ec::marking(ec::page_up);
+    case kb::key_shift_pgdn: return ec::marking(ec::page_down);
     case kb::key_f2: return 2;
     case kb::key_backspace: return 3;
     case kb::key_f9: return 4;
@@ -114,14 +132,24 @@ void screen_library::init_screen() {
   // Ctrl-C, a kill or a closed terminal end the run as the library's fatal
   // end does: with the closing report (the start-up rows given back),
   // once the editor next waits for a key. The text is not saved.
-  kb::end_by_signal_at_key_wait([this] {
+  const auto last_words = [this] {
     repaint();  // a command's output held in view gives way
     // The report starts where the normal end has the cursor, below the
     // title box, not inside a window (maybe on a row about to go).
     screen::set_cursor(reserved_rows(), 0);
     if (fatal_end_) fatal_end_();
-  });
+  };
+  kb::end_by_signal_at_key_wait(last_words);
+  kb::interrupt_as_key();
+  kb::suspend_on_ctrl_z();
   screen::init();
+  // Esc on the "needs a larger terminal" line ends the run as a kill
+  // does, but with status 0.
+  kb::need_room("Kwil", least_rows, cols, [last_words] {
+    last_words();
+    screen::finish();
+    std::exit(EXIT_SUCCESS);
+  });
   started_ = true;
   win::blank_screen(normal_attr);
   draw_title_box();
@@ -196,6 +224,7 @@ int screen_library::cursor_column() const { return screen::cursor_col(); }
 void screen_library::show_cursor(bool visible) { screen::show_cursor(visible); }
 bool screen_library::cursor_visible() const { return screen::cursor_visible(); }
 bool screen_library::on_terminal() const { return terminal::output_is_terminal(); }
+int screen_library::first_shown_row() const { return screen::hidden_top_rows(); }
 
 int screen_library::open_frame(int top, int left, int height, int width, std::string_view title,
                                std::uint8_t border_attr, std::uint8_t attr) {
@@ -315,6 +344,10 @@ int screen_library::question(const message& m) {
       answer = answer_no;
       break;
     }
+    if (key == kb::key_ctrl_c) {  // a second Ctrl-C leaves without saving
+      answer = answer_no;
+      break;
+    }
     if (key == kb::key_esc) break;
     if (key == kb::key_f1) show_help();
   }
@@ -353,7 +386,7 @@ int screen_library::prompt(prompt_request& req) {
         result = prompt_accepted;
         break;
       }
-    } else if (key == kb::key_esc) {
+    } else if (key == kb::key_esc || key == kb::key_ctrl_c) {
       break;
     } else if (key == kb::key_f3) {
       if (req.pick) {

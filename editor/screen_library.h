@@ -62,6 +62,7 @@ class screen_library : public library {
   void show_cursor(bool visible) override;
   bool cursor_visible() const override;
   bool on_terminal() const override;
+  int first_shown_row() const override;
 
   int open_window(int top, int left, int height, int width, std::string_view title) override;
   void close_window(int handle) override;

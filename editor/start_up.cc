@@ -1,6 +1,8 @@
 #include "editor/start_up.h"
 
 #include "editor/config.h"
+#include "editor/edit_window.h"
+#include "editor/rescue_copy.h"
 #include "editor/message_texts.h"
 #include "editor/screen_mode.h"
 #include "platform/files.h"
@@ -48,7 +50,18 @@ void hand_program_texts(editor_run& run) {
   run.lib.open_data_file(data_file_name);
 }
 
-void register_fatal_end(editor_run& run) { run.lib.set_fatal_end(run.away.closing_handler()); }
+void register_fatal_end(editor_run& run) {
+  run.lib.set_fatal_end([&run] {
+    keep_unsaved_text(run);
+    run.away.closing_report();
+  });
+}
+
+void keep_unsaved_text(editor_run& run) {
+  const std::optional<std::string> text = unsaved_text(run.context);
+  if (!text) return;
+  run.away.set_closing_note(rescue_note(run.file_name, write_rescue_copy(run.file_name, *text)));
+}
 
 void reset_settings(editor_run& run) {
   run.set.saved_directory = files::current_directory();

@@ -41,8 +41,13 @@ void start_run(editor_run& run, const std::string& file_name);
 void take_screen(editor_run& run);
 // The identification texts, the banner lines and the data file.
 void hand_program_texts(editor_run& run);
-// The closing report as the routine of the library's fatal end.
+// The routine of the library's fatal end (a kill, a closed terminal):
+// the unsaved text kept, then the closing report.
 void register_fatal_end(editor_run& run);
+// When the open editing window holds changes not saved, writes them into
+// the rescue copy beside the file (never the file itself); the closing
+// report then says where they are.
+void keep_unsaved_text(editor_run& run);
 // The directory again, the background bits, no "Mono Dim", empty macros.
 void reset_settings(editor_run& run);
 // The screen mode and the border colour.

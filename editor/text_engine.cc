@@ -232,6 +232,13 @@ engine_result text_bottom(edit_state& s) {
   return done(s);
 }
 
+engine_result go_to(edit_state& s, text_offset target) {
+  target = std::min(target, text_length(s));
+  if (target == cursor(s)) return engine_result::cannot_move;
+  move_cursor_to(s, target);
+  return done(s);
+}
+
 engine_result insert_char(edit_state& s, std::uint8_t c) {
   if (s.mark_on) return engine_result::block_marked;
   if (gap_length(s) == 0) return engine_result::text_full;

@@ -50,6 +50,10 @@ engine_result page_down(edit_state& s);
 // line on the window's bottom row.
 engine_result text_top(edit_state& s);
 engine_result text_bottom(edit_state& s);
+// To text offset `target` (at most the end of the text), rows and columns
+// following the display lines crossed: done, or cannot_move when the
+// cursor is there already.
+engine_result go_to(edit_state& s, text_offset target);
 
 // Stores a byte at the cursor: done; block_marked while marking;
 // text_full when the gap is empty (the text holds work_size - 1

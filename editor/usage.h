@@ -11,11 +11,17 @@ R"(Usage: kwil FILE
 
 The reply editor: edits the text FILE (created when missing) in one framed
 window and writes it back on leaving with a save. Only the first argument
-is used. Esc or F10 ends editing.
+is used. Esc, F10 or Ctrl-C ends editing (Ctrl-C again at the save
+question leaves without saving); Ctrl-S saves and goes on; Alt-Backspace
+or Alt-U undoes the last edit; Shift with a cursor key marks; Ctrl-Z
+suspends (fg comes back).
 
 Files:
   reads      CONFIG.KYR and CONFIG.KWL (current directory, else along PATH)
-  writes     FILE, through a temporary file in its own directory
+  writes     FILE, through a temporary file in its own directory;
+             FILE.save (or FILE.save.1 ...) with the text when it ends
+             unsaved by a kill, a closed terminal or Esc at the
+             "needs 80x20" line
 
 Environment:
   DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)
@@ -27,9 +33,9 @@ Environment:
 
 Exit status: 0 done, saved or not; 1 no file argument, no memory for the
 text, or FILE exists but cannot be loaded (unreadable, or longer than the
-text limit: it is left as it was); 124 when a key script runs out.
-Ctrl-C, SIGTERM and SIGHUP end it with the closing report, the text not
-saved, by that signal.
+text limit: it is left as it was); 2 no terminal on standard output and
+no DOV_VIDEO; 124 when a key script runs out. SIGTERM and SIGHUP end it
+with the closing report, FILE not written, by that signal.
 
 See kwil(1).
 )";

@@ -13,10 +13,14 @@
 #include "frontend/lists.h"
 #include "frontend/session.h"
 #include "frontend/status_row.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace dov::frontend {
 namespace {
+
+// The fewest terminal rows the dialogs are drawn on.
+constexpr int least_rows = 20;
 
 constexpr const char* prompt_conversion = "Select Conversion Type (Esc = Quit)     ";
 constexpr const char* prompt_source = "Select Source File/Dir (Esc = Quit)     ";
@@ -99,6 +103,10 @@ bool choose_source(settings& s, const conversion& c, int rows) {
 
 int run_dialogs(settings& s, int rows) {
   if (!screen::has_output()) stop_without_screen();
+  // The dialogs wait for answers: Ctrl-Z may set them aside, and they are
+  // not drawn blind on a terminal too small for them (Esc there quits).
+  keyboard::suspend_on_ctrl_z();
+  keyboard::need_room("Dov", least_rows, screen::columns, [&s] { quit(s); });
   const int number = choose_conversion(rows);
   if (number == list_cancelled) return no_conversion;
   // No questions for a converter that is not there.

@@ -21,4 +21,11 @@ struct date {
 };
 date today();
 
+// The local date and time now, and the seconds since 1970 (UTC).
+struct date_time {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  std::int64_t epoch_seconds = 0;
+};
+date_time now();
+
 }  // namespace dov::clock

@@ -125,6 +125,12 @@ bool same_entry(const std::string& a, const std::string& b);
 // caller deletes what it was made from. False when either step fails.
 bool sync_file(const std::string& path);
 
+// Writes `bytes` into a new file `path` (exactly that name, mode 0600):
+// never over anything there, a link or a device included (EEXIST), and
+// flushed to the disk before it counts. 0, or the errno of the step that
+// failed; a file begun and not finished is removed.
+int write_new_file(const std::string& path, std::string_view bytes);
+
 // What an entry is, symbolic links followed (the last component found
 // without regard to case). `special`: a device, pipe or socket.
 enum class entry_kind { missing, regular, directory, special };

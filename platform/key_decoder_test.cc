@@ -44,7 +44,7 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
        {key_up, key_down, key_right, key_left, key_up, key_down, key_right, key_left}},
       {"\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D\x1b[1;5H\x1b[1;5F",
        {key_ctrl_up, key_ctrl_down, key_ctrl_right, key_ctrl_left, key_ctrl_home, key_ctrl_end}},
-      {"\x1b[1;3A\x1b[1;2A\x1b[1;7D", {key_alt_up, key_up, key_alt_left}},
+      {"\x1b[1;3A\x1b[1;2A\x1b[1;7D", {key_alt_up, key_shift_up, key_alt_left}},
       {"\x1b[1~\x1b[4~\x1b[H\x1b[F\x1bOH\x1bOF\x1b[7~\x1b[8~",
        {key_home, key_end, key_home, key_end, key_home, key_end, key_home, key_end}},
       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[5;5~\x1b[6;5~\x1b[3;5~",

@@ -27,7 +27,7 @@ TEST(KeyScript, TokensGiveTheirKeys) {
        {key_alt_fn(4), key_ctrl_f1, key_shift_f1, key_alt_fn(10), key_ctrl_fn(5), key_shift_fn(9)}},
       {"Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn",
        {key_ctrl_left, key_ctrl_right, key_ctrl_home, key_ctrl_end, key_ctrl_pgup, key_ctrl_pgdn}},
-      {"Shift-Tab Shift-Up Alt-Up Ctrl-Up", {key_shift_tab, key_up, key_alt_up, key_ctrl_up}},
+      {"Shift-Tab Shift-Up Alt-Up Ctrl-Up", {key_shift_tab, key_shift_up, key_alt_up, key_ctrl_up}},
       {"Ctrl-A Ctrl-z Alt-X Alt-q Shift-b", {1, 26, -0x2D, -0x10, 'B'}},
       {"Alt-F11 Ctrl-F12", {key_alt_f11, key_ctrl_f12}},
       {"\"Hi there\"", {'H', 'i', ' ', 't', 'h', 'e', 'r', 'e'}},

@@ -37,11 +37,20 @@ struct state {
   bool input_ended = false;
   std::size_t cooked_left = 0;       // bytes still to come that were typed before raw mode
   std::function<void()> last_words;  // before a kept signal ends the program
+  bool suspend = false;              // Ctrl-Z suspends (suspend_on_ctrl_z)
+  std::function<void()> leave_small; // Esc while the terminal is too small (need_room)
 };
 
 state& the() {
   static state s;
   return s;
+}
+
+void run_last_words(state& s) {
+  if (!s.last_words) return;
+  const std::function<void()> words = std::move(s.last_words);
+  s.last_words = nullptr;
+  words();
 }
 
 [[noreturn]] void stop(int status, const std::string& message) {
@@ -56,11 +65,7 @@ state& the() {
 void end_if_signalled(state& s) {
   const int sig = terminal::kept_signal();
   if (sig == 0) return;
-  if (s.last_words) {
-    const std::function<void()> words = std::move(s.last_words);
-    s.last_words = nullptr;
-    words();
-  }
+  run_last_words(s);
   screen::finish();
   terminal::end_by_signal(sig);
 }
@@ -107,6 +112,30 @@ std::optional<event> take_pending(state& s) {
   return std::nullopt;
 }
 
+// While the terminal is too small: the line stands, keys wait for a
+// resize; Esc or Ctrl-C leaves.
+void wait_for_room(state& s) {
+  while (screen::lacks_room()) {
+    screen::flush();
+    end_if_signalled(s);
+    bool leave = terminal::take_interrupt();
+    if (auto e = take_pending(s)) {
+      if (e->kind == event_kind::key && (e->key == key_esc || e->key == key_ctrl_c)) leave = true;
+      else if (!leave) continue;  // other keys are dropped
+    }
+    if (leave) {
+      screen::require_room("", 0, 0);  // the program's last screen is drawn as it fits
+      s.leave_small();
+      continue;
+    }
+    if (s.input_ended) {
+      run_last_words(s);
+      stop(keys_exhausted_status, "keyboard input ended");
+    }
+    read_more(s, s.pending.empty() ? -1 : escape_wait_ms);
+  }
+}
+
 }  // namespace
 
 int alt_letter(char letter) {
@@ -123,17 +152,36 @@ event next_event() {
   state& s = ready();
   end_if_signalled(s);
   if (s.scripted) {
-    if (s.next >= s.script.size()) stop(keys_exhausted_status, "key script exhausted");
-    return s.script[s.next++];
+    for (;;) {
+      if (s.next >= s.script.size()) stop(keys_exhausted_status, "key script exhausted");
+      const event e = s.script[s.next++];
+      if (!(s.suspend && e.kind == event_kind::key && e.key == key_ctrl_z)) return e;
+    }
   }
   for (;;) {
     end_if_signalled(s);
+    if (s.leave_small && screen::lacks_room()) {
+      wait_for_room(s);
+      screen::flush();  // the whole screen, now that it fits
+    }
+    if (terminal::take_interrupt()) {
+      event e;
+      e.key = key_ctrl_c;
+      return e;
+    }
     if (auto e = take_pending(s)) {
+      if (s.suspend && e->kind == event_kind::key && e->key == key_ctrl_z) {
+        screen::suspend();
+        continue;
+      }
       // The terminal may show only the screen's bottom rows.
       if (e->kind == event_kind::mouse) e->row += screen::hidden_top_rows();
       return *e;
     }
-    if (s.input_ended) stop(keys_exhausted_status, "keyboard input ended");
+    if (s.input_ended) {
+      run_last_words(s);
+      stop(keys_exhausted_status, "keyboard input ended");
+    }
     // Part of a sequence waits only a moment for its rest.
     read_more(s, s.pending.empty() ? -1 : escape_wait_ms);
     screen::flush();  // a resize may have asked for a new paint
@@ -171,6 +219,15 @@ void want_mouse(bool on) { screen::set_mouse_reports(on); }
 void end_by_signal_at_key_wait(std::function<void()> last_words) {
   the().last_words = std::move(last_words);
   terminal::keep_ending_signals();
+}
+
+void interrupt_as_key() { terminal::interrupt_as_key(); }
+
+void suspend_on_ctrl_z() { the().suspend = true; }
+
+void need_room(const std::string& name, int rows, int cols, std::function<void()> leave) {
+  the().leave_small = std::move(leave);
+  screen::require_room(name, rows, cols);
 }
 
 }  // namespace dov::keyboard

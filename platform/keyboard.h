@@ -29,17 +29,26 @@ constexpr int key_ctrl_left = -0x73, key_ctrl_right = -0x74, key_ctrl_end = -0x7
               key_ctrl_pgdn = -0x76, key_ctrl_home = -0x77, key_ctrl_pgup = -0x84,
               key_ctrl_up = -0x8D, key_ctrl_down = -0x91;
 constexpr int key_shift_tab = -0x0F;
+// Shift with a cursor key. The PC BIOS gives the plain key's code for
+// these (it keeps the shift state apart); ours lie 0x100 beyond it.
+constexpr int shifted_cursor_key = 0x100;
+constexpr int key_shift_home = key_home - shifted_cursor_key, key_shift_up = key_up - shifted_cursor_key,
+              key_shift_pgup = key_pgup - shifted_cursor_key, key_shift_left = key_left - shifted_cursor_key,
+              key_shift_right = key_right - shifted_cursor_key, key_shift_end = key_end - shifted_cursor_key,
+              key_shift_down = key_down - shifted_cursor_key, key_shift_pgdn = key_pgdn - shifted_cursor_key;
 constexpr int key_shift_f11 = -0x87, key_shift_f12 = -0x88, key_ctrl_f11 = -0x89, key_ctrl_f12 = -0x8A,
               key_alt_f11 = -0x8B, key_alt_f12 = -0x8C;
 constexpr int key_ctrl_ins = -0x92, key_ctrl_del = -0x93, key_ctrl_tab = -0x94;
 constexpr int key_alt_home = -0x97, key_alt_up = -0x98, key_alt_pgup = -0x99, key_alt_left = -0x9B,
               key_alt_right = -0x9D, key_alt_end = -0x9F, key_alt_down = -0xA0, key_alt_pgdn = -0xA1,
               key_alt_ins = -0xA2, key_alt_del = -0xA3, key_alt_tab = -0xA5;
+constexpr int key_alt_u = -0x16;
 constexpr int key_alt_esc = -0x01, key_alt_backspace = -0x0E, key_alt_enter = -0x1C;
 // Alt with a letter gives the letter key's scan code (Alt-A -0x1E ...).
 int alt_letter(char letter);
 
 constexpr int key_enter = 13, key_esc = 27, key_tab = 9, key_backspace = 8;
+constexpr int key_ctrl_c = 3, key_ctrl_s = 0x13, key_ctrl_z = 0x1A;
 constexpr int key_ctrl_enter = 10, key_ctrl_backspace = 0x7F;
 
 enum class event_kind { key, mouse };
@@ -70,5 +79,22 @@ void want_mouse(bool on);
 // screen is finished and the program ends by that signal. Call before the
 // screen is set up.
 void end_by_signal_at_key_wait(std::function<void()> last_words);
+// The same routine runs when the terminal's input ends (it was closed),
+// before the program stops with "keyboard input ended".
+
+// Ctrl-C comes as the key 3 (and a SIGINT from elsewhere as that key too)
+// instead of ending the program. Call before the screen is set up.
+void interrupt_as_key();
+
+// Ctrl-Z suspends the program: the terminal is given back and the job
+// stopped; fg draws the screen again. Ctrl-Z is not given as a key then
+// (from a key script it is dropped: there is no terminal to give back).
+void suspend_on_ctrl_z();
+
+// While the terminal is smaller than `rows` x `cols` (screen::lacks_room),
+// waiting for an event shows the one line of screen::require_room and
+// waits for a resize; Esc or Ctrl-C there runs `leave`, which ends the
+// program; other keys are dropped.
+void need_room(const std::string& name, int rows, int cols, std::function<void()> leave);
 
 }  // namespace dov::keyboard

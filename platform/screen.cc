@@ -73,6 +73,11 @@ struct state {
   std::int64_t last_flush_ns = 0;
   int start_rows = min_rows;         // rows at init
   bool held = false;                 // the terminal keeps what another program wrote
+  // require_room: who needs how much, and the terminal size the line
+  // "needs a larger terminal" was last written for (0x0: not shown).
+  std::string room_name;
+  terminal::size room{};
+  terminal::size room_line_for{};
 };
 
 state& the() {
@@ -192,12 +197,35 @@ bool same_cursor(const video_image& a, const video_image& b) {
   return a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col && a.cursor_visible == b.cursor_visible;
 }
 
+void take_new_size(state& s) {
+  if (!terminal::take_resized()) return;
+  const terminal::size now = terminal::output_size();
+  if (now.rows > 0 && now.cols > 0) s.term = now;
+  s.shown.reset();
+}
+
+bool too_small(const state& s) {
+  return s.tty && !s.room_name.empty() && (s.term.rows < s.room.rows || s.term.cols < s.room.cols);
+}
+
+// The one line that stands for the screen while the terminal is too small.
+void draw_room_line(state& s) {
+  if (s.room_line_for.rows == s.term.rows && s.room_line_for.cols == s.term.cols) return;
+  s.room_line_for = s.term;
+  const auto size = [](int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); };
+  // SGR 0, CUP home, ED 2: the terminal's colours on a clear terminal.
+  terminal::write_out("\x1b[0m\x1b[H\x1b[2J" + s.room_name + " needs " + size(s.room.cols, s.room.rows) +
+                      ", the terminal is " + size(s.term.cols, s.term.rows) + ": resize it (Esc leaves)");
+}
+
 void draw(state& s) {
-  if (terminal::take_resized()) {
-    const terminal::size now = terminal::output_size();
-    if (now.rows > 0 && now.cols > 0) s.term = now;
-    s.shown.reset();
+  take_new_size(s);
+  if (too_small(s)) {
+    draw_room_line(s);
+    s.shown.reset();  // everything is drawn once there is room
+    return;
   }
+  s.room_line_for = {};
   const std::string bytes = terminal::render(s.shown ? &*s.shown : nullptr, s.image, s.term.rows, s.term.cols);
   if (bytes.empty()) return;
   terminal::write_out(bytes);
@@ -357,14 +385,32 @@ int hidden_top_rows() {
   return s.tty ? terminal::hidden_top_rows(s.image.rows, s.term.rows) : 0;
 }
 
+namespace {
+
+// The terminal as the user's shell wants it, before another program runs
+// on it (or the job stops).
+void give_terminal_back(state& s) {
+  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  // Restored before the exec, or the next program takes raw mode for the original.
+  terminal::restore_mode();
+}
+
+void take_terminal_again(state& s) {
+  s.shown.reset();  // the other program may have written anything there
+  s.room_line_for = {};
+  if (s.raw) terminal::enter_raw_mode();
+  if (s.tty && s.mouse) terminal::write_out(terminal::mouse_mode(true));
+  flush();
+}
+
+}  // namespace
+
 void before_exec() {
   state& s = ready();
   flush();
   write_handoff(s);
   pass_handoff(s);
-  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
-  // Restored before the exec, or the next program takes raw mode for the original.
-  terminal::restore_mode();
+  give_terminal_back(s);
 }
 
 void resume() {
@@ -374,10 +420,33 @@ void resume() {
       take_cells(s.image, h->image);
     ::fcntl(s.handoff_fd, F_SETFD, FD_CLOEXEC);
   }
-  s.shown.reset();  // the other program may have written anything there
-  if (s.raw) terminal::enter_raw_mode();
-  if (s.tty && s.mouse) terminal::write_out(terminal::mouse_mode(true));
+  take_terminal_again(s);
+}
+
+void suspend() {
+  state& s = ready();
+  if (!s.tty) return;
   flush();
+  give_terminal_back(s);
+  // CUP below the drawing: the shell's "Stopped" line and prompt come there.
+  terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
+  terminal::stop_job();
+  take_new_size(s);
+  take_terminal_again(s);
+}
+
+void require_room(const std::string& name, int rows, int cols) {
+  state& s = ready();
+  s.room_name = name;
+  s.room = {rows, cols};
+  if (name.empty() && s.room_line_for.rows != 0) s.shown.reset();  // the line gives way to the screen
+  s.room_line_for = {};
+}
+
+bool lacks_room() {
+  state& s = ready();
+  take_new_size(s);
+  return too_small(s);
 }
 
 void set_mouse_reports(bool on) {

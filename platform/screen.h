@@ -90,6 +90,21 @@ int hidden_top_rows();
 void before_exec();
 void resume();
 
+// For a program that needs answers (the editor, the front end's
+// dialogs): while a terminal shows the screen and has fewer than `rows`
+// rows or `cols` columns, flushes show only one line saying that `name`
+// needs that size and how big the terminal is; once it is large enough
+// again the whole screen is drawn. An empty `name` drops the need.
+void require_room(const std::string& name, int rows, int cols);
+// True while that line stands instead of the screen (the size checked
+// afresh after a resize).
+bool lacks_room();
+
+// Ctrl-Z: the terminal given back as before another program starts, the
+// job stopped; after fg the terminal is taken again and the whole screen
+// drawn. Without a terminal nothing happens.
+void suspend();
+
 // Mouse reports on the terminal on or off (keyboard::want_mouse); always
 // off at exit and while another program runs.
 void set_mouse_reports(bool on);

@@ -42,10 +42,14 @@ void on_resize(int) { resized = 1; }
 // for input even when the signal came just before it began.
 volatile sig_atomic_t kept = 0;
 int wake_pipe[2] = {-1, -1};
+// Ctrl-C as a key (interrupt_as_key), and a SIGINT that came meanwhile.
+bool interrupt_key = false;
+volatile sig_atomic_t interrupted = 0;
 
 void on_kept_signal(int sig) {
   const int saved_errno = errno;
-  if (!kept) kept = sig;
+  if (sig == SIGINT && interrupt_key) interrupted = 1;
+  else if (!kept) kept = sig;
   if (wake_pipe[1] >= 0) {
     ssize_t ignored = ::write(wake_pipe[1], "", 1);
     (void)ignored;
@@ -101,6 +105,7 @@ void enter_raw_mode() {
   // key come as keys, since suspending would leave the terminal raw.
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (interrupt_key) mode.c_cc[VINTR] = _POSIX_VDISABLE;
   // TCSANOW: keys typed while the program started stay to be read.
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) return;
   raw_now = 1;
@@ -156,6 +161,39 @@ void keep_ending_signals() {
 
 int kept_signal() { return kept; }
 
+void interrupt_as_key() { interrupt_key = true; }
+
+bool take_interrupt() {
+  if (!interrupted) return false;
+  interrupted = 0;
+  // The wake byte goes too, or every later wait would wake at once.
+  char drain[16];
+  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+  return true;
+}
+
+void stop_job() {
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction old{};
+  if (::sigaction(SIGTSTP, &dfl, &old) != 0) return;
+  if (old.sa_handler != SIG_IGN) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigset_t before;
+    ::sigprocmask(SIG_UNBLOCK, &only, &before);
+    // The whole job stops, as the suspend key stops it: a script that
+    // started us waits with us.
+    ::kill(0, SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    resized = 1;  // unknown what happened to the terminal meanwhile
+  }
+  ::sigaction(SIGTSTP, &old, nullptr);
+}
+
 void end_by_signal(int sig) {
   restore_mode();
   ::signal(sig, SIG_DFL);
@@ -176,11 +214,11 @@ void set_exit_bytes(std::string_view bytes) {
 }
 
 bool read_in(std::string& out, int timeout_ms) {
-  if (kept) return true;
+  if (kept || interrupted) return true;
   pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   const int ready = ::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0) return errno == EINTR;
-  if (ready == 0 || kept) return true;
+  if (ready == 0 || kept || interrupted) return true;
   if (p[0].revents == 0) return true;  // only the wake pipe
   char buf[256];
   const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);

@@ -24,7 +24,8 @@ bool take_resized();
 void write_out(std::string_view bytes);
 
 // Raw input on standard input (no echo, no line editing, no flow control,
-// Ctrl-Z and Ctrl-\ as keys, Ctrl-C still interrupting). Saves the mode
+// Ctrl-Z and Ctrl-\ as keys, Ctrl-C still interrupting unless
+// interrupt_as_key() was called). Saves the mode
 // found first and restores it in restore_mode(). Neither discards keys
 // typed ahead.
 void enter_raw_mode();
@@ -49,6 +50,21 @@ void set_exit_bytes(std::string_view bytes);
 void keep_ending_signals();
 // The first ending signal kept, 0 when none came.
 int kept_signal();
+
+// For a program that answers Ctrl-C itself (the editor's save question):
+// from the next raw mode on, Ctrl-C comes as the key 3, and a SIGINT from
+// elsewhere (kill -INT) no longer counts as an ending signal once
+// keep_ending_signals() runs: it wakes read_in and take_interrupt() tells.
+void interrupt_as_key();
+// True once after such a SIGINT came.
+bool take_interrupt();
+
+// Stops the program's job (the terminal's suspend key, SIGTSTP to the
+// process group) and returns once it is continued (fg). The caller gives
+// the terminal back first and takes it again after. Nothing happens when
+// the starter ignores SIGTSTP (a shell without job control). The terminal
+// may have changed size meanwhile: take_resized() is true after it.
+void stop_job();
 // Ends the program by `sig` as if it had never been kept: the terminal's
 // mode restored, the default action taken.
 [[noreturn]] void end_by_signal(int sig);

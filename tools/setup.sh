@@ -4,7 +4,7 @@
 set -u
 need=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev libvterm-dev
       zip unzip arj lhasa tmux strace clang libclang-rt-14-dev
-      groff-base dpkg-dev file binutils lintian)
+      groff-base dpkg-dev file binutils lintian crashmail)
 missing=()
 for p in "${need[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

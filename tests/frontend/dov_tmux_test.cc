@@ -165,5 +165,38 @@ TEST(DovInTmux, KeysTypedDuringStartUpAreKept) {
   EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
 }
 
+// Ctrl-Z on the menu gives the terminal to the shell; fg draws the menu
+// again and it goes on taking keys.
+TEST(DovInTmux, CtrlZSuspendsTheDialogsAndFgRedrawsThem) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov"));
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  sh.tmux.send_keys({"C-z"});
+  ASSERT_TRUE(sh.tmux.wait_for("Stopped")) << sh.tmux.capture();
+  sh.type("clear; fg");
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt)) << sh.tmux.capture();
+  sh.tmux.send_keys({"3", "Enter"});
+  ASSERT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
+}
+
+// Below 20 rows or 80 columns the dialogs are not drawn: one line says
+// what they need; a resize brings them, Esc on the line quits with 0.
+TEST(DovInTmux, TooSmallATerminalWaitsForAResize) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(19);
+  ASSERT_TRUE(sh.ready());
+  sh.type("clear; " + bin("dov") + "; echo status-$?");
+  ASSERT_TRUE(sh.tmux.wait_for("Dov needs 80x20, the terminal is 80x19")) << sh.tmux.capture();
+  EXPECT_EQ(sh.tmux.capture().find(menu_prompt), std::string::npos);
+  sh.tmux.tmux({"resize-window", "-x", "80", "-y", "20"});
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt)) << sh.tmux.capture();
+  sh.tmux.tmux({"resize-window", "-x", "60", "-y", "20"});
+  ASSERT_TRUE(sh.tmux.wait_for("Dov needs 80x20, the terminal is 60x20")) << sh.tmux.capture();
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("status-0")) << sh.tmux.capture();
+}
+
 }  // namespace
 }  // namespace dov::test

@@ -57,6 +57,52 @@ TEST(KwilScreen, ClosingReportInVideoMemory) {
   }
 }
 
+// The keys of a Linux editor: Ctrl-C asks the save question (a second
+// one leaves without saving), Ctrl-S saves and editing goes on,
+// Alt-Backspace and Alt-U take back the last edit, Shift with a cursor
+// key marks; Ctrl-Z from a script is dropped (no terminal to give back).
+TEST(KwilScreen, LinuxEditorKeys) {
+  struct {
+    const char* keys;
+    std::string saved;
+  } cases[] = {
+      {"\"typed\" Ctrl-C \"Y\"", "typedHello\r\n"},
+      {"\"typed\" Ctrl-C Ctrl-C", "Hello\r\n"},
+      {"\"ab\" Ctrl-S \"cd\" Esc \"N\"", "abHello\r\n"},
+      {"\"one two\" Alt-Backspace Esc \"Y\"", "one Hello\r\n"},
+      {"End Backspace Backspace Alt-U Alt-U Esc \"Y\"", "Hello\r\n"},
+      {"Shift-Right Shift-Right Del Esc \"Y\"", "llo\r\n"},
+      {"Shift-End Right Del Esc \"Y\"", ""},  // the marked line with its break
+      {"Ctrl-Z \"x\" Esc \"Y\"", "xHello\r\n"},
+  };
+  for (const auto& c : cases) {
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", "Hello\r\n");
+    k.start(std::string(c.keys) + "\n");
+    EXPECT_EQ(k.result.status, 0) << c.keys << "\n" << k.result.err;
+    EXPECT_EQ(read_text(k.work / "REPLY.MSG"), c.saved) << c.keys;
+    EXPECT_FALSE(file_exists(k.work / "REPLY.MSG.save")) << c.keys;
+  }
+}
+
+// With no terminal on standard output and no DOV_VIDEO nothing would be
+// seen: Kwil stops with one line and status 2 before it reads a key.
+TEST(KwilScreen, DoesNotEditBlind) {
+  scratch_dir work;
+  write_text(work / "REPLY.MSG", "Hello\r\n");
+  write_text(work / "keys", "\"typed\" Esc \"Y\"\n");
+  run_options o;
+  o.cwd = work.path();
+  o.args = {"REPLY.MSG"};
+  o.env["DOV_KEYS"] = work / "keys";
+  o.unset_env = {"DOV_VIDEO"};
+  const run_result r = run(bin("kwil"), o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "kwil: no terminal to edit on (standard output is not one and DOV_VIDEO is not set)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_text(work / "REPLY.MSG"), "Hello\r\n");
+}
+
 // A file that is there but cannot be loaded (here: longer than the text
 // limit) is not edited: saving the empty text would replace it.
 TEST(KwilScreen, FileTooLongToLoadIsLeftAsItWas) {

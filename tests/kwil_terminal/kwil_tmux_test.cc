@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/tmux.h"
@@ -162,14 +163,15 @@ TEST(KwilInTmux, DosShellAndBack) {
   EXPECT_EQ(sh.last_row_starting("$ ", 25), 9) << sh.tmux.capture();
 }
 
-// Ctrl-C and a kill from outside end Kwil as the library's fatal end
-// does: at 80x50 with DOV_ROWS=25 the closing report stands below the
+// A kill from outside (SIGTERM, SIGHUP) ends Kwil as the library's fatal
+// end does: at 80x50 with DOV_ROWS=25 the closing report stands below the
 // title box, the 25 rows are given back (rows 25-49 cleared), the
-// terminal's mode is as before, the status tells the signal, and the
-// text is not saved.
-TEST(KwilInTmux, CtrlCAndKillEndWithTheClosingReport) {
+// terminal's mode is as before, the status tells the signal; the reply
+// is not written, the typed text is kept in REPLY.MSG.save and the
+// report says so.
+TEST(KwilInTmux, KillKeepsTheTextBesideTheReply) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  for (const bool kill_it : {false, true}) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
     kwil_shell sh(50);
     ASSERT_TRUE(sh.ready());
     write_text(sh.work / "REPLY.MSG", "hello\r\n");
@@ -178,30 +180,138 @@ TEST(KwilInTmux, CtrlCAndKillEndWithTheClosingReport) {
     ASSERT_TRUE(sh.tmux.wait_for("INSERT")) << sh.tmux.capture();
     sh.tmux.send_text("typed");
     ASSERT_TRUE(sh.tmux.wait_for("typedhello"));
-    if (kill_it) {
-      const std::string pid = read_text(sh.work / "kwil.pid");
-      ASSERT_FALSE(pid.empty());
-      ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
-    } else {
-      sh.tmux.send_keys({"C-c"});
-    }
-    const auto done = sh.tmux.wait_for("Elapsed time was");
+    const std::string pid = read_text(sh.work / "kwil.pid");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
+    const auto done = sh.tmux.wait_for("status " + std::to_string(128 + sig));
     ASSERT_TRUE(done) << sh.tmux.capture();
     EXPECT_EQ(capture_row(*done, 5).rfind("        Thanks for Using", 0), 0u) << *done;
     EXPECT_EQ(capture_row(*done, 8).rfind("Elapsed time was ", 0), 0u) << *done;
+    EXPECT_EQ(capture_row(*done, 9).rfind("The text was not saved in REPLY.MSG; it is kept in REPLY.MSG.save", 0), 0u)
+        << *done;
     for (int row = 25; row < 50; ++row)
       EXPECT_EQ(capture_row(*done, row).find_first_not_of(' '), std::string::npos) << row << "\n" << *done;
-    if (kill_it) {
-      ASSERT_TRUE(sh.tmux.wait_for("status 143")) << sh.tmux.capture();
-    } else {
-      // The shell gives up the rest of the line after a Ctrl-C.
-      sh.type("stty -g > stty-after");
-    }
     for (int i = 0; i < 100 && read_text(sh.work / "stty-after").empty(); ++i) usleep(50 * 1000);
     EXPECT_EQ(read_text(sh.work / "stty-after"), read_text(sh.work / "stty-before"));
     EXPECT_TRUE(sh.tmux.cursor().visible);
     EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "hello\r\n");
+    EXPECT_EQ(read_text(sh.work / "REPLY.MSG.save"), "typedhello\r\n");
   }
+}
+
+// Ctrl-C asks the save question as Esc does: Y saves; a second Ctrl-C
+// there leaves without saving; with nothing changed it ends at once.
+// Either way the run ends with status 0 and nothing is kept aside.
+TEST(KwilInTmux, CtrlCAsksTheSaveQuestion) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  struct {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> answer;
+    std::string saved;
+  } cases[] = {
+      {"Y saves", "typed", {"y"}, "typedhello\r\n"},
+      {"Ctrl-C again leaves", "typed", {"C-c"}, "hello\r\n"},
+      {"unchanged ends at once", "", {}, "hello\r\n"},
+  };
+  for (const auto& c : cases) {
+    kwil_shell sh(25);
+    ASSERT_TRUE(sh.ready());
+    write_text(sh.work / "REPLY.MSG", "hello\r\n");
+    sh.type("clear; " + bin("kwil") + " REPLY.MSG; echo \"status $?\"");
+    ASSERT_TRUE(sh.tmux.wait_for("INSERT")) << c.name;
+    if (!c.typed.empty()) {
+      sh.tmux.send_text(c.typed);
+      ASSERT_TRUE(sh.tmux.wait_for(c.typed + "hello")) << c.name;
+    }
+    sh.tmux.send_keys({"C-c"});
+    if (!c.answer.empty()) {
+      ASSERT_TRUE(sh.tmux.wait_for("Save the changed text?")) << c.name << "\n" << sh.tmux.capture();
+      sh.tmux.send_keys(c.answer);
+    }
+    ASSERT_TRUE(sh.tmux.wait_for("status 0")) << c.name << "\n" << sh.tmux.capture();
+    EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), c.saved) << c.name;
+    EXPECT_FALSE(file_exists(sh.work / "REPLY.MSG.save")) << c.name;
+  }
+}
+
+// Ctrl-S saves and editing goes on; Alt-Backspace takes back the last
+// word typed; Shift-Left marks as F7 and Left do; Ctrl-Z gives the
+// terminal to the shell and fg draws the editor again, as it was.
+TEST(KwilInTmux, SaveUndoMarkAndSuspendKeys) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  kwil_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  write_text(sh.work / "REPLY.MSG", "hello\r\n");
+  sh.type("clear; " + bin("kwil") + " REPLY.MSG");
+  ASSERT_TRUE(sh.tmux.wait_for("INSERT"));
+  sh.tmux.send_text("one ");
+  sh.tmux.send_keys({"C-s"});
+  for (int i = 0; i < 100 && read_text(sh.work / "REPLY.MSG") != "one hello\r\n"; ++i) usleep(50 * 1000);
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "one hello\r\n");
+
+  sh.tmux.send_text("two three ");
+  ASSERT_TRUE(sh.tmux.wait_for("│one two three hello"));
+  sh.tmux.send_keys({"M-BSpace"});
+  ASSERT_TRUE(sh.tmux.wait_for("│one two hello")) << sh.tmux.capture();
+  sh.tmux.send_keys({"S-Left", "S-Left"});
+  ASSERT_TRUE(sh.tmux.wait_for("╡  Mark  ╞")) << sh.tmux.capture();
+  sh.tmux.send_keys({"DC"});
+  ASSERT_TRUE(sh.tmux.wait_for("│one twhello")) << sh.tmux.capture();
+
+  sh.tmux.send_keys({"C-z"});
+  ASSERT_TRUE(sh.tmux.wait_for("Stopped")) << sh.tmux.capture();
+  EXPECT_TRUE(sh.tmux.cursor().visible);
+  sh.type("clear; fg");
+  const auto back = sh.tmux.wait_for("INSERT");
+  ASSERT_TRUE(back) << sh.tmux.capture();
+  EXPECT_EQ(capture_row(*back, 4).rfind("│one twhello ", 0), 0u) << *back;
+  EXPECT_EQ(capture_row(*back, 24).rfind(" Esc End", 0), 0u) << *back;
+
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("Save the changed text?"));
+  sh.tmux.send_keys({"n"});
+  // (The shell went on with its line when the job stopped.)
+  ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "one hello\r\n");  // as Ctrl-S left it
+}
+
+// Short and narrow terminals. At 80x22 the title box is out of sight and
+// the window whole; at 80x20 the window gives up two rows as well, its
+// frame on the first row. At 60x20 one line says what is needed; a
+// resize to 80x20 brings the editor, and Esc on that line leaves, the
+// typed text kept aside.
+TEST(KwilInTmux, FitsShortTerminalsAndWaitsOnSmallOnes) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  for (const int rows : {22, 20}) {
+    kwil_shell sh(rows);
+    ASSERT_TRUE(sh.ready());
+    write_text(sh.work / "REPLY.MSG", "hello\r\n");
+    sh.type("clear; " + bin("kwil") + " REPLY.MSG");
+    const auto shown = sh.tmux.wait_for("INSERT");
+    ASSERT_TRUE(shown) << rows;
+    EXPECT_EQ(capture_row(*shown, 0).rfind("╒═════╣ INSERT ╠", 0), 0u) << *shown;
+    EXPECT_EQ(capture_row(*shown, 1).rfind("│hello ", 0), 0u) << *shown;
+    EXPECT_EQ(capture_row(*shown, rows - 2).rfind("╘═══", 0), 0u) << *shown;
+    EXPECT_EQ(capture_row(*shown, rows - 1).rfind(" Esc End", 0), 0u) << *shown;
+  }
+
+  kwil_shell sh(20);
+  ASSERT_TRUE(sh.ready());
+  sh.tmux.tmux({"resize-window", "-x", "60", "-y", "20"});
+  write_text(sh.work / "REPLY.MSG", "hello\r\n");
+  sh.type("clear; " + bin("kwil") + " REPLY.MSG; echo \"status $?\"");
+  ASSERT_TRUE(sh.tmux.wait_for("Kwil needs 80x20, the terminal is 60x20")) << sh.tmux.capture();
+  sh.tmux.tmux({"resize-window", "-x", "80", "-y", "20"});
+  ASSERT_TRUE(sh.tmux.wait_for("INSERT")) << sh.tmux.capture();
+  sh.tmux.send_text("typed");
+  ASSERT_TRUE(sh.tmux.wait_for("│typedhello"));
+  sh.tmux.tmux({"resize-window", "-x", "70", "-y", "24"});
+  ASSERT_TRUE(sh.tmux.wait_for("Kwil needs 80x20, the terminal is 70x24")) << sh.tmux.capture();
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("status 0")) << sh.tmux.capture();
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "hello\r\n");
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG.save"), "typedhello\r\n");
 }
 
 }  // namespace

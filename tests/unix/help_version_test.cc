@@ -22,6 +22,8 @@ const program_case programs[] = {
     {"reflag", "reflag (DOV) 1.00\n"},
     {"esc2txt", "esc2txt (DOV) 1.00\n"},
     {"unpost", "unpost (DOV) 1.00\n"},
+    {"pkt2kyr", "pkt2kyr (DOV) 1.00\n"},
+    {"kyr2pkt", "kyr2pkt (DOV) 1.00\n"},
     {"showscreen", "showscreen (DOV) 1.00\n"},
 };
 
@@ -62,7 +64,7 @@ TEST(HelpAndVersion, AnswerOnStandardOutputAndTouchNothing) {
 // Only the lone argument is a request; in a longer command line "--help" is
 // an ordinary argument, so the converters still count their arguments.
 TEST(HelpAndVersion, AmongOtherArgumentsKeepTheirOldMeaning) {
-  for (const char* converter : {"qwk2kyr", "kyr2rep", "reflag", "esc2txt", "unpost"}) {
+  for (const char* converter : {"qwk2kyr", "kyr2rep", "reflag", "esc2txt", "unpost", "pkt2kyr", "kyr2pkt"}) {
     SCOPED_TRACE(converter);
     test::scratch_dir dir;
     const test::run_result r = run_in(dir, converter, {"--help", "1"});

@@ -1,0 +1,263 @@
+#include "kyr2pkt/kyr2pkt_run.h"
+
+#include <array>
+#include <cstdio>
+#include <set>
+
+#include "common/checked_output.h"
+#include "common/converter_args.h"
+#include "common/fatal_error.h"
+#include "common/little_endian.h"
+#include "common/progress_box.h"
+#include "common/run_lock.h"
+#include "common/version.h"
+#include "formats/fido_node_file.h"
+#include "formats/kyr_config.h"
+#include "formats/mailbag_format.h"
+#include "formats/user_record.h"
+#include "platform/clock.h"
+#include "platform/dos_text.h"
+#include "platform/file_bytes.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/unit_of_work.h"
+
+namespace dov::kyr2pkt {
+namespace {
+
+constexpr int user_row = 0, uplink_row = 1, packet_row = 2, count_row = 4;
+constexpr std::size_t header_line_limit = 81;
+constexpr std::size_t header_prefix_length = 4;  // "=   "
+constexpr std::string_view header_tag = "PKT2KYR";
+constexpr std::string_view qwk_header_tag = "QWK2KYR";
+constexpr std::size_t max_replies = 255;  // a packet's MSGID serials leave room for 256
+constexpr std::uint32_t packet_step = 256;
+constexpr const char* reply_text_wildcard = "??.Msg";
+constexpr std::size_t detail_limit = 59;
+
+constexpr progress::banner_lines banner = {
+    " Convert KYR Replies to a FidoNet Packet ",
+    progress::reader_subtitle,
+    {" Kyr2Pkt: part of the Kalvane Conversion System, by the DOV developers ",
+     progress::copyright_notice,
+     progress::trademark_notice,
+     " Echomail and netmail replies, in one type-2 packet to your uplink. "}};
+
+std::string node_file(const run_settings& s, const char* pattern) {
+  return s.mail_directory + qwk::node_name(pattern, s.node);
+}
+
+std::string config_detail(const run_settings& s) {
+  return s.config_path.empty() ? std::string(fido::config_file_name) : s.config_path;
+}
+
+std::string tear_line() { return std::string(fido::tear_line) + " DOV " + std::string(version_text); }
+
+}  // namespace
+
+run_settings start_up(int argc, const char* const* argv) {
+  const converter_args args = start_converter(argc, argv, converter_kind::kyr2rep);
+  run_settings s;
+  s.started_by_reader = args.started_by_reader;
+  s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
+  s.node = args.node;
+  if (static_cast<unsigned char>(s.node) <= ' ' || s.node == '/') s.node = '1';
+  s.program_directory = files::directory_part(process::own_path());
+  s.mail_directory = files::directory_part(args.source);
+  return s;
+}
+
+void lock_directories(const run_settings& s) {
+  lock_and_recover("", journal_name);
+  if (!s.mail_directory.empty() && !files::same_entry(s.mail_directory, "")) lock_directory(s.mail_directory);
+}
+
+void paint_screen(const run_settings& s) { progress::open_screen(s.started_by_reader, banner); }
+
+void check_disk_space(const run_settings& s) {
+  progress::show_status("Checking remaining/needed disk space...");
+  const std::string pattern = s.mail_directory + reply_text_wildcard;
+  const std::vector<std::string> texts = files::find_files(pattern);
+  if (texts.empty()) fatal_error(error::cannot_open, pattern);
+  std::int64_t total = 0;
+  for (const std::string& t : texts) total += std::max<std::int64_t>(files::file_size(t), 0);
+  const std::int64_t free = files::free_space();
+  if (free >= 0 && free < total * 5 / 4)
+    fatal_error(error::no_disk_space, s.mail_directory.empty() ? files::current_directory() : s.mail_directory);
+}
+
+void read_user_file(run_settings& s) {
+  progress::show_status("Reading KYR User file...               ");
+  const std::string path = node_file(s, "User%c.Kyr");
+  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path, user_record::size);
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != kyr2rep::read_status::ok || file.bytes.size() < user_record::size)
+    fatal_error(error::cannot_read, path);
+  std::string_view name = std::string_view(file.bytes).substr(user_record::name, user_record::name_length);
+  name = kyr2rep::trim_white(name.substr(0, name.find('\0')));
+  s.user_file_name = std::string(name);
+}
+
+void read_mailbag_header(run_settings& s) {
+  progress::show_status("Reading KYR Mailbag...  ");
+  const std::string path = node_file(s, qwk::mailbag_pattern);
+  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path, 3 * (header_line_limit + 2));
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, path);
+  const std::string text = kyr2rep::dos_text(file.bytes);
+  kyr2rep::piece_reader lines(text);
+  std::optional<std::string_view> third;
+  for (int i = 0; i < 3; ++i) third = lines.next(header_line_limit);
+  std::string_view line = third ? *third : std::string_view();
+  line = kyr2rep::trim_white(line.size() > header_prefix_length ? line.substr(header_prefix_length) : "");
+  if (!line.starts_with(header_tag)) {
+    std::string detail = path;
+    if (line.starts_with(qwk_header_tag)) {
+      // A QWK mailbag is answered with a QWK reply packet.
+      const std::string hint = " (QWK: use Kyr2Rep)";
+      detail = (path.size() + hint.size() <= detail_limit ? path : qwk::node_name(qwk::mailbag_pattern, s.node)) + hint;
+    }
+    fatal_error(error::no_node_line, detail);
+  }
+  // "PKT2KYR * <board id> * <uplink>   ="
+  const std::size_t second_star = line.find('*', line.find('*') + 1);
+  std::string_view field = second_star == std::string_view::npos ? "" : line.substr(second_star + 1);
+  field = kyr2rep::trim_white(field.substr(0, field.find('=')));
+  const auto uplink = fido::parse_address(field);
+  if (!uplink) fatal_error(error::no_node_line, path);
+  s.from.uplink = *uplink;
+}
+
+void read_configuration(run_settings& s) {
+  progress::show_status("Reading KYR Configuration file...");
+  s.config_path = fido::find_config(s.program_directory);
+  if (!s.config_path.empty()) {
+    const kyr2rep::file_read file = kyr2rep::read_file_bytes(s.config_path);
+    if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, s.config_path);
+    s.config = fido::parse_config(file.bytes);
+  }
+  const fido::fido_config& c = s.config;
+  if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));
+  if (c.point_net_malformed) fatal_error(error::no_pointnet_line, config_detail(s));
+  s.from.own = *c.own;
+  if (c.boss) s.from.uplink = *c.boss;
+  s.from.name = c.name.empty() ? s.user_file_name : c.name;
+  const std::optional<std::string> origin_file = kyr2rep::read_whole_file(s.mail_directory + kyr2rep::origin_file_name);
+  s.from.origin = origin_file ? kyr2rep::origin_text(origin_file) : c.origin.value_or(kyr2rep::default_origin);
+  s.bundle_path = kyr2rep::load_config(s.program_directory).bundle_path;
+  if (!s.bundle_path.empty() && !files::same_entry(s.bundle_path, "") &&
+      !files::same_entry(s.bundle_path, s.mail_directory))
+    lock_directory(s.bundle_path);
+
+  progress::show_field(user_row, "Packing replies for:", s.from.name, progress::name_attr);
+  progress::show_field(uplink_row, "Send packet to     :", fido::address_text(s.from.uplink), progress::board_attr);
+}
+
+std::vector<kyr2rep::reply_record> read_reply_headers(const run_settings& s) {
+  progress::show_status("Reading Message Headers... ");
+  const std::string path = s.mail_directory + kyr2rep::response_file_name;
+  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path);
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  std::vector<kyr2rep::reply_record> records = kyr2rep::parse_responses(file.bytes);
+  if (file.status != kyr2rep::read_status::ok || records.empty() || records.size() > max_replies)
+    fatal_error(error::cannot_read, path);
+  return records;
+}
+
+std::vector<reply_message> match_replies(const run_settings& s, const std::vector<kyr2rep::reply_record>& records) {
+  progress::show_status("Reading FidoNet addresses...    ");
+  const std::string path = node_file(s, fido::node_file_pattern);
+  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path);
+  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, path);
+  std::set<unsigned> wanted;
+  for (const auto& r : records)
+    if (r.reference != 0) wanted.insert(r.reference);
+  std::array<std::string, 256> tags;
+  std::vector<std::pair<unsigned, answered>> found;
+  std::string_view rest = file.bytes;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const fido::node_line line = fido::parse_node_line(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.what == fido::node_line::kind::area) {
+      tags[line.number] = line.tag;
+    } else if (line.what == fido::node_line::kind::message && wanted.contains(line.number)) {
+      found.push_back({line.number, {line.sender, line.msgid}});
+    }
+  }
+  std::vector<reply_message> out;
+  for (const auto& r : records) {
+    reply_message m;
+    m.record = &r;
+    if (r.conference != 0) {
+      if (r.conference >= tags.size() || tags[r.conference].empty()) fatal_error(error::no_areas, path);
+      m.area_tag = tags[r.conference];
+    }
+    // The last line of a number counts: an appended run may have
+    // numbered anew.
+    for (const auto& [number, a] : found)
+      if (number == r.reference) m.to = a;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+packet_result write_packet(const run_settings& s, std::vector<reply_message>& replies) {
+  progress::show_status("Packing your replies...        ");
+  const clock::date_time now = clock::now();
+  const auto number = free_packet_number(static_cast<std::uint32_t>(now.epoch_seconds) << 8, packet_step,
+                                         [&](const std::string& name) { return files::exists(s.bundle_path + name); });
+  if (!number) fatal_error(error::cannot_write, s.bundle_path + packet_name(0));
+  packet_result result;
+  result.name = s.bundle_path + packet_name(*number);
+  progress::show_field(packet_row, "Packet             :", result.name, progress::board_attr);
+
+  files::unit_of_work work(journal_name);
+  files::output_file& packet = replace_or_stop(work, result.name, files::name_case::package);
+  fido::packet_header h;
+  h.orig = s.from.own;
+  h.dest = s.from.uplink;
+  h.year = static_cast<std::uint16_t>(now.year);
+  h.month = static_cast<std::uint16_t>(now.month - 1);
+  h.day = static_cast<std::uint16_t>(now.day);
+  h.hour = static_cast<std::uint16_t>(now.hour);
+  h.minute = static_cast<std::uint16_t>(now.minute);
+  h.second = static_cast<std::uint16_t>(now.second);
+  packet.write(fido::encode_packet_header(h));
+
+  const std::string tear = tear_line();
+  std::uint32_t serial = *number;
+  for (reply_message& m : replies) {
+    const std::string text_path = s.mail_directory + kyr2rep::reply_text_name(m.record->number);
+    const kyr2rep::file_read text = kyr2rep::read_file_bytes(text_path);
+    // A reply whose text is gone is left out, as Kyr2Rep leaves it out.
+    if (text.status == kyr2rep::read_status::cannot_open) continue;
+    if (text.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, text_path);
+    m.serial = serial++;
+    packet.write(packed_message(m, s.from, text.bytes, tear));
+    stop_if_failed(packet);
+    work.delete_when_committed(files::resolve(text_path));
+    ++result.replies;
+    progress::show_field(count_row, "Working on message :", std::to_string(m.record->number), progress::count_attr,
+                         progress::count_attr);
+  }
+  if (result.replies == 0) fatal_error(error::cannot_open, s.mail_directory + reply_text_wildcard);
+  packet.write(fido::packet_end);
+  work.delete_when_committed(files::resolve(s.mail_directory + kyr2rep::response_file_name));
+  commit_or_stop(work);
+  result.name = files::resolve(result.name);
+  return result;
+}
+
+void show_closing(const run_settings& s, const packet_result& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%u replies packed into %s.", r.replies,
+                std::string(files::directory_part(r.name).size() < r.name.size()
+                                ? r.name.substr(files::directory_part(r.name).size())
+                                : r.name)
+                    .c_str());
+  progress::show_closing(s.started_by_reader, s.screen_attribute, text);
+}
+
+}  // namespace dov::kyr2pkt
