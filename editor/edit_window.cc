@@ -81,15 +81,26 @@ class editing_window {
   int run() {
     for (;;) {
       if (pending_ && (first_redraw_ || !lib_.key_waiting())) draw_pending();
-      if (quiet_refusal_ != 0 && !lib_.key_waiting()) quiet_refusal_ = 0;
+      if (!lib_.key_waiting()) {
+        quiet_refusal_ = 0;
+        quiet_beep_ = false;
+      }
       const input_event e = lib_.next_event();
-      if (e.kind != event_kind::character) quiet_refusal_ = 0;
+      if (e.kind != event_kind::character) {
+        quiet_refusal_ = 0;
+        quiet_beep_ = false;
+      }
       if (!(e.kind == event_kind::command && e.value == ec::undo))
         log_.begin(cursor(s_), e.kind == event_kind::character);
+      // A line feed that comes right after an Enter is the rest of a CR LF
+      // line end (pasted DOS text): the two are one line end.
+      const bool after_enter = after_enter_;
+      after_enter_ = (e.kind == event_kind::command && e.value == ec::new_line) ||
+                     (e.kind == event_kind::character && e.value == soft_break);
       std::optional<int> ended;
       switch (e.kind) {
         case event_kind::character:
-          character(static_cast<std::uint8_t>(e.value));
+          if (!(after_enter && e.value == hard_break)) character(static_cast<std::uint8_t>(e.value));
           break;
         case event_kind::command:
           ended = command(e.value);
@@ -168,6 +179,14 @@ class editing_window {
     // A carriage return is the Enter of a typed line; in the text it
     // would stand for a wrapped blank.
     if (c == soft_break) c = hard_break;
+    // A character that the file cannot keep is not put into the text, so
+    // the screen never shows what the saved reply lacks: a beep instead,
+    // one for a run of them waiting (a paste).
+    if (c != 0 && c != hard_break && !is_kept(c)) {
+      if (!quiet_beep_) lib_.beep();
+      quiet_beep_ = true;
+      return;
+    }
     bool changed = false;
     if (typeover_ && !s_.mark_on && cursor(s_) < text_length(s_) &&
         char_at(s_, cursor(s_)) != hard_break) {
@@ -558,8 +577,11 @@ class editing_window {
   bool full_redraw_ = true;
   bool first_redraw_ = true;
   // The refusal last shown for a character, kept while more input waits
-  // behind it; 0 when none.
+  // behind it; 0 when none. Likewise the beep for a character not kept.
   std::uint16_t quiet_refusal_ = 0;
+  bool quiet_beep_ = false;
+  // The last event was an Enter.
+  bool after_enter_ = false;
 };
 
 }  // namespace

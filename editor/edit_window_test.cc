@@ -157,6 +157,56 @@ TEST(EditWindow, TypedCarriageReturnEndsTheLineAndNulDoesNothing) {
   EXPECT_EQ(run.buffer(), "x\nyab");
 }
 
+// A line feed is a line end, and one that follows an Enter (CR LF of
+// pasted DOS text) is part of that line end.
+TEST(EditWindow, PastedLineEndsAreOneLineEndEach) {
+  struct line_end_case {
+    const char* name;
+    std::vector<input_event> events;
+    const char* text;
+  };
+  const line_end_case cases[] = {
+      {"CR LF", typed("a\r\nb"), "a\nb"},
+      {"LF alone", typed("a\nb\n\nc"), "a\nb\n\nc"},
+      {"Enter key then LF", typed("a") + cmds({ec::new_line}) + typed("\nb"), "a\nb"},
+      {"CR CR LF", typed("a\r\r\nb"), "a\n\nb"},
+      {"LF after another key", typed("a\r") + cmds({ec::char_left}) + typed("\n"), "a\n\n"},
+  };
+  for (const line_end_case& c : cases) {
+    editor_run run;
+    run.start("", c.events + cmds({ec::end_edit}), {answer_yes});
+    EXPECT_EQ(run.buffer(), c.text) << c.name;
+  }
+}
+
+// What a reply cannot carry (sharp s, pound, box lines, control keys) is
+// not inserted, also not over a character in typeover: a beep instead,
+// one for a run of them that arrives at once (a paste), one each when
+// typed.
+TEST(EditWindow, CharactersTheFileCannotKeepAreRefusedWithABeep) {
+  struct refusal_case {
+    const char* name;
+    std::string initial;
+    std::vector<input_event> events;
+    bool all_queued;
+    const char* text;
+    int beeps;
+  };
+  const refusal_case cases[] = {
+      {"typed one by one", "", typed("a\xE1" "b\x9C\x13"), false, "ab", 3},
+      {"pasted at once", "", typed("x\xE1\x9C\xCD\x13\x16" "y\xAB"), true, "xy", 1},
+      {"kept letters and Ctrl-A pass", "", typed("\x82\x81\xA4\x01"), false, "\x82\x81\xA4\x01", 0},
+      {"typeover keeps the character", "abc", cmds({ec::toggle_insert}) + typed("\xE1X"), false, "Xbc", 1},
+  };
+  for (const refusal_case& c : cases) {
+    editor_run run;
+    run.start(c.initial, c.events + cmds({ec::end_edit}), {answer_yes}, c.all_queued);
+    EXPECT_EQ(run.buffer(), c.text) << c.name;
+    EXPECT_EQ(run.lib.beeps, c.beeps) << c.name;
+    EXPECT_EQ(run.shown(0), pad(c.text)) << c.name;
+  }
+}
+
 TEST(EditWindow, TabStepsToTheNextMultipleOfFive) {
   struct tab_case {
     const char* text;  // the cursor goes to its end on the first line

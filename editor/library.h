@@ -393,6 +393,8 @@ class library {
   virtual void console_echo(std::string_view /*text*/) {}
   // The whole screen drawn again (after a command; what it drew is unknown).
   virtual void repaint() {}
+  // A short beep: a key that does nothing.
+  virtual void beep() {}
   // A zero-filled block of n bytes, or nullptr when there is no memory.
   virtual block allocate(std::size_t n);
 

@@ -129,6 +129,7 @@ class recording_library : public library {
   kwil::disk_space disk_space() override { return disk; }
   int run_command(const std::string& command, std::string_view intro) override;
   void console_echo(std::string_view text) override { echoed += text; }
+  void beep() override { ++beeps; }
   void repaint() override;
   block allocate(std::size_t n) override;
 
@@ -164,6 +165,7 @@ class recording_library : public library {
   std::size_t max_allocation = std::numeric_limits<std::size_t>::max();
   int default_idle_runs = 0;
   std::string echoed;                   // console_echo's text
+  int beeps = 0;
   int freeze_depth = 0;
 
  private:

@@ -591,6 +591,8 @@ void screen_library::console_echo(std::string_view text) { screen::write_held(te
 
 void screen_library::repaint() { screen::hold_terminal(false); }
 
+void screen_library::beep() { screen::beep(); }
+
 // Colour 0 (black on black, the console colour before the closing report
 // sets one) is shown as the normal white on black.
 std::uint8_t screen_library::adjust_colour(std::uint8_t attr) const { return attr == 0 ? normal_attr : attr; }

@@ -107,6 +107,7 @@ class screen_library : public library {
   int run_command(const std::string& command, std::string_view intro) override;
   void console_echo(std::string_view text) override;
   void repaint() override;
+  void beep() override;
   std::uint8_t adjust_colour(std::uint8_t attr) const override;
 
   // The window of a handle, for tests: frame corners included.

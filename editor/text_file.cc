@@ -1,10 +1,12 @@
 #include "editor/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace dov::kwil {
@@ -13,6 +15,9 @@ namespace {
 
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t line_feed = 10;
+// Room for the longest UTF-8 character carried from one piece to the next
+// and more, whatever the text limit.
+constexpr std::size_t smallest_read_area = 16;
 
 // The DOS error number that stands for a failed call's errno.
 int dos_error(int err) {
@@ -66,20 +71,44 @@ bool is_kept(std::uint8_t c) {
          (c >= 0xA0 && c <= 0xA5);
 }
 
+std::size_t append_loaded_text(std::string& out, std::string_view disk, bool final, bool& ended) {
+  std::size_t i = 0;
+  while (i < disk.size()) {
+    const auto c = static_cast<std::uint8_t>(disk[i]);
+    if (c == 0) {
+      ended = true;
+      return i;
+    }
+    // A line feed is a line end whether a carriage return stands before it
+    // (DOS) or not (Unix); a carriage return alone is dropped.
+    if (c == line_feed) {
+      out += static_cast<char>(line_feed);
+      ++i;
+      continue;
+    }
+    // A UTF-8 letter that code page 437 has becomes that letter. No kept
+    // byte starts a UTF-8 sequence, so a code page 437 text loses nothing.
+    if (c >= 0x80) {
+      const cp437::utf8_char u = cp437::decode_utf8(disk.substr(i));
+      if (u.what == cp437::utf8_char::result::incomplete && !final) return i;
+      if (u.what == cp437::utf8_char::result::character) {
+        if (const auto byte = cp437::byte_of(u.codepoint); byte && *byte >= 0x80 && is_kept(*byte))
+          out += static_cast<char>(*byte);
+        i += u.length;
+        continue;
+      }
+    }
+    if (is_kept(c)) out += static_cast<char>(c);
+    ++i;
+  }
+  return i;
+}
+
 std::string clean_loaded_text(std::string_view disk) {
   std::string out;
   out.reserve(disk.size());
-  for (std::size_t i = 0; i < disk.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(disk[i]);
-    if (c == 0) break;
-    if (c == carriage_return && i + 1 < disk.size() &&
-        static_cast<std::uint8_t>(disk[i + 1]) == line_feed) {
-      out += static_cast<char>(line_feed);
-      ++i;
-    } else if (is_kept(c)) {
-      out += static_cast<char>(c);
-    }
-  }
+  bool ended = false;
+  append_loaded_text(out, disk, true, ended);
   return out;
 }
 
@@ -138,31 +167,39 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
     return -1;
   }
   const std::size_t limit = text.size;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  std::rewind(f);
-  if (size >= 0 && static_cast<unsigned long>(size) >= limit) {
-    lib.message_box(message{msg::text_too_long, {}, {}});
-    std::fclose(f);
-    return -1;
-  }
-  block work = lib.allocate(limit);
+  // The file is read in pieces of the work area and cleaned as it comes,
+  // so the limit holds for the text (a line end is one character of it,
+  // two bytes of a DOS file) and any file of a text that fits loads.
+  const std::size_t area = std::max<std::size_t>(limit, smallest_read_area);
+  block work = lib.allocate(area);
   if (!work) {
-    lib.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(limit)});
+    lib.error_report(msg::no_memory, 0, severity_failure, {static_cast<long>(area)});
     std::fclose(f);
     return -1;
   }
-  // At most limit - 1 bytes, so the NUL after them always fits, also
-  // when the file grew after its size was taken.
-  const std::size_t got = limit > 0 ? std::fread(work.get(), 1, limit - 1, f) : 0;
-  if (std::ferror(f)) {
-    lib.error_report(msg::cannot_read, dos_error(errno), severity_failure, {name, 0L});
-    work.reset();
-    close_reported(lib, f, name, severity_close);
-    return -1;
+  std::string clean;
+  std::size_t carried = 0;  // the start of a UTF-8 character cut by the last piece
+  for (bool ended = false; !ended;) {
+    const std::size_t got = std::fread(work.get() + carried, 1, area - carried, f);
+    if (std::ferror(f)) {
+      lib.error_report(msg::cannot_read, dos_error(errno), severity_failure, {name, 0L});
+      work.reset();
+      close_reported(lib, f, name, severity_close);
+      return -1;
+    }
+    const bool final = got < area - carried;
+    const std::string_view bytes(reinterpret_cast<const char*>(work.get()), carried + got);
+    const std::size_t used = append_loaded_text(clean, bytes, final, ended);
+    if (clean.size() >= limit) {
+      lib.message_box(message{msg::text_too_long, {}, {}});
+      work.reset();
+      std::fclose(f);
+      return -1;
+    }
+    ended = ended || final;
+    carried = bytes.size() - used;
+    std::memmove(work.get(), work.get() + used, carried);
   }
-  const std::string clean =
-      clean_loaded_text(std::string_view(reinterpret_cast<const char*>(work.get()), got));
   std::memset(text.bytes.get(), 0, limit);
   std::memcpy(text.bytes.get(), clean.data(), clean.size());
   work.reset();

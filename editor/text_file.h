@@ -1,10 +1,12 @@
 // The reply text file: loading it into the editor's text buffer and
 // writing the buffer back through a temporary file.
 //
-// On disk: lines ended by carriage return + line feed. In memory: one
-// NUL-terminated string, lines ended by a line feed. Both directions keep
-// only the characters the editor shows and a reply packet carries
-// (`is_kept`) and drop every other byte.
+// On disk: lines ended by carriage return + line feed (a line feed alone
+// is read as a line end too), code page 437 (UTF-8 letters are read as
+// their code page 437 bytes). In memory: one NUL-terminated string, lines
+// ended by a line feed. Both directions keep only the characters the
+// editor shows and a reply packet carries (`is_kept`) and drop every
+// other byte.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +36,14 @@ text_buffer make_text_buffer(library& lib, std::size_t size);
 // in its form on disk or in memory).
 bool is_kept(std::uint8_t c);
 
-// Disk bytes -> text: CR LF becomes LF, other bytes are kept or dropped,
-// a NUL ends the text.
+// Disk bytes -> text: CR LF and a lone LF become LF, a lone CR is
+// dropped, a UTF-8 character becomes its code page 437 byte when that is
+// kept, other bytes are kept or dropped; a NUL ends the text.
 std::string clean_loaded_text(std::string_view disk);
+// The same for one piece of the disk bytes, appended to `out`: the bytes
+// used, which are all of them but a UTF-8 character cut at the end when
+// more bytes follow (not `final`) or those from a NUL on (`ended` set).
+std::size_t append_loaded_text(std::string& out, std::string_view disk, bool final, bool& ended);
 // Text -> disk bytes: LF becomes CR LF, other bytes are kept or dropped.
 std::string disk_form(std::string_view text);
 // The same into `out`, which holds 2 * text.size() bytes; gives the count.
@@ -50,9 +57,9 @@ using name_prompt = std::function<bool(std::string& name)>;
 // emptied and the prompt asked for it first. 0 when the text was loaded
 // (also when only the final close failed); -1 when nothing was loaded,
 // `text` then left as it was. Problems are shown through `lib`: a missing
-// file in a message window for message_pause seconds, a file of
-// text.size bytes or more in box 0x80C1, and the numbered reports 0x8009,
-// 0x8050, 0x8052.
+// file in a message window for message_pause seconds, a file whose text
+// (as loaded: a line end one character) has text.size characters or more
+// in box 0x80C1, and the numbered reports 0x8009, 0x8050, 0x8052.
 int load_text(library& lib, const settings& set, std::string& name, text_buffer& text,
               const name_prompt& ask_name = nullptr);
 

@@ -51,8 +51,12 @@ TEST(text_file, load_keeps_only_the_editors_characters) {
   const load_case cases[] = {
       {"CR LF becomes LF", "one\r\ntwo\r\n", "one\ntwo\n"},
       {"tabs are removed, not expanded", "a\tb\t\tc", "abc"},
-      {"bare line feeds join the lines", "one\ntwo\nthree", "onetwothree"},
+      {"a Unix text's line feeds end lines", "Hello Bob,\n\n> you wrote\n", "Hello Bob,\n\n> you wrote\n"},
       {"bare carriage returns disappear", "one\rtwo\r\r\nthree", "onetwo\nthree"},
+      {"UTF-8 letters of the code page become its bytes", "caf\xC3\xA9 \xC3\xBC\xC3\x87\xC3\xB1",
+       "caf\x82 \x81\x80\xA4"},
+      {"UTF-8 the editor does not keep is dropped", "\xC3\x9F\xC2\xA3\xE2\x82\xAC\xE2\x95\x90x", "x"},
+      {"bytes that are no UTF-8 are code page 437", "\x82\xC3(\xE0\x80\x80\xA4\xC3", "\x82(\x80\x80\xA4"},
       {"a trailing Ctrl-Z is dropped", "end\r\n\x1A", "end\n"},
       {"bytes after a NUL are lost", std::string("kept\0lost\r\n", 11), "kept"},
       {"Ctrl-A survives", "\x01KLUDGE\r\n", "\x01KLUDGE\n"},
@@ -115,6 +119,36 @@ TEST(text_file, size_limit_is_text_limit_minus_one) {
     EXPECT_EQ(load(lib, dir / "big.txt", t), -1);
     EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::text_too_long});
     EXPECT_EQ(t.text(), std::string(limit - 1, 'x'));  // left as it was
+  }
+}
+
+// The limit is on the text as loaded, not on the file's bytes: a DOS
+// text of limit - 1 characters (its line ends two bytes each) loads, so
+// whatever the editor saves it loads again; one of limit does not. A
+// UTF-8 character cut between two pieces of the read arrives whole.
+TEST(text_file, limit_is_on_the_text_not_the_file) {
+  scratch_dir dir;
+  constexpr std::size_t limit = 100;
+  std::string text;
+  while (text.size() < limit - 1) text += text.size() % 10 == 9 ? '\n' : 'a';
+  recording_library lib;
+  ASSERT_EQ(save_text(lib, dir / "full.txt", text), 0);
+  EXPECT_GT(test::read_text(dir / "full.txt").size(), limit);
+  text_buffer t = make_text_buffer(lib, limit);
+  ASSERT_EQ(load(lib, dir / "full.txt", t), 0);
+  EXPECT_EQ(t.text(), text);
+  write_text(dir / "over.txt", disk_form(text + "b"));
+  EXPECT_EQ(load(lib, dir / "over.txt", t), -1);
+  EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::text_too_long});
+  EXPECT_EQ(t.text(), text);  // left as it was
+
+  // Pieces are the limit's size: "é" in UTF-8 at every place across one boundary.
+  for (std::size_t at = limit - 3; at <= limit + 1; ++at) {
+    SCOPED_TRACE(at);
+    write_text(dir / "u.txt", std::string(at, '\r') + "\xC3\xA9z");
+    text_buffer u = make_text_buffer(lib, limit);
+    ASSERT_EQ(load(lib, dir / "u.txt", u), 0);
+    EXPECT_EQ(u.text(), "\x82z");
   }
 }
 

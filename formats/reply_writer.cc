@@ -98,8 +98,10 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
   return block;
 }
 
-std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap_width) {
-  const std::string text = dos_text(raw);
+namespace {
+
+// The body blocks of a text as dos_text gives it.
+std::vector<qwk_block::bytes> pack_text(std::string_view text, std::uint16_t wrap_width) {
   piece_reader pieces(text);
   const std::size_t width = wrap_width;
   std::vector<qwk_block::bytes> blocks;
@@ -153,6 +155,21 @@ std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap
   return blocks;
 }
 
+}  // namespace
+
+std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap_width) {
+  return pack_text(dos_text(raw), wrap_width);
+}
+
+std::string subject_lines(std::string_view subject) {
+  if (subject.size() <= qwk_block::name_length) return {};
+  std::string lines(subject_line_start);
+  for (const char c : subject)
+    lines.push_back(c == '\r' || c == '\n' || c == dos_end_of_file || c == static_cast<char>(qwk_block::line_end) ? ' ' : c);
+  lines += "\n\n";
+  return lines;
+}
+
 std::string blocks_text(const std::vector<qwk_block::bytes>& blocks) {
   std::string out;
   out.reserve(blocks.size() * qwk_block::size);
@@ -162,7 +179,7 @@ std::string blocks_text(const std::vector<qwk_block::bytes>& blocks) {
 
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options) {
-  const std::vector<qwk_block::bytes> body = pack_body(text, wrap_width);
+  const std::vector<qwk_block::bytes> body = pack_text(subject_lines(record.subject) + dos_text(text), wrap_width);
   const unsigned block_count = static_cast<unsigned>(1 + body.size() + 1);
   const qwk_block::bytes header = header_block(record, sender, options, block_count);
   const qwk_block::bytes closing = padded_block(trailer.substr(0, qwk_block::size));

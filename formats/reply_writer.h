@@ -49,12 +49,20 @@ qwk_block::bytes header_block(const reply_record& record, std::string_view sende
 // The body blocks of a reply text (the text file's bytes): each line, however
 // long (the editor keeps a paragraph as one line), has its line end turned
 // into a blank and is broken at the last blank at or before `wrap_width`
-// (else cut at it), every line
-// followed by 0xE3, the lines flowing through 128-byte blocks, the last one
-// padded with blanks. The whole text is packed, however long: a reply is
+// (else cut at it), every line followed by 0xE3, the lines flowing through
+// 128-byte blocks, the last one padded with blanks. The whole text is packed, however long: a reply is
 // never cut short. (More than `max_body_blocks` blocks cannot be counted
 // in the header; the caller refuses such a text.)
 std::vector<qwk_block::bytes> pack_body(std::string_view text, std::uint16_t wrap_width);
+
+// A subject longer than the header's 25 characters reaches the board whole
+// in the extended QWK way: the text begins with the line "Subject: " and
+// the subject, then an empty line; the header keeps the first 25.
+constexpr std::string_view subject_line_start = "Subject: ";
+// Those two lines, line ends as LF, for `subject`; empty for a subject of 25
+// characters or fewer. Line ends and 0x1A, 0xE3 in the subject (which
+// would end the line or the text) become blanks.
+std::string subject_lines(std::string_view subject);
 
 // The blocks one after the other, as they lie in the file.
 std::string blocks_text(const std::vector<qwk_block::bytes>& blocks);
@@ -62,7 +70,8 @@ std::string blocks_text(const std::vector<qwk_block::bytes>& blocks);
 // A block holding `text` (at most 128 bytes) padded with blanks.
 qwk_block::bytes padded_block(std::string_view text);
 
-// Every block of one reply, in order, as bytes: header, body, closing block.
+// Every block of one reply, in order, as bytes: header, body (the subject
+// lines, then the text), closing block.
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options);
 

@@ -211,6 +211,37 @@ TEST(ReplyBlocks, EmptyTextIsHeaderAndTrailerOnly) {
   EXPECT_EQ(out.substr(qwk_block::size), padded(trailer));
 }
 
+// A subject longer than the header's 25 characters goes to the board whole
+// on a "Subject: " line before the text; 25 or fewer add nothing.
+TEST(ReplyBlocks, LongSubjectOnALineOfItsOwnBeforeTheText) {
+  const std::string trailer = E3 + "--- DOV 1.00" + E3;
+  const std::string text = "Hello there.\r\n";
+  const std::string s60 = "Re: Modem prices and where to buy them cheaply, in the city";
+  ASSERT_EQ(s60.size(), 59u);
+  struct {
+    std::string subject;
+    std::string stream;  // the body before padding
+  } cases[] = {
+      {"Exactly twenty-five chars", "Hello there. " + E3},
+      {s60 + "!", "Subject: " + s60 + "! " + E3 + " " + E3 + "Hello there. " + E3},
+      // 71 characters: the line is wrapped as the text is.
+      {rep(20, 'a') + " " + rep(50, 'b'), "Subject: " + rep(20, 'a') + E3 + rep(50, 'b') + " " + E3 + " " + E3 +
+                                              "Hello there. " + E3},
+      {"Line\rends\nand\x1A\xE3 in a long subject", "Subject: Line ends and   in a long subject " + E3 + " " + E3 +
+                                                       "Hello there. " + E3},
+  };
+  for (const auto& c : cases) {
+    fixture::reply_entry entry;
+    entry.subject = c.subject;
+    const reply_record record = record_of(entry);
+    const std::string out = reply_blocks(record, "JANE DOE", text, trailer, 77, {});
+    const std::string body = padded(c.stream);
+    ASSERT_EQ(out.size(), 2 * qwk_block::size + body.size()) << c.subject;
+    EXPECT_EQ(out.substr(qwk_block::subject, 25), (c.subject + rep(25, ' ')).substr(0, 25)) << c.subject;
+    EXPECT_EQ(out.substr(qwk_block::size, body.size()), body) << c.subject;
+  }
+}
+
 TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
   const qwk_block::bytes b = first_block("MYBBS");
   EXPECT_EQ(std::string(b.begin(), b.end()), "MYBBS" + rep(123, ' '));

@@ -29,15 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dov::fuzz::write_file("REPLY.TXT", bytes);
   text_buffer t = make_text_buffer(lib, 1 + size % 4096);
   std::string name = "REPLY.TXT";
+  const std::string whole = clean_loaded_text(bytes);
   if (load_text(lib, set, name, t) == 0) {
     for (char c : t.text()) {
       dov::fuzz::check(c == '\n' || is_kept(static_cast<std::uint8_t>(c)), "unkept byte loaded");
     }
+    // Read in pieces, cleaned as a whole.
+    dov::fuzz::check(t.text() == whole, "the pieces read differ from the whole file cleaned");
     dov::fuzz::check(save_text(lib, "OUT.TXT", t.text()) == 0, "save failed");
+    // What was saved loads again under the same limit.
     std::string again_name = "OUT.TXT";
-    text_buffer again = make_text_buffer(lib, t.size * 2 + 2);
+    text_buffer again = make_text_buffer(lib, t.size);
     dov::fuzz::check(load_text(lib, set, again_name, again) == 0, "saved text not loaded");
     dov::fuzz::check(again.text() == t.text(), "save and load changed the text");
+  } else {
+    dov::fuzz::check(whole.size() >= t.size, "a text that fits was refused");
   }
   return 0;
 }

@@ -24,6 +24,39 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+utf8_char decode_utf8(std::string_view bytes) {
+  utf8_char out;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) {
+    out.what = utf8_char::result::character;
+    out.codepoint = lead;
+    return out;
+  }
+  std::size_t n = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) n = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) n = 4;
+  if (n == 0) return out;
+  char32_t cp = lead & (0x7Fu >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    out.length = i;
+    if (i >= bytes.size()) {
+      out.what = utf8_char::result::incomplete;
+      return out;
+    }
+    const auto cont = static_cast<unsigned char>(bytes[i]);
+    if ((cont & 0xC0) != 0x80) return out;
+    cp = (cp << 6) | (cont & 0x3Fu);
+  }
+  out.length = n;
+  // The shortest form only, no surrogate, nothing beyond U+10FFFF.
+  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return out;
+  out.what = utf8_char::result::character;
+  out.codepoint = cp;
+  return out;
+}
+
 std::string_view glyph_utf8(std::uint8_t byte) {
   // Plain arrays, never destroyed: the last screen is drawn from atexit.
   struct utf8_glyph {

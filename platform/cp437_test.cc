@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace dov::cp437 {
 namespace {
@@ -43,6 +44,39 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
   EXPECT_EQ(byte_of(U'\u20AC'), std::nullopt);  // euro sign
   EXPECT_EQ(byte_of(U'\U0001F600'), std::nullopt);
   EXPECT_EQ(byte_of(0x0A), std::nullopt);  // controls are not glyphs
+}
+
+TEST(Cp437, DecodeUtf8) {
+  using r = utf8_char::result;
+  struct utf8_case {
+    std::string bytes;
+    r what;
+    char32_t codepoint;
+    std::size_t length;
+  };
+  const utf8_case cases[] = {
+      {"a", r::character, U'a', 1},
+      {"\xC3\xA9x", r::character, 0xE9, 2},
+      {"\xE2\x82\xAC", r::character, 0x20AC, 3},
+      {"\xF0\x9F\x98\x80", r::character, 0x1F600, 4},
+      {"\xC3", r::incomplete, 0, 1},
+      {"\xE2\x82", r::incomplete, 0, 2},
+      {"\x82", r::invalid, 0, 1},                // a continuation byte alone
+      {"\xC3(", r::invalid, 0, 1},               // cut by a plain byte
+      {"\xC0\x80", r::invalid, 0, 1},           // C0 and C1 never lead
+      {"\xE0\x80\x80", r::invalid, 0, 3},      // overlong
+      {"\xED\xA0\x80", r::invalid, 0, 3},      // a surrogate
+      {"\xF4\x90\x80\x80", r::invalid, 0, 4}, // beyond U+10FFFF
+      {"\xFF", r::invalid, 0, 1},
+  };
+  for (const utf8_case& c : cases) {
+    const utf8_char u = decode_utf8(c.bytes);
+    EXPECT_EQ(u.what, c.what) << c.bytes;
+    EXPECT_EQ(u.length, c.length) << c.bytes;
+    if (c.what == r::character) {
+      EXPECT_EQ(u.codepoint, c.codepoint) << c.bytes;
+    }
+  }
 }
 
 // The generated table must still match the glyph list it came from (when

@@ -51,30 +51,17 @@ std::optional<int> alt_key(unsigned char c) {
   return std::nullopt;
 }
 
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // A UTF-8 character: its code page 437 byte, or skipped when the code page
 // lacks it or the bytes are not UTF-8. The glyphs of the control bytes
 // (smileys, the note, the arrows, the house) are skipped too: as keys they
 // would be Ctrl-A, Enter, Esc and the like, so pasted text could end a dialog.
 decoded utf8_char(std::string_view bytes, bool final) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t n = utf8_length(lead);
-  if (n == 0) return skip(1);
-  char32_t cp = lead & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if (i >= bytes.size()) return final ? skip(i) : incomplete();
-    const unsigned char cont = static_cast<unsigned char>(bytes[i]);
-    if ((cont & 0xC0) != 0x80) return skip(i);
-    cp = (cp << 6) | (cont & 0x3F);
-  }
-  if (const auto byte = cp437::byte_of(cp); byte && *byte >= 0x80) return key_event(*byte, n);
-  return skip(n);
+  const cp437::utf8_char u = cp437::decode_utf8(bytes);
+  using r = cp437::utf8_char::result;
+  if (u.what == r::incomplete) return final ? skip(u.length) : incomplete();
+  if (u.what == r::invalid) return skip(u.length);
+  if (const auto byte = cp437::byte_of(u.codepoint); byte && *byte >= 0x80) return key_event(*byte, u.length);
+  return skip(u.length);
 }
 
 // The named key of an xterm CSI / SS3 final letter.

@@ -2,6 +2,12 @@
 // raw mode, or whatever stands in for it).
 #include "platform/keyboard.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +43,61 @@ struct state {
   bool input_ended = false;
   std::size_t cooked_left = 0;       // bytes still to come that were typed before raw mode
   std::function<void()> last_words;  // before a kept signal ends the program
+  int handover_fd = -1;              // the script's place shared with a starter or a child
   bool suspend = false;              // Ctrl-Z suspends (suspend_on_ctrl_z)
   std::function<void()> leave_small; // Esc while the terminal is too small (need_room)
 };
+
+// The hand-over memfd, its number in DOV_KEYS_FD:
+//   offset 0  8 bytes  "DOVKEYS1"
+//          8  4 bytes  events in the script, little-endian
+//         12  4 bytes  the next event to take, little-endian
+constexpr const char* handover_variable = "DOV_KEYS_FD";
+constexpr char handover_magic[8] = {'D', 'O', 'V', 'K', 'E', 'Y', 'S', '1'};
+constexpr std::size_t handover_size = 16;
+
+void put_u32(std::array<unsigned char, handover_size>& b, std::size_t at, std::size_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+
+std::size_t get_u32(const std::array<unsigned char, handover_size>& b, std::size_t at) {
+  std::size_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::size_t>(b[at + i]) << (8 * i);
+  return v;
+}
+
+void write_place(const state& s) {
+  if (s.handover_fd < 0) return;
+  std::array<unsigned char, handover_size> b{};
+  std::copy(std::begin(handover_magic), std::end(handover_magic), b.begin());
+  put_u32(b, 8, s.script.size());
+  put_u32(b, 12, s.next);
+  // A place that cannot be written leaves the starter where it was: it
+  // then types the child's keys again, which a test sees at once.
+  [[maybe_unused]] const ssize_t n = ::pwrite(s.handover_fd, b.data(), b.size(), 0);
+}
+
+// The place a starter or a child left, when the memfd holds this script's.
+void read_place(state& s) {
+  if (s.handover_fd < 0) return;
+  std::array<unsigned char, handover_size> b{};
+  if (::pread(s.handover_fd, b.data(), b.size(), 0) != static_cast<ssize_t>(b.size())) return;
+  if (!std::equal(std::begin(handover_magic), std::end(handover_magic), b.begin())) return;
+  if (get_u32(b, 8) != s.script.size()) return;
+  s.next = std::min(get_u32(b, 12), s.script.size());
+}
+
+// A script handed over by the program that started this one.
+void take_handover(state& s) {
+  const char* fd_text = std::getenv(handover_variable);
+  if (!fd_text || !*fd_text) return;
+  char* end = nullptr;
+  const long fd = std::strtol(fd_text, &end, 10);
+  if (*end != '\0' || fd < 0 || fd > 65535 || ::fcntl(static_cast<int>(fd), F_GETFD) < 0) return;
+  s.handover_fd = static_cast<int>(fd);
+  ::fcntl(s.handover_fd, F_SETFD, FD_CLOEXEC);
+  read_place(s);
+}
 
 state& the() {
   static state s;
@@ -85,6 +143,7 @@ state& ready() {
     stop(bad_script_status,
          std::string("DOV_KEYS: ") + path + " line " + std::to_string(parsed.error_line) + ": " + parsed.error);
   s.script = std::move(parsed.events);
+  take_handover(s);
   return s;
 }
 
@@ -155,6 +214,7 @@ event next_event() {
     for (;;) {
       if (s.next >= s.script.size()) stop(keys_exhausted_status, "key script exhausted");
       const event e = s.script[s.next++];
+      write_place(s);
       if (!(s.suspend && e.kind == event_kind::key && e.key == key_ctrl_z)) return e;
     }
   }
@@ -215,6 +275,23 @@ bool key_waiting() {
 }
 
 void want_mouse(bool on) { screen::set_mouse_reports(on); }
+
+void before_other_program() {
+  state& s = ready();
+  if (!s.scripted) return;
+  if (s.handover_fd < 0) s.handover_fd = ::memfd_create("dov-keys", MFD_CLOEXEC);
+  if (s.handover_fd < 0) return;
+  write_place(s);
+  ::fcntl(s.handover_fd, F_SETFD, 0);
+  ::setenv(handover_variable, std::to_string(s.handover_fd).c_str(), 1);
+}
+
+void after_child() {
+  state& s = the();
+  if (!s.scripted || s.handover_fd < 0) return;
+  read_place(s);
+  ::fcntl(s.handover_fd, F_SETFD, FD_CLOEXEC);
+}
 
 void end_by_signal_at_key_wait(std::function<void()> last_words) {
   the().last_words = std::move(last_words);

@@ -74,6 +74,15 @@ bool key_waiting();
 // Mouse reports on or off (always off again at exit).
 void want_mouse(bool on);
 
+// The hand-over of a DOV_KEYS script to a program started in place or as
+// a child: before it starts, the place in the script goes into a memfd
+// left open across exec (its number in DOV_KEYS_FD); the other program
+// reads the same script from there on and writes its place back after
+// every event, so when a child ends, after_child() carries on after the
+// last key it took. Nothing happens without a script.
+void before_other_program();
+void after_child();
+
 // Ctrl-C, SIGTERM and SIGHUP no longer end the program at once: at the
 // next wait for a key (or the one going on) `last_words` runs, then the
 // screen is finished and the program ends by that signal. Call before the

@@ -15,6 +15,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -176,7 +177,10 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
   posix_spawnattr_setsigmask(&attr, &no_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  if (!quiet) screen::before_exec();
+  if (!quiet) {
+    keyboard::before_other_program();
+    screen::before_exec();
+  }
   if (!quiet && !intro.empty() && terminal::output_is_terminal()) {
     // Each line of it, and the line the program starts on, cleared to
     // its end (EL 0): what the screen showed there is no part of it.
@@ -224,7 +228,10 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
     }
   }
   posix_spawnattr_destroy(&attr);
-  if (!quiet) screen::resume();
+  if (!quiet) {
+    keyboard::after_child();
+    screen::resume();
+  }
 }
 
 }  // namespace
@@ -266,10 +273,12 @@ int exec_in_place(const std::string& path, const std::vector<std::string>& args)
   std::vector<std::string> all{path};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv = c_argv(all);
+  keyboard::before_other_program();
   screen::before_exec();
   std::fflush(nullptr);
   ::execve(path.c_str(), argv.data(), environ);
   const int err = errno;
+  keyboard::after_child();
   screen::resume();
   return dos_error_of(err);
 }

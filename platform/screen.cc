@@ -340,6 +340,11 @@ void write_held(std::string_view text) {
   terminal::write_out(out);
 }
 
+void beep() {
+  const state& s = ready();
+  if (s.tty) terminal::write_out("\a");  // BEL
+}
+
 void finish() {
   state& s = the();
   if (!s.started || s.finished) return;

@@ -70,6 +70,9 @@ void finish_for_text();
 void hold_terminal(bool held);
 void write_held(std::string_view text);
 
+// The terminal's bell (BEL), at once; nothing without a terminal.
+void beep();
+
 // Rows the display can show: the terminal's height (at most max_rows),
 // without a terminal the rows found at init.
 int display_rows();

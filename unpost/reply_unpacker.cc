@@ -4,6 +4,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/qwk_block.h"
 #include "formats/reply_message_file.h"
+#include "formats/reply_writer.h"
 
 namespace dov::unpost {
 namespace {
@@ -125,6 +126,21 @@ std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   return join_lines(lines, wrap_width);
 }
 
+void take_subject_line(taken_reply& reply) {
+  constexpr std::string_view start = kyr2rep::subject_line_start;
+  constexpr std::string_view line_ends = "\r\n\r\n";
+  std::string& text = reply.text;
+  if (!text.starts_with(start)) return;
+  const std::size_t end = text.find(line_ends.substr(0, 2));
+  if (end == std::string::npos || text.compare(end, line_ends.size(), line_ends) != 0) return;
+  const std::string_view subject = std::string_view(text).substr(start.size(), end - start.size());
+  // The header's subject is its first 25 characters (without the blanks
+  // that padded it): a line that does not go on from it is the text's own.
+  if (subject.size() <= qwk_block::name_length || !subject.starts_with(reply.record.subject)) return;
+  reply.record.subject = std::string(subject.substr(0, kyr2rep::reply_subject_size));
+  text.erase(0, end + line_ends.size());
+}
+
 std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::string_view board_id,
                                                      std::uint16_t wrap_width) {
   constexpr std::size_t block = qwk_block::size;
@@ -144,6 +160,7 @@ std::optional<std::vector<taken_reply>> take_replies(std::string_view message_fi
     if (count == 0 || count > blocks - at) return std::nullopt;
     const std::string_view text = message_file.substr((at + 1) * block, (count - 1) * block);
     replies.push_back({record_of_header(header), text_of(text, wrap_width)});
+    take_subject_line(replies.back());
     at += count;
   }
   return replies;

@@ -49,8 +49,14 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 // - an empty line stays an empty line (the packer never writes one).
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
 
+// A reply whose text begins with the whole subject ("Subject: ", a subject
+// longer than 25 characters that goes on from the header's, then an empty
+// line) gets that subject back in its record (at most 71 characters), and
+// the two lines leave the text.
+void take_subject_line(taken_reply& reply);
+
 // Every reply of a reply message file of the board `board_id`, in file
-// order; nullopt when the file is not whole 128-byte blocks beginning with
+// order, each with its subject line taken back; nullopt when the file is not whole 128-byte blocks beginning with
 // the board's block 0, or a reply's block count is 0 or runs past the end
 // of the file.
 std::optional<std::vector<taken_reply>> take_replies(std::string_view message_file, std::string_view board_id,

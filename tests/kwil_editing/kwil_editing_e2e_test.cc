@@ -246,6 +246,16 @@ TEST(KwilImport, ImportsArriveWholeAndAreSavedExactly) {
   }
 }
 
+// A file written on Linux (line feeds only, UTF-8) imports line for
+// line, its letters as code page 437, and is saved with CR LF.
+TEST(KwilImport, UnixTextImportsLineForLine) {
+  kwil_run k;
+  k.write("UNIX.TXT", "Hello Bob,\n\n> you wrote caf\xC3\xA9\n");
+  const kwil_outcome o = k.run("", "Alt-F4 \"UNIX.TXT\" Enter Esc \"Y\"");
+  EXPECT_EQ(o.result.status, 0) << o.result.err;
+  EXPECT_EQ(o.saved, "Hello Bob,\r\n\r\n> you wrote caf\x82\r\n");
+}
+
 TEST(KwilImport, LongImportShowsItsProgressWindow) {
   // The text fills up part way through a 5,000-character import: the box
   // that refuses the next character waits, with the progress window open.

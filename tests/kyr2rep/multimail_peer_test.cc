@@ -4,7 +4,9 @@
 // the reader or tmux is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -167,6 +169,7 @@ class multimail_peer {
     return shown;
   }
   void keys(const std::vector<std::string>& k) { t_.keys(k); }
+  std::string screen() { return t_.screen(); }
 
  private:
   test::scratch_dir scratch_;
@@ -266,6 +269,72 @@ TEST(MultiMailPeer, RepliesInAreasOfConferencesAbove255GoToThoseConferences) {
                                                        {"Files reply", "Files Talk"}};
   for (const auto& [subject, conference] : placed)
     EXPECT_NE(line_with(screen, subject).find(conference), std::string::npos) << subject << "\n" << screen;
+}
+
+// The header holds 25 characters of a subject; the whole one reaches the
+// board on its "Subject: " line, and the board's reader shows it.
+TEST(MultiMailPeer, ShowsTheWholeSubjectOfALongOne) {
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
+  const std::string subject = "Re: Modem prices and where to buy them cheaply, in the city.";
+  ASSERT_EQ(subject.size(), 60u);
+  fx::reply_entry entry;
+  entry.number = 1;
+  entry.conference = 1;
+  entry.to = "SAM SYSOP";
+  entry.subject = subject;
+  ASSERT_TRUE(mm.open_replies({{entry, "Cheap ones are fine.\r\n"}}));
+  std::string screen;
+  // The list shows it without its "Re: ", further than 25 characters.
+  ASSERT_TRUE(mm.wait_for("Modem prices and where to buy them cheaply, in", screen));
+  mm.keys({"Enter"});
+  ASSERT_TRUE(mm.wait_for("Cheap ones are fine.", screen));
+  EXPECT_NE(screen.find(subject.substr(4)), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Subject: Re: Modem"), std::string::npos) << "the line is read as the subject\n" << screen;
+}
+
+// A paragraph is one line of the reply text: 6,000 characters of words
+// w0001 to w1000 arrive with no word cut in two.
+TEST(MultiMailPeer, ParagraphOf6000CharactersArrivesWithNoWordCut) {
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
+  std::string paragraph;
+  for (int i = 1; i <= 1000; ++i) {
+    char word[8];
+    std::snprintf(word, sizeof word, "w%04d ", i);
+    paragraph += word;
+  }
+  paragraph.pop_back();
+  fx::reply_entry entry;
+  entry.number = 1;
+  entry.conference = 1;
+  entry.to = "SAM SYSOP";
+  entry.subject = "One paragraph";
+  ASSERT_TRUE(mm.open_replies({{entry, paragraph + "\r\n"}}));
+  std::string screen;
+  ASSERT_TRUE(mm.wait_for("One paragraph", screen));
+  mm.keys({"Enter"});
+  ASSERT_TRUE(mm.wait_for("w0001 w0002", screen));
+  int seen = 0;
+  for (int page = 0; page < 8 && seen < 1000; ++page) {
+    std::size_t at = 0;
+    for (std::size_t end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = screen.substr(at, end - at);
+      if (line.find("w0") == std::string::npos && line.find("w1000") == std::string::npos) continue;
+      std::size_t w = 0;
+      while ((w = line.find_first_not_of(' ', w)) != std::string::npos) {
+        const std::size_t e = std::min(line.find(' ', w), line.size());
+        const std::string token = line.substr(w, e - w);
+        EXPECT_TRUE(token.size() == 5 && token[0] == 'w') << "a cut word: " << token << "\n" << screen;
+        if (token.size() == 5 && token[0] == 'w') seen = std::max(seen, std::atoi(token.c_str() + 1));
+        w = e;
+      }
+    }
+    mm.keys({"NPage"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen = mm.screen();
+  }
+  EXPECT_EQ(seen, 1000);
 }
 
 }  // namespace

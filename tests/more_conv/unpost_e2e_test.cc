@@ -37,10 +37,17 @@ fx::reply_entry entry(std::uint16_t number, const std::string& to, std::uint16_t
   return e;
 }
 
+constexpr const char* sixty = "Re: Modem prices and where to buy them cheaply, in the city.";
+
+fx::reply_entry long_subject(fx::reply_entry e) {
+  e.subject = sixty;
+  return e;
+}
+
 // The replies of the round trip: a long line the packer wraps, an empty
 // reply, a private one, one in conference 300, code page 437 letters, a
-// line of exactly the wrap width, one without a line end, and a paragraph
-// longer than the pieces the packer reads.
+// line of exactly the wrap width, one without a line end, a paragraph of
+// 5,000 characters and a subject of 60 characters.
 std::vector<reply> round_trip_replies() {
   std::string long_line;
   for (int i = 0; i < 40; ++i) long_line += "word" + std::to_string(i) + " ";
@@ -53,6 +60,7 @@ std::vector<reply> round_trip_replies() {
       {entry(4, "Sysop", 300), "In conference 300.\r\nno line end"},
       {entry(5, "Jos\x82 M\x81ller"), "Gr\x81\xE1" "e aus M\x81nchen, \x87" "a va?\r\n"},
       {entry(6, "ALL"), paragraph + "\r\nThe end.\r\n"},
+      {long_subject(entry(7, "Sysop")), "Subject: as typed, short.\r\n\r\nA reply.\r\n"},
   };
 }
 
@@ -111,7 +119,7 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   test::write_text(dir / "mail2/CONFS1.KYR", table);
   const test::screen_run r = test::run_on_screen("unpost", dir / "mail2", test::seven_args("../work1/DOVTEST"));
   ASSERT_EQ(r.result.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find("6 replies taken back for editing."), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("7 replies taken back for editing."), std::string::npos) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "work1/DOVTEST.REP"));
   // The texts come back as they were written, the long line whole again.
   for (const reply& rp : replies) {
@@ -123,9 +131,10 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   EXPECT_EQ(records[0].conference, 1) << "the area of conference 1001";
   EXPECT_EQ(records[3].conference, 300);
   EXPECT_EQ(records[4].addressee, "Jos\x82 M\x81ller");
+  EXPECT_EQ(records[6].subject, sixty) << "the whole subject, from its line";
   // Nothing else is left in the mail directory: no private directory.
   EXPECT_EQ(test::list_dir(dir / "mail2"),
-            (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG", "6.MSG", "Bat1Mail.Kyr",
+            (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG", "6.MSG", "7.MSG", "Bat1Mail.Kyr",
                                       "CONFS1.KYR", "RESPONSE.KYR", "User1.Kyr"}));
 
   pack(dir / "mail2", dir / "work2");
