@@ -416,7 +416,9 @@ TEST(UnitOfWorkRun, RecoveryActsOnlyOnTheSameFile) {
       EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL", &left));
       const bool input_kept = !committed || c.input != meanwhile::nothing;
       EXPECT_EQ(dov::test::file_exists(dir / "INPUT.DAT"), input_kept);
-      if (input_kept) EXPECT_EQ(read_text(dir / "INPUT.DAT"), input_before);
+      if (input_kept) {
+        EXPECT_EQ(read_text(dir / "INPUT.DAT"), input_before);
+      }
       std::vector<std::string> expected_left;
       if (committed && c.input != meanwhile::nothing) expected_left.push_back(dir / "INPUT.DAT");
       if (!committed && c.extended == meanwhile::replaced) expected_left.push_back(dir / "B.KYR");
