@@ -30,8 +30,9 @@ constexpr int key_ctrl_left = -0x73, key_ctrl_right = -0x74, key_ctrl_end = -0x7
               key_ctrl_up = -0x8D, key_ctrl_down = -0x91;
 constexpr int key_shift_tab = -0x0F;
 // Shift with a cursor key. The PC BIOS gives the plain key's code for
-// these (it keeps the shift state apart); ours lie 0x100 beyond it.
-constexpr int shifted_cursor_key = 0x100;
+// these (it keeps the shift state apart); ours lie 0x80 beyond it, among
+// the scan codes the BIOS never gives (above 0xA5).
+constexpr int shifted_cursor_key = 0x80;
 constexpr int key_shift_home = key_home - shifted_cursor_key, key_shift_up = key_up - shifted_cursor_key,
               key_shift_pgup = key_pgup - shifted_cursor_key, key_shift_left = key_left - shifted_cursor_key,
               key_shift_right = key_right - shifted_cursor_key, key_shift_end = key_end - shifted_cursor_key,
@@ -49,6 +50,9 @@ int alt_letter(char letter);
 
 constexpr int key_enter = 13, key_esc = 27, key_tab = 9, key_backspace = 8;
 constexpr int key_ctrl_c = 3, key_ctrl_s = 0x13, key_ctrl_z = 0x1A;
+// Not a key: the terminal now shows other rows of the screen (it changed
+// height). Given only to a program that asked (report_shown_rows).
+constexpr int key_shown_rows_changed = -0x1FF;
 constexpr int key_ctrl_enter = 10, key_ctrl_backspace = 0x7F;
 
 enum class event_kind { key, mouse };
@@ -105,5 +109,9 @@ void suspend_on_ctrl_z();
 // waits for a resize; Esc or Ctrl-C there runs `leave`, which ends the
 // program; other keys are dropped.
 void need_room(const std::string& name, int rows, int cols, std::function<void()> leave);
+
+// From now on, when a resize changes which screen rows the terminal shows
+// (screen::hidden_top_rows), the next wait gives key_shown_rows_changed.
+void report_shown_rows();
 
 }  // namespace dov::keyboard
