@@ -348,9 +348,13 @@ TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
       const run_result again = run_kyr2rep(work, seven_args(mail));
       EXPECT_FALSE(file_exists(mail + "Response.Kyr"));
       if (again.status != 0) {
-        // The killed run had put the packet in place: nothing left to pack.
+        // The killed run had put the packet in place: nothing left to pack
+        // (no reply text, or no Response.Kyr when it was killed between the
+        // two deletions).
         EXPECT_EQ(again.status, 1) << again.err;
-        EXPECT_NE(again.err.find("Response.Kyr"), std::string::npos) << again.err;
+        EXPECT_TRUE(again.err.find("Response.Kyr") != std::string::npos ||
+                    again.err.find("??.Msg") != std::string::npos)
+            << again.err;
       }
       EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
       EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
@@ -440,7 +444,7 @@ TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
     for (const char* gone : {"Response.Kyr", "1.MSG", "2.MSG", "3.MSG"}) EXPECT_FALSE(file_exists(mail + gone)) << gone;
-    EXPECT_TRUE(file_exists(mail + "NO.MSG"));
+    EXPECT_FALSE(file_exists(mail + "NO.MSG"));
     EXPECT_TRUE(file_exists(mail + "User1.Kyr"));
   }
 }
