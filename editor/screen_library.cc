@@ -82,6 +82,7 @@ int default_command(int key) {
     case kb::key_shift_end: return ec::marking(ec::line_end);
     case kb::key_shift_pgup: return ec::marking(ec::page_up);
     case kb::key_shift_pgdn: return ec::marking(ec::page_down);
+    case kb::key_shown_rows_changed: return ec::refit;
     case kb::key_f2: return 2;
     case kb::key_backspace: return 3;
     case kb::key_f9: return 4;
@@ -145,6 +146,7 @@ void screen_library::init_screen() {
   screen::init();
   // Esc on the "needs a larger terminal" line ends the run as a kill
   // does, but with status 0.
+  kb::report_shown_rows();
   kb::need_room("Kwil", least_rows, cols, [last_words] {
     last_words();
     screen::finish();
@@ -498,7 +500,7 @@ int screen_library::wait_key() {
   for (;;) {
     run_idle();
     const kb::event e = keys_.next();
-    if (e.kind == kb::event_kind::key) return e.key;
+    if (e.kind == kb::event_kind::key && e.key != kb::key_shown_rows_changed) return e.key;
   }
 }
 
@@ -535,6 +537,18 @@ input_event screen_library::next_event() {
       if (e.value < 0 || e.value >= max_command || !enabled_.test(static_cast<std::size_t>(e.value))) continue;
     }
     return e;
+  }
+}
+
+void screen_library::wait_any_key() {
+  if (!queue_.empty()) {
+    queue_.pop_front();
+    return;
+  }
+  for (;;) {
+    run_idle();
+    const kb::event e = keys_.next();
+    if (e.kind == kb::event_kind::key || (e.buttons == 0 && e.wheel == 0)) return;
   }
 }
 
@@ -587,7 +601,12 @@ int screen_library::run_command(const std::string& command, std::string_view int
   return result;
 }
 
-void screen_library::console_echo(std::string_view text) { screen::write_held(text); }
+// Console text is the terminal's own: it goes to the normal screen, where
+// it stays after the editor (its closing report) or the command ends.
+void screen_library::console_echo(std::string_view text) {
+  screen::hold_terminal(true);
+  screen::write_held(text);
+}
 
 void screen_library::repaint() { screen::hold_terminal(false); }
 
