@@ -1,6 +1,5 @@
 #include "editor/command_keys.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -235,11 +234,8 @@ int run_editor(library& lib, settings& set, editing_context& ctx, text_buffer& t
     lib.default_idle();
   });
 
-  // A terminal shorter than the screen shows its bottom rows: the title
-  // box goes out of sight first, then the window gives up its top rows.
-  const int top_rows = std::max(lib.reserved_rows(), lib.first_shown_row());
   const int result = edit_text(
-      lib, set, ctx, lib.message_centre_row() - 1, 0, lib.screen_rows() - top_rows - 3,
+      lib, set, ctx, lib.message_centre_row() - 1, 0, lib.screen_rows() - lib.reserved_rows() - 3,
       default_text_width, std::string(), text, set.text_limit,
       [&lib](int r, text_buffer& t, const std::string& n) { return save_on_end(lib, r, t, n); },
       file_name);

@@ -43,6 +43,32 @@ class editing_window {
 
   const bool& typeover() const { return typeover_; }
   const bool& modified() const { return modified_; }
+  const int& frame_row() const { return frame_row_; }
+  int handle() const { return handle_; }
+
+  // The window as asked for, which fit() cuts to the rows shown.
+  void set_request(int top, int left, int height, int width, const std::string& title) {
+    request_ = {top, left, height, width};
+    title_ = title;
+  }
+
+  // A terminal shorter than the screen shows its bottom rows: when the
+  // window's top border lies above them, the window is opened again that
+  // many rows shorter (as tall as asked once they are shown again).
+  void fit() {
+    const int title_rows = title_.empty() ? 0 : 2;
+    const auto top_border = [&] { return lib_.window_at(handle_).top - 1 - title_rows; };
+    const window_place before = lib_.window_at(handle_);
+    const int cut = lib_.first_shown_row() - top_border() + (request_.height - before.height);
+    const int height = std::clamp(request_.height - std::max(cut, 0), 1, request_.height);
+    if (height != before.height) {
+      lib_.close_window(handle_);
+      handle_ = lib_.open_window(request_.top, request_.left, height, request_.width, title_);
+      if (handle_ < 0)
+        handle_ = lib_.open_window(request_.top, request_.left, request_.height, request_.width, title_);
+    }
+    frame_row_ = top_border();
+  }
   edit_state& state() { return s_; }
 
   // Entry: the work buffer, the first wrap, the editing commands. 0, or
@@ -67,6 +93,7 @@ class editing_window {
                   edit_command::toggle_mark, edit_command::tab, edit_command::toggle_insert}) {
       mine.set(static_cast<std::size_t>(c));
     }
+    mine.set(edit_command::refit);
     for (int c = edit_command::line_up; c <= edit_command::word_right; ++c) {
       mine.set(static_cast<std::size_t>(c));
       mine.set(static_cast<std::size_t>(edit_command::marking(c)));
@@ -259,6 +286,9 @@ class editing_window {
       case ec::undo:
         undo();
         return std::nullopt;
+      case ec::refit:
+        refit();
+        return std::nullopt;
       default:
         break;
     }
@@ -292,6 +322,19 @@ class editing_window {
     } else {
       fill_text_buffer(before);
     }
+    pending_ = full_redraw_ = true;
+  }
+
+  // After a resize: the window fitted again, drawn whole.
+  void refit() {
+    const int before = lib_.window_at(handle_).height;
+    fit();
+    const int now = lib_.window_at(handle_).height;
+    if (now == before || now <= 0) return;
+    s_.last_row = static_cast<std::uint16_t>(now - 1);
+    s_.drawn_rows = 0;
+    lower_change_start(s_, 0);
+    raise_change_end(s_, text_length(s_));
     pending_ = full_redraw_ = true;
   }
 
@@ -566,6 +609,11 @@ class editing_window {
   const settings& set_;
   const editing_context& ctx_;
   int handle_;
+  struct {
+    int top = 0, left = 0, height = 0, width = 0;
+  } request_;
+  std::string title_;
+  int frame_row_ = 0;
   text_buffer& text_;
   std::function<bool()> save_;
   undo_log log_;
@@ -619,6 +667,8 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
   // Ctrl-S hands the end routine the text as a "Yes" at the end does.
   editing_window w(lib, set, ctx, handle, text,
                    [&] { return on_end && on_end(edit_result::changed, text, file_name) != -1; });
+  w.set_request(top, left, height, width, title);
+  w.fit();
   int result = w.enter(limit);
   if (result == 0) {
     // The window is the open one until it closes, also when the run
@@ -628,15 +678,15 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
       edit_state* const previous_text;
       const bool* const previous_typeover;
       const bool* const previous_modified;
-      const int previous_frame_row;
+      const int* const previous_frame_row;
       const shown_indicators previous_shown;
-      open_scope(editing_context& c, editing_window& w, int frame_row)
+      open_scope(editing_context& c, editing_window& w)
           : ctx(c), previous_text(c.open_text), previous_typeover(c.typeover), previous_modified(c.modified),
             previous_frame_row(c.frame_row), previous_shown(c.shown) {
         ctx.open_text = &w.state();
         ctx.typeover = &w.typeover();
         ctx.modified = &w.modified();
-        ctx.frame_row = frame_row;
+        ctx.frame_row = &w.frame_row();
         ctx.shown = {};
       }
       ~open_scope() {
@@ -648,7 +698,7 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
       }
       open_scope(const open_scope&) = delete;
       open_scope& operator=(const open_scope&) = delete;
-    } scope(ctx, w, lib.window_at(handle).top - 1 - (title.empty() ? 0 : 2));
+    } scope(ctx, w);
     for (;;) {
       result = w.run();
       if (text.text().empty()) result |= edit_result::empty;
@@ -659,7 +709,7 @@ int edit_text(library& lib, const settings& set, editing_context& ctx, int top, 
   } else if (on_end) {
     on_end(result, text, file_name);
   }
-  lib.close_window(handle);
+  lib.close_window(w.handle());
   return result;
 }
 
@@ -682,7 +732,7 @@ void status_indicators(library& lib, editing_context& ctx) {
   if (!ctx.open_text || !ctx.typeover) return;
   // The window's top border: row 3 below the title box, lower when the
   // window was made shorter for a short terminal.
-  const int indicator_row = ctx.frame_row;
+  const int indicator_row = ctx.frame_row ? *ctx.frame_row : 3;
   lib.freeze();
   if (lib.cell(indicator_row, insert_column + 1).ch != ' ' &&
       lib.cell(indicator_row, insert_column + 2).ch != ' ') {

@@ -53,6 +53,7 @@ constexpr int word_right = 23;
 // Beyond the DOS editor's set (clear of the library's own numbers).
 constexpr int save_now = 0x40;     // save and go on editing
 constexpr int undo = 0x41;         // take back the last edit
+constexpr int refit = 0x42;        // the terminal shows other rows: fit the window to them
 // A movement that marks as it goes: marking starts first when no block
 // is marked. marking_move + (line_up .. word_right).
 constexpr int marking_move = 0x50;
@@ -92,8 +93,10 @@ using end_routine =
 
 // Edits `text` in a framed window of width + 2 columns and height + 2
 // rows (height + 4 with a title) placed by the library from `top` and
-// `left`; `limit` is the size of the work buffer. Gives the result (see
-// edit_result). While it runs only the editing commands are delivered,
+// `left`; `limit` is the size of the work buffer. A terminal that shows
+// only the screen's bottom rows (the title box out of sight first) gets a
+// window as much shorter as its top border would be hidden, fitted again
+// when it is resized. Gives the result (see edit_result). While it runs only the editing commands are delivered,
 // and the window is the open one of `ctx`.
 int edit_text(library& lib, const settings& set, editing_context& ctx, int top, int left,
               int height, int width,

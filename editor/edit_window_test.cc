@@ -556,6 +556,66 @@ TEST(EditWindow, EndRoutineCanResumeEditing) {
   EXPECT_EQ(run.buffer(), "Z");
 }
 
+// Ctrl-S hands the end routine the text and editing goes on. After a
+// save that worked the text counts as unchanged (nothing is asked at the
+// end) and F2 brings back what was saved; a failed one changes nothing.
+TEST(EditWindow, SaveNowKeepsEditing) {
+  struct {
+    const char* name;
+    bool save_works;
+    std::vector<input_event> events;
+    std::string buffer;  // at the end (No, or nothing asked)
+    int save_questions;
+  } cases[] = {
+      {"saved, then more typed", true, typed("ab") + cmds({ec::save_now}) + typed("c") + cmds({ec::end_edit}),
+       "ab", 1},
+      {"saved, nothing more", true, typed("ab") + cmds({ec::save_now, ec::end_edit}), "ab", 0},
+      {"saved, more typed, F2", true,
+       typed("ab") + cmds({ec::save_now}) + typed("c") + cmds({ec::restore_text, ec::end_edit}), "ab", 0},
+      {"the save fails", false, typed("ab") + cmds({ec::save_now, ec::end_edit}), "", 1},
+  };
+  for (const auto& c : cases) {
+    editor_run run;
+    run.text = make_text_buffer(run.lib, run.set.text_limit);
+    run.lib.input.assign(c.events.begin(), c.events.end());
+    run.lib.answers = {answer_yes, answer_no};  // F2's question, else the save question
+    if (c.save_questions == 1) run.lib.answers = {answer_no};
+    std::vector<std::string> handed;
+    const int r = edit_text(run.lib, run.set, run.ctx, 10, 0, 19, 78, "", run.text, run.set.text_limit,
+                            [&](int result, text_buffer& t, const std::string&) {
+                              if (result & edit_result::changed) handed.emplace_back(t.text());
+                              return (result & edit_result::changed) && !c.save_works ? -1 : 0;
+                            },
+                            "F");
+    EXPECT_EQ(r & edit_result::changed, 0) << c.name;
+    EXPECT_EQ(handed, std::vector<std::string>{"ab"}) << c.name;
+    EXPECT_EQ(run.buffer(), c.buffer) << c.name;
+    EXPECT_EQ(run.questions(msg::save_question), c.save_questions) << c.name;
+  }
+}
+
+// Undo through the window: the text and the cursor as before the last
+// edit; back at the loaded text the end asks nothing.
+TEST(EditWindow, UndoTakesBackTheLastEdits) {
+  editor_run run;
+  run.start("Hi", cmds({ec::text_bottom}) + typed(" there") + cmds({ec::delete_left, ec::undo}) +
+                      typed("!") + cmds({ec::undo, ec::undo, ec::end_edit}));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.buffer(), "Hi");
+  EXPECT_EQ(run.questions(msg::save_question), 0);
+  EXPECT_TRUE(run.end_results == std::vector<int>{0});
+}
+
+// Shift with a cursor key marks as F7 and the key do; a marked block goes
+// on growing.
+TEST(EditWindow, MarkingMovesStartABlock) {
+  editor_run run;
+  run.start("abcdef", cmds({ec::marking(ec::char_right), ec::marking(ec::char_right), ec::char_right,
+                            ec::delete_right, ec::end_edit}),
+            {answer_yes});
+  EXPECT_EQ(run.buffer(), "def");
+}
+
 TEST(StatusIndicators, ShowModeAndMarkAndComeBackAfterBeingCovered) {
   editor_run run;
   std::vector<std::string> rows;

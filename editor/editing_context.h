@@ -33,14 +33,14 @@ struct import_state {
 };
 
 struct editing_context {
-  // The open editing window: its engine state, its typeover switch and
-  // whether it holds changes not saved (nullptr when none is open), and
-  // the screen row of its top border. Windows nest: each puts itself here
-  // while it is open and gives back what was here when it closes.
+  // The open editing window: its engine state, its typeover switch,
+  // whether it holds changes not saved and the screen row of its top
+  // border (nullptr when none is open). Windows nest: each puts itself
+  // here while it is open and gives back what was here when it closes.
   edit_state* open_text = nullptr;
   const bool* typeover = nullptr;
   const bool* modified = nullptr;
-  int frame_row = 3;
+  const int* frame_row = nullptr;
   shown_indicators shown;
 
   // Asked at the save question: whether the file loaded at the start

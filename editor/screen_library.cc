@@ -82,6 +82,7 @@ int default_command(int key) {
     case kb::key_shift_end: return ec::marking(ec::line_end);
     case kb::key_shift_pgup: return ec::marking(ec::page_up);
     case kb::key_shift_pgdn: return ec::marking(ec::page_down);
+    case kb::key_shown_rows_changed: return ec::refit;
     case kb::key_f2: return 2;
     case kb::key_backspace: return 3;
     case kb::key_f9: return 4;
@@ -145,6 +146,7 @@ void screen_library::init_screen() {
   screen::init();
   // Esc on the "needs a larger terminal" line ends the run as a kill
   // does, but with status 0.
+  kb::report_shown_rows();
   kb::need_room("Kwil", least_rows, cols, [last_words] {
     last_words();
     screen::finish();
@@ -498,7 +500,7 @@ int screen_library::wait_key() {
   for (;;) {
     run_idle();
     const kb::event e = keys_.next();
-    if (e.kind == kb::event_kind::key) return e.key;
+    if (e.kind == kb::event_kind::key && e.key != kb::key_shown_rows_changed) return e.key;
   }
 }
 

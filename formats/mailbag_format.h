@@ -39,6 +39,9 @@ constexpr std::size_t area_offset = 2;
 constexpr std::size_t flags_offset = 4;
 constexpr std::uint16_t to_user = 0x0001;
 constexpr std::uint16_t already_read = 0x4000;
+// A mailbag holds at most this many entries (the reader counts them in 16
+// bits), whatever the message limit says.
+constexpr std::uint32_t max_entries = 65535;
 }  // namespace index_record_layout
 
 struct index_record {

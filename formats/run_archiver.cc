@@ -38,12 +38,11 @@ std::string name_on_disk(const std::string& path) {
 }
 
 void run_archiver(const std::string& program, const std::string& switches, const std::string& packet,
-                  const std::string& message_file, std::uint8_t screen_attribute) {
+                  const std::string& message_file, std::uint8_t screen_attribute, const std::string& directory) {
   const int top = screen::rows() / 3 - 4;
   win::open(top, 0, screen::rows() / 3 + 3, 79, win::border_style::none, screen_attribute, screen_attribute);
   screen::set_cursor(top, 0);
-  const std::string tail = " " + switches + " " + packet + " " + message_file;
-  const process::child_result result = process::run_child(program, tail);
+  const process::child_result result = process::run_child_on(program, switches, {packet, message_file}, directory);
   const std::string failure = child_failure_text(program, result);
   if (!failure.empty()) fatal_error(error::cannot_execute, failure);
   win::close();

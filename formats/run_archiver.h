@@ -14,8 +14,7 @@ namespace dov::kyr2rep {
 std::string child_failure_text(std::string_view program, const process::child_result& result);
 
 // True when a child started by this DOS name would find a program: the
-// name itself in the current directory or on PATH, or the usual Unix
-// program for that archiver.
+// name itself on PATH, or the usual Unix program for that archiver.
 bool archiver_available(const std::string& program);
 
 // The name a file is handed to another program by: as it lies on disk when
@@ -23,11 +22,13 @@ bool archiver_available(const std::string& program);
 // component in upper case, as the package creates its own files.
 std::string name_on_disk(const std::string& path);
 
-// Opens the archiver window, runs `program` with the tail
-// " <switches> <packet> <message file>" and waits; error 20 with the
-// matching text when it cannot be started or ends with a code other than 0;
-// closes the window.
+// Opens the archiver window, runs `program` in `directory` ("" the
+// current one) with the tail " <switches> <packet> <message file>" and
+// waits; error 20 with the matching text when it cannot be started or ends
+// with a code other than 0; closes the window. The switches are split at
+// blanks; the two names are one argument each, whatever they hold.
 void run_archiver(const std::string& program, const std::string& switches, const std::string& packet,
-                  const std::string& message_file, std::uint8_t screen_attribute);
+                  const std::string& message_file, std::uint8_t screen_attribute,
+                  const std::string& directory = {});
 
 }  // namespace dov::kyr2rep

@@ -1,9 +1,9 @@
 // Kwil's editing window on a recording library, driven by the input read
 // as events. The first bytes give the screen's rows, the text limit, the
 // settings, the answers to the questions and the loaded text; every
-// following byte pair is one event (a typed byte, an editing command or a
-// mouse event), handed over each time the window waits, as typed keys
-// are.
+// following byte pair is one event (a typed byte, an editing command, the
+// marking moves, undo and Ctrl-S among them, or a mouse event), handed
+// over each time the window waits, as typed keys are.
 //
 // After every redraw the window must show exactly what a whole redraw
 // would (the text's display lines from the cursor's row up, the marked
@@ -30,8 +30,14 @@ input_event event_of(std::uint8_t kind, std::uint8_t arg) {
     case 0:
     case 1:
       return input_event::character(arg);
-    case 2:
-      return input_event::command(arg % 24);
+    case 2: {
+      // The DOS editor's commands, then the marking moves, undo and save.
+      namespace ec = edit_command;
+      const int n = arg % 38;
+      if (n < 24) return input_event::command(n);
+      if (n < 36) return input_event::command(ec::marking(ec::line_up + n - 24));
+      return input_event::command(n == 36 ? ec::undo : ec::save_now);
+    }
     default:
       return input_event::mouse(arg & 3, (arg >> 2) & 3, (arg * 7) % 80, (arg >> 3) % 66);
   }

@@ -1,6 +1,8 @@
 #include "kyr2rep/packing.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
@@ -11,6 +13,7 @@
 #include "platform/ascii_case.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 
 namespace dov::kyr2rep {
@@ -20,6 +23,51 @@ namespace {
 constexpr const char* interpreter_output_name = "No.Msg";
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
+
+std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
+
+std::string absolute(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
+}
+
+// Writes `bytes` as the new file `path`; false when any step fails.
+bool write_new_file(const std::string& path, std::string_view bytes) {
+  std::FILE* f = files::create(path, files::name_case::as_given);
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// The archiver's own directory for the run, gone however the run ends,
+// with the files it works on: whatever it leaves beside them (zip's
+// temporary files) goes with it.
+std::string make_staging_directory() {
+  const std::string dir = files::make_private_directory(staging_prefix);
+  if (dir.empty()) fatal_error(error::cannot_write, staging_prefix);
+  files::remove_directory_at_exit(absolute(dir));
+  return dir + "/";
+}
+
+// The archiver that exits 0 is not taken at its word: the unpack row run
+// on the packet it made, in a directory of its own, must give back the
+// message file byte for byte. Error 20 naming the pack program otherwise.
+void check_packet(const run_settings& s, const std::string& staging, const std::string& packet_name,
+                  const std::string& message_name, const std::string& message_bytes) {
+  show_status("Checking the reply packet...  ");
+  const std::string check = staging + "check";
+  if (!files::make_directory(check)) fatal_error(error::cannot_write, check);
+  const archiver_row& row = s.config.archiver;
+  std::vector<std::string> words = process::switch_words(row.unpack_switches);
+  words.push_back("../" + packet_name);
+  words.push_back(message_name);
+  const process::child_result r = process::run_quiet_child(check, row.unpack_program, words);
+  if (!r.started) fatal_error(error::cannot_execute, child_failure_text(row.unpack_program, r));
+  const std::string unpacked = files::resolve(check + "/" + message_name);
+  const std::optional<std::string> back =
+      r.completion == 0 && files::is_plain_file(unpacked) ? read_whole_file(unpacked) : std::nullopt;
+  if (!back || *back != message_bytes)
+    fatal_error(error::cannot_execute, "'" + row.pack_program + "' made a packet without " + message_name);
+}
 
 
 // Every file the deletion must spare: the message file when its name has the
@@ -38,8 +86,9 @@ std::vector<std::string> files_to_spare(const run_settings& s, const std::vector
 void check_archivers(const run_settings& s) {
   const archiver_row& row = s.config.archiver;
   const std::string* missing = nullptr;
-  if (packet_exists(s) && !archiver_available(row.unpack_program)) missing = &row.unpack_program;
-  if (!missing && !archiver_available(row.pack_program)) missing = &row.pack_program;
+  if (!archiver_available(row.pack_program)) missing = &row.pack_program;
+  // The unpack program checks every packet made.
+  if (!missing && !archiver_available(row.unpack_program)) missing = &row.unpack_program;
   if (missing) {
     process::child_result not_found;
     not_found.dos_error = process::dos_file_not_found;
@@ -71,6 +120,10 @@ bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
       const std::string found = files::resolve(message);
       if (!existed && found != made && files::exists(found) && !message_file.will_be_made(found))
         fatal_error(error::cannot_write, message_file.journal());
+      // A member that is a link (or anything but an ordinary file) points
+      // outside the packet: refused, and removed with the run's undo.
+      if (!existed && files::exists(found) && !files::is_plain_file(found))
+        fatal_error(error::not_a_reply_packet, name_on_disk(packet_path(s)));
       // A packet that gives no message file is treated as new (block 0 is
       // written); one that gives a damaged one stops the run before any
       // reply goes after the damage, and the file the unpacking made goes.
@@ -108,30 +161,41 @@ void delete_reply_files(const run_settings& s, files::unit_of_work& message_file
                                               s.mail_directory + interpreter_output_name,
                                               files_to_spare(s, packed_texts));
   if (status != 0) fatal_error(error::cannot_execute, delete_command_line(s));
+  message_file.finished();
 }
 
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
   const std::string packet = name_on_disk(packet_path(s));
-  // The archiver works on a copy of the packet, which takes the packet's
-  // place only together with the message file: a run that stops, or is
-  // killed, while the archiver runs leaves the packet as it was, and the
-  // next run packs the same replies into it once.
-  const bool existed = packet_exists(s);
-  files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
-  if (existed) {
+  const std::string message = name_on_disk(message_file_name(s));
+  const std::string packet_name = last_component(packet), message_name = last_component(message);
+  // The archiver works on copies in the staging directory; the packet
+  // takes its new bytes only together with the message file's commit, so
+  // a run that stops, or is killed, while the archiver runs leaves the
+  // packet as it was, and the next run packs the same replies into it once.
+  const std::string staging = make_staging_directory();
+  const file_read written = read_file_bytes(message);
+  if (written.status != read_status::ok) fatal_error(error::cannot_read, message);
+  if (packet_exists(s)) {
     const file_read old = read_file_bytes(packet);
     if (old.status != read_status::ok) fatal_error(error::cannot_read, packet);
-    staged.write(old.bytes);
+    if (!write_new_file(staging + packet_name, old.bytes)) fatal_error(error::cannot_write, packet);
   }
-  if (!staged.finish()) stop_writing(staged);
-  // A new packet is made by the archiver itself: an empty file is no archive.
-  if (!existed) files::remove(staged.written_path());
-  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, staged.written_path(),
-               name_on_disk(message_file_name(s)), s.screen_attribute);
+  if (!write_new_file(staging + message_name, written.bytes)) fatal_error(error::cannot_write, message);
+  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet_name, message_name,
+               s.screen_attribute, staging);
+  check_packet(s, staging, packet_name, message_name, written.bytes);
+  // An archiver that moves the file into the packet takes the message file
+  // with it once the packet is in place; one that copies it leaves it, as
+  // it always did.
+  if (!files::exists(staging + message_name)) message_file.delete_when_committed(files::resolve(message));
+  const file_read made = read_file_bytes(staging + packet_name);
+  if (made.status != read_status::ok) fatal_error(error::cannot_read, packet);
+  files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
+  staged.write(made.bytes);
   // The reader's files are deleted only once the packet is on the disk.
   // Until the unit is committed a failure undoes the message file.
-  if (!files::sync_file(staged.written_path())) fatal_error(error::cannot_write, packet);
+  if (!staged.finish()) stop_writing(staged);
 }
 
 }  // namespace dov::kyr2rep

@@ -44,6 +44,9 @@ reply_file_result write_reply_file(const run_settings& s, files::unit_of_work& w
     f.write(blocks);
     stop_if_failed(f);
     result.packed_texts.push_back(files::resolve(text_path));
+    // Deleted after the commit; a run killed before that is finished by
+    // the next one, which deletes the text only while it is the one read.
+    work.deleted_after_commit(result.packed_texts.back());
   }
   if (!f.finish()) stop_writing(f);
   return result;

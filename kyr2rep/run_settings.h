@@ -39,4 +39,9 @@ std::string packet_path(const run_settings& s);        // bundle path + board id
 // undo what a killed one left half done.
 constexpr const char* journal_name = ".KYR2REP.JNL";
 
+// The directory the archiver packs in, a new one each run in the current
+// directory (left alone by the DEL lines and the pickers, which pass over
+// names beginning with '.').
+constexpr const char* staging_prefix = ".DOV-PACK-";
+
 }  // namespace dov::kyr2rep

@@ -7,6 +7,7 @@
 #include "kyr2rep/progress_box.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/unit_of_work.h"
@@ -35,7 +36,9 @@ run_settings start_up(int argc, const char* const* argv) {
 void lock_directories(const run_settings& s) {
   lock_directory("");
   if (!s.mail_directory.empty() && !files::same_entry(s.mail_directory, "")) lock_directory(s.mail_directory);
-  if (!files::unit_of_work::recover(journal_name)) fatal_error(error::cannot_write, journal_name);
+  recover_or_stop(journal_name);
+  // The run holds the directory's lock: what a killed run left can go.
+  files::remove_stale_private_directories(staging_prefix);
 }
 
 bool enough_space(std::int64_t total_bytes, std::int64_t free_bytes) {

@@ -24,7 +24,8 @@ Files:
              directory, else beside the program
   writes     BOARD.MSG in the current directory, packed into
              BUNDLEPATH/BOARD.REP (an existing packet is unpacked and
-             extended)
+             extended); the packet is unpacked again and checked before
+             anything is deleted
   deletes    RESPONSE.KYR and the packed reply texts, once the packet
              holds them; a failed run leaves every file as it was
 
@@ -33,12 +34,13 @@ Environment:
   DOV_VIDEO    a file the screen is loaded from and saved to
   DOV_KEYS     a key script read instead of the keyboard
   DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
+  PATH         where the archivers are found (absolute entries only)
 
 Exit status: 0 done; 1 cannot open a file, 2 cannot read a file, 3 cannot
 write a file, 19 the mailbag does not come from a QWK packet, 20 archiver
-not found or failed, 21 wrong number of arguments, 23 another run in this
-directory, 24 the existing packet's message file is damaged, 25 not enough
-free disk space.
+not found, failed or made a bad packet, 21 wrong number of arguments, 23
+another run in this directory, 24 the existing packet's message file is
+damaged, 25 not enough free disk space.
 
 See kyr2rep(1).
 )";

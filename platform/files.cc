@@ -112,6 +112,13 @@ bool is_directory(const std::string& path) {
 
 bool exists(const std::string& path) { return entry_exists(resolve(path)); }
 
+bool is_plain_file(const std::string& path) {
+  struct stat st{};
+  return ::lstat(resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
 bool is_special(const std::string& path) { return special_entry(resolve(path)); }
 
 std::FILE* open_read(const std::string& path) {

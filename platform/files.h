@@ -33,6 +33,12 @@ std::string resolve(const std::string& path);
 bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);
+// A regular file itself, never a link (whatever it points to), any name:
+// for what an archiver unpacked, where a link would reach outside.
+bool is_plain_file(const std::string& path);
+// Makes the directory `path`, open to this user only; false when it
+// cannot be made (or is there already).
+bool make_directory(const std::string& path);
 // A device, pipe or socket of that name (the entry itself, not what a link
 // names). The package never replaces, truncates or removes one: a write
 // whose target is one is refused with special_file_error, so that

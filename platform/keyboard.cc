@@ -46,6 +46,8 @@ struct state {
   int handover_fd = -1;              // the script's place shared with a starter or a child
   bool suspend = false;              // Ctrl-Z suspends (suspend_on_ctrl_z)
   std::function<void()> leave_small; // Esc while the terminal is too small (need_room)
+  bool report_rows = false;          // report_shown_rows
+  int hidden_rows = 0;               // screen::hidden_top_rows() as last reported
 };
 
 // The hand-over memfd, its number in DOV_KEYS_FD:
@@ -229,6 +231,12 @@ event next_event() {
       e.key = key_ctrl_c;
       return e;
     }
+    if (s.report_rows && screen::hidden_top_rows() != s.hidden_rows) {
+      s.hidden_rows = screen::hidden_top_rows();
+      event e;
+      e.key = key_shown_rows_changed;
+      return e;
+    }
     if (auto e = take_pending(s)) {
       if (s.suspend && e->kind == event_kind::key && e->key == key_ctrl_z) {
         screen::suspend();
@@ -301,6 +309,12 @@ void end_by_signal_at_key_wait(std::function<void()> last_words) {
 void interrupt_as_key() { terminal::interrupt_as_key(); }
 
 void suspend_on_ctrl_z() { the().suspend = true; }
+
+void report_shown_rows() {
+  state& s = the();
+  s.report_rows = true;
+  s.hidden_rows = screen::hidden_top_rows();
+}
 
 void need_room(const std::string& name, int rows, int cols, std::function<void()> leave) {
   the().leave_small = std::move(leave);

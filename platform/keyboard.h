@@ -49,6 +49,9 @@ int alt_letter(char letter);
 
 constexpr int key_enter = 13, key_esc = 27, key_tab = 9, key_backspace = 8;
 constexpr int key_ctrl_c = 3, key_ctrl_s = 0x13, key_ctrl_z = 0x1A;
+// Not a key: the terminal now shows other rows of the screen (it changed
+// height). Given only to a program that asked (report_shown_rows).
+constexpr int key_shown_rows_changed = -0x1FF;
 constexpr int key_ctrl_enter = 10, key_ctrl_backspace = 0x7F;
 
 enum class event_kind { key, mouse };
@@ -105,5 +108,9 @@ void suspend_on_ctrl_z();
 // waits for a resize; Esc or Ctrl-C there runs `leave`, which ends the
 // program; other keys are dropped.
 void need_room(const std::string& name, int rows, int cols, std::function<void()> leave);
+
+// From now on, when a resize changes which screen rows the terminal shows
+// (screen::hidden_top_rows), the next wait gives key_shown_rows_changed.
+void report_shown_rows();
 
 }  // namespace dov::keyboard

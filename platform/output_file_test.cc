@@ -363,6 +363,76 @@ TEST(UnitOfWorkRun, KilledAfterTheCommitPointIsFinished) {
   }
 }
 
+// The journal used to name paths only: a killed run's successor deleted a
+// new packet's files that had taken the inputs' names, and cut back a
+// mailbag put in the extended one's place.
+TEST(UnitOfWorkRun, RecoveryActsOnlyOnTheSameFile) {
+  enum class meanwhile { nothing, replaced, grown };
+  const struct {
+    const char* name;
+    meanwhile input;
+    meanwhile extended;
+  } cases[] = {
+      {"unchanged", meanwhile::nothing, meanwhile::nothing},
+      {"new input of that name", meanwhile::replaced, meanwhile::nothing},
+      {"input grown", meanwhile::grown, meanwhile::nothing},
+      {"extended file replaced", meanwhile::nothing, meanwhile::replaced},
+  };
+  for (const bool committed : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (committed ? ", after the commit point" : ", before it"));
+      scratch_dir dir;
+      write_text(dir / "B.KYR", "old b");
+      write_text(dir / "INPUT.DAT", "used up");
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        auto* work = new unit_of_work(dir / ".JOURNAL");  // no destructor runs
+        output_file* b = work->extend(dir / "B.KYR", name_case::package);
+        if (!b) ::_exit(99);
+        b->write(" more");
+        // Deleted by the caller after the commit: the kill falls between.
+        work->deleted_after_commit(dir / "INPUT.DAT");
+        if (committed && work->commit() != nullptr) ::_exit(98);
+        if (!committed) b->flush();
+        ::raise(SIGKILL);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ::usleep(10000);  // a new file's time differs from the old one's
+      if (c.input == meanwhile::replaced) {
+        write_text(dir / "NEW.DAT", "used up");
+        ASSERT_EQ(::rename((dir / "NEW.DAT").c_str(), (dir / "INPUT.DAT").c_str()), 0);
+      }
+      if (c.input == meanwhile::grown) write_text(dir / "INPUT.DAT", "used up, and a new reply");
+      const std::string b_before = read_text(dir / "B.KYR");
+      if (c.extended == meanwhile::replaced) {
+        write_text(dir / "NEW.KYR", "another mailbag, longer");
+        ASSERT_EQ(::rename((dir / "NEW.KYR").c_str(), (dir / "B.KYR").c_str()), 0);
+      }
+      const std::string input_before = read_text(dir / "INPUT.DAT");
+      std::vector<std::string> left;
+      EXPECT_TRUE(unit_of_work::recover(dir / ".JOURNAL", &left));
+      const bool input_kept = !committed || c.input != meanwhile::nothing;
+      EXPECT_EQ(dov::test::file_exists(dir / "INPUT.DAT"), input_kept);
+      if (input_kept) {
+        EXPECT_EQ(read_text(dir / "INPUT.DAT"), input_before);
+      }
+      std::vector<std::string> expected_left;
+      if (committed && c.input != meanwhile::nothing) expected_left.push_back(dir / "INPUT.DAT");
+      if (!committed && c.extended == meanwhile::replaced) expected_left.push_back(dir / "B.KYR");
+      EXPECT_EQ(left, expected_left);
+      if (c.extended == meanwhile::replaced) {
+        EXPECT_EQ(read_text(dir / "B.KYR"), "another mailbag, longer");
+      } else {
+        EXPECT_EQ(read_text(dir / "B.KYR"), committed ? b_before : "old b");
+      }
+      EXPECT_FALSE(dov::test::file_exists(dir / ".JOURNAL"));
+    }
+  }
+}
+
 TEST(UnitOfWorkRun, DamagedOrForeignJournalUndoesOnlyWholeRecordsOfItsOwn) {
   scratch_dir dir;
   write_text(dir / "B.KYR", "0123456789");

@@ -123,4 +123,14 @@ void remove_directory_at_exit(const std::string& dir) {
 
 bool remove_directory_tree(const std::string& dir) { return remove_tree(dir.c_str()); }
 
+bool holds_only_plain_files(const std::string& dir) {
+  std::vector<dir_entry> entries;
+  if (!list_directory(dir, entries)) return false;
+  for (const dir_entry& e : entries) {
+    struct stat st{};
+    if (::lstat((dir + "/" + e.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace dov::files

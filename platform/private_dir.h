@@ -26,6 +26,11 @@ void remove_stale_private_directories(const std::string& prefix);
 // screen is set up, so that the terminal's own signal handling runs after.
 void remove_directory_at_exit(const std::string& dir);
 
+// True when every entry of `dir` is a regular file itself: no link (which
+// would point outside), directory, device, pipe or socket. For what an
+// archiver unpacked there.
+bool holds_only_plain_files(const std::string& dir);
+
 // Removes `dir` and everything in it now, as the exit does. False when
 // something could not be removed.
 bool remove_directory_tree(const std::string& dir);

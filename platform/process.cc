@@ -65,7 +65,9 @@ int dos_error_of(int err) {
   }
 }
 
-std::vector<std::string> split_at_blanks(std::string_view tail) {
+}  // namespace
+
+std::vector<std::string> switch_words(std::string_view tail) {
   std::vector<std::string> words;
   std::size_t i = 0;
   while (i < tail.size()) {
@@ -76,6 +78,8 @@ std::vector<std::string> split_at_blanks(std::string_view tail) {
   }
   return words;
 }
+
+namespace {
 
 std::vector<char*> c_argv(std::vector<std::string>& args) {
   std::vector<char*> out;
@@ -99,9 +103,10 @@ constexpr archiver_equivalent archiver_equivalents[] = {
     {"Zoo", "zoo", ""},
 };
 
-// Offers each directory of PATH in turn (an empty entry as ".") to
-// `try_dir`, until one gives a non-empty result; "" when none does or
-// PATH is not set.
+// Offers each absolute directory of PATH in turn to `try_dir`, until one
+// gives a non-empty result; "" when none does or PATH is not set. Empty and
+// relative entries (the current directory, where a packet may leave a
+// program) are passed over.
 template <typename Try>
 std::string first_in_path(Try try_dir) {
   const char* path = std::getenv("PATH");
@@ -109,10 +114,11 @@ std::string first_in_path(Try try_dir) {
   std::string_view rest(path);
   for (;;) {
     const std::size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    std::string found = try_dir(dir);
-    if (!found.empty()) return found;
+    const std::string dir(rest.substr(0, colon));
+    if (!dir.empty() && dir.front() == '/') {
+      std::string found = try_dir(dir);
+      if (!found.empty()) return found;
+    }
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
@@ -260,8 +266,6 @@ std::string find_program(const std::string& dos_path) {
 std::string search_path(const std::string& dos_name) {
   if (dos_name.empty()) return {};
   if (dos_name.find('/') != std::string::npos) return find_program(dos_name);
-  std::string found = find_program("./" + dos_name);
-  if (!found.empty()) return found;
   return first_in_path([&](const std::string& dir) { return find_program(dir + "/" + dos_name); });
 }
 
@@ -333,7 +337,23 @@ child_result run_child(const std::string& dos_name, const std::string& tail, con
     result.dos_error = dos_arg_list_too_big;
     return result;
   }
-  start_found_child(dos_name, split_at_blanks(tail), directory, false, result);
+  start_found_child(dos_name, switch_words(tail), directory, false, result);
+  return result;
+}
+
+child_result run_child_on(const std::string& dos_name, const std::string& switches,
+                          const std::vector<std::string>& operands, const std::string& directory) {
+  child_result result;
+  std::size_t length = 1 + switches.size();
+  for (const std::string& operand : operands) length += 1 + operand.size();
+  if (length > max_tail) {
+    result.tail_too_long = true;
+    result.dos_error = dos_arg_list_too_big;
+    return result;
+  }
+  std::vector<std::string> words = switch_words(switches);
+  words.insert(words.end(), operands.begin(), operands.end());
+  start_found_child(dos_name, std::move(words), directory, false, result);
   return result;
 }
 

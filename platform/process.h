@@ -33,14 +33,20 @@ std::string own_path();
 // A DOS program path such as "DIR/Qwk2Kyr.Exe": the executable file in DIR
 // named "Qwk2Kyr.Exe" or "Qwk2Kyr", case ignored; "" when there is none.
 std::string find_program(const std::string& dos_path);
-// A program looked for by DOS name (".Exe" optional) in the current
-// directory, then along PATH; "" when there is none.
+// A program looked for by DOS name (".Exe" optional) along PATH; "" when
+// there is none. Only absolute directories of PATH count: an empty or
+// relative entry would name the current directory, where a board's packet
+// can leave a program, and downloaded code is never run. A name with a
+// '/' is that file (find_program).
 std::string search_path(const std::string& dos_name);
 
 // Load in place: execve of `path` (argument 0) with `args` after it and the
 // same environment, after handing the screen over. Returns only on failure,
 // with the DOS error number, the screen taken back.
 int exec_in_place(const std::string& path, const std::vector<std::string>& args);
+
+// A switches text as a child gets it: the words between blanks and tabs.
+std::vector<std::string> switch_words(std::string_view switches);
 
 // Result of starting a child program.
 struct child_result {
@@ -53,7 +59,7 @@ struct child_result {
                                // system found the arguments too large
 };
 
-// Runs a child program by DOS name (current directory, then PATH, ".Exe"
+// Runs a child program by DOS name (search_path: PATH only, ".Exe"
 // optional, case ignored) with a command tail split at blanks, waits for
 // it and gives its completion code. Argument 0 is `dos_name`; no shell is
 // involved. A tail longer than 127 characters is refused. When no program
@@ -65,6 +71,11 @@ struct child_result {
 // With a `directory`, the child runs there (the program is still looked
 // for from the caller's current directory).
 child_result run_child(const std::string& dos_name, const std::string& tail, const std::string& directory = {});
+// The same with `switches` split at blanks and each of `operands` (file
+// names, which may hold blanks or tabs) one argument as it is; the 127
+// characters count " switches operand ...".
+child_result run_child_on(const std::string& dos_name, const std::string& switches,
+                          const std::vector<std::string>& operands, const std::string& directory = {});
 // The program run_child would start for `dos_name` (the DOS name's own
 // program or the Unix equivalent), or "" when there is none, so a caller
 // can learn before it changes anything that the program is missing.

@@ -93,13 +93,19 @@ TEST_F(Process, FindProgramIgnoresCaseAndExe) {
   for (const auto& c : cases) EXPECT_EQ(find_program(c.asked), c.found) << c.asked;
 }
 
-TEST_F(Process, SearchPathCurrentDirectoryFirst) {
+// A program a packet left in the current directory used to be run before
+// the one on PATH.
+TEST_F(Process, SearchPathNeverLooksInTheCurrentDirectory) {
   write_script(bin_ / "pkzip", "exit 0");
   write_script(bin_ / "Arj", "exit 0");
   write_script(work_ / "ARJ.EXE", "exit 0");
+  write_script(work_ / "PACKER9.EXE", "exit 0");
+  // Empty and relative entries name the current directory too.
+  ::setenv("PATH", (":.:sub:" + bin_.path() + ":/usr/bin:/bin").c_str(), 1);
   EXPECT_EQ(search_path("PKZip.Exe"), bin_ / "pkzip");
   EXPECT_EQ(search_path("PKZip"), bin_ / "pkzip");
-  EXPECT_EQ(search_path("Arj"), "./ARJ.EXE");
+  EXPECT_EQ(search_path("Arj"), bin_ / "Arj");
+  EXPECT_EQ(search_path("Packer9"), "");
   EXPECT_EQ(search_path("Nothing"), "");
   EXPECT_EQ(search_path(""), "");
 }
@@ -146,6 +152,20 @@ TEST_F(Process, TailSplitAtBlanksAndLimitedTo127) {
   EXPECT_TRUE(refused.tail_too_long);
 }
 
+// A bundle path holding a tab was split there, and zip moved the reader's
+// files into an archive of the first word.
+TEST_F(Process, OperandsStayWholeWordsSwitchesSplit) {
+  write_script(bin_ / "args", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$PWD/args.out\"");
+  const child_result r = run_child_on("Args", "-m  -e", {"a\tb/MY BBS.REP", "MYBBS.MSG"});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.completion, 0);
+  EXPECT_EQ(read_text(work_ / "args.out"), "[-m][-e][a\tb/MY BBS.REP][MYBBS.MSG]");
+  const child_result refused = run_child_on("Args", "-m", {std::string(122, 'x'), "y"});
+  EXPECT_FALSE(refused.started);
+  EXPECT_TRUE(refused.tail_too_long);
+  EXPECT_TRUE(run_child_on("Args", "-m", {std::string(121, 'x'), "y"}).started);
+}
+
 TEST_F(Process, ArchiverEquivalents) {
   // Fake Unix archivers that record how they were called.
   for (const char* unix_name : {"zip", "unzip", "arj", "lha", "zoo"}) {
@@ -172,13 +192,17 @@ TEST_F(Process, ArchiverEquivalents) {
     EXPECT_EQ(read_text(work_ / "called"), c.called) << c.dos_name;
   }
 
-  // A program under the DOS name comes first.
-  write_script(work_ / "PKZIP.EXE", "echo dos > \"$PWD/called\"");
+  // A program under the DOS name comes first, on PATH; never one in the
+  // current directory.
+  write_script(work_ / "PKUNZIP.EXE", "echo planted > \"$PWD/called\"");
+  write_script(bin_ / "PKZIP.EXE", "echo dos > \"$PWD/called\"");
   EXPECT_EQ(run_child("PKZip", " x").completion, 0);
   EXPECT_EQ(read_text(work_ / "called"), "dos\n");
+  EXPECT_EQ(run_child("PKUnZip", " x").completion, 4);
+  EXPECT_EQ(read_text(work_ / "called"), "unzip -C x\n");
 
   // find_child names what run_child starts.
-  EXPECT_EQ(find_child("PKZip"), "./PKZIP.EXE");
+  EXPECT_EQ(find_child("PKZip"), bin_ / "PKZIP.EXE");
   EXPECT_EQ(find_child("PKUnZip"), bin_ / "unzip");
   EXPECT_EQ(find_child("PKArc"), "");
 

@@ -27,6 +27,19 @@ constexpr char created_record = 'C';    // undo: remove PATH (an ordinary file)
 constexpr char extended_record = 'X';   // undo: cut PATH back to LENGTH
 constexpr char input_record = 'D';      // finish: delete PATH, an input used up
 constexpr char commit_record = 'K';     // the commit point (PATH ".")
+// The same two with the file's identity before PATH ("DEV.INODE" for an
+// extended file, whose size and time the run changes itself;
+// "DEV.INODE.SIZE.MTIME" for an input): a file found at PATH that is not
+// that one (a new packet that arrived meanwhile, a reply file that gained
+// a reply) is left alone. The plain kinds above come from older journals.
+constexpr char checked_extended_record = 'Y';
+constexpr char checked_input_record = 'E';
+// A replacement whose target did not exist ("DEV.INODE" of the temporary,
+// which the rename keeps, then the target): undo removes the target when
+// it is that file, so a set that makes only new files (and extends
+// others) is undone whole even when killed while putting them in place,
+// and needs no commit point.
+constexpr char new_target_record = 'N';
 // The first record names the journal's own file (LENGTH its inode, PATH
 // its device): a file of that name that some other hand put there (an
 // archive unpacked into the directory) names no file that was made for
@@ -95,12 +108,50 @@ std::string identity_of(const struct stat& st) {
 
 bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
 
+// A file the run made at a path it recorded first: an ordinary file, or a
+// link another program (an archiver) made there, removed as the link.
+bool remove_made(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return true;
+  return ::unlink(path.c_str()) == 0;
+}
+
+std::int64_t mtime_ns(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// "DEV.INODE", with ".SIZE.MTIME" for the whole identity; "" when the
+// file is not there.
+std::string identity_text(const std::string& path, bool whole) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  std::string id = std::to_string(st.st_dev) + '.' + std::to_string(st.st_ino);
+  if (whole) id += '.' + std::to_string(st.st_size) + '.' + std::to_string(mtime_ns(st));
+  return id;
+}
+
+// Splits a checked record's "IDENTITY PATH" into its parts; false when it
+// has no identity.
+bool split_identity(journal_record& r, std::string& identity) {
+  const std::size_t space = r.path.find(' ');
+  if (space == std::string::npos || space == 0) return false;
+  identity = r.path.substr(0, space);
+  r.path.erase(0, space + 1);
+  return !r.path.empty();
+}
+
+// A file is acted on only when it is still the one recorded.
+bool same_file(const journal_record& r, const std::string& identity) {
+  const bool whole = std::count(identity.begin(), identity.end(), '.') > 1;
+  return identity_text(r.path, whole) == identity;
+}
+
 bool undo_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record:
       return static_cast<std::size_t>(r.length) > r.path.size() || remove_if_file(r.path.substr(0, r.length));
     case created_record:
-      return remove_if_file(r.path);
+      return remove_made(r.path);
     case extended_record:
       // Only ever cut back: a file found shorter is left as it is.
       return !regular_file(r.path) || size_of(r.path) <= r.length || ::truncate(r.path.c_str(), r.length) == 0;
@@ -180,9 +231,19 @@ output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
 output_file* unit_of_work::replace(const std::string& path, name_case nc) {
   const std::string target = creation_path(path, nc, false);
   const std::string temporary = output_file::temporary_name(target);
+  // Any spelling counts: a twin of other case goes when the file is put
+  // in place, and that cannot be undone either.
+  const bool new_target = !exists(path);
   if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
+  if (new_target) {
+    const std::string identity = identity_text(f->written_path(), false);
+    if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path())) return nullptr;
+    new_targets_.push_back({f->final_path(), identity});
+  } else {
+    replaces_existing_ = true;
+  }
   return add(std::move(f));
 }
 
@@ -199,7 +260,7 @@ output_file* unit_of_work::extend(const std::string& path, name_case nc) {
     }
   }
   const std::int64_t size = size_of(found);
-  const bool ok = size >= 0 ? record(extended_record, size, found)
+  const bool ok = size >= 0 ? record(checked_extended_record, size, identity_text(found, false) + ' ' + found)
                             : record(created_record, 0, creation_path(path, nc, false));
   if (!ok) return nullptr;
   auto f = std::make_unique<output_file>();
@@ -218,7 +279,17 @@ void unit_of_work::close_journal(bool remove) {
   }
 }
 
-void unit_of_work::delete_when_committed(const std::string& path) { inputs_.push_back(path); }
+void unit_of_work::delete_when_committed(const std::string& path) {
+  inputs_.push_back({path, identity_text(path, true), false});
+}
+
+void unit_of_work::deleted_after_commit(const std::string& path) {
+  inputs_.push_back({path, identity_text(path, true), true});
+}
+
+void unit_of_work::finished() {
+  if (committed_ && journal_fd_ >= 0) close_journal(true);
+}
 
 bool unit_of_work::will_be_made(const std::string& path) {
   if (!record(created_record, 0, path)) return false;
@@ -229,7 +300,7 @@ bool unit_of_work::will_be_made(const std::string& path) {
 void unit_of_work::drop_made(bool remove) {
   for (const made_file& m : made_) {
     signal_undo::drop(m.slot);
-    if (remove) remove_if_file(m.path);
+    if (remove) remove_made(m.path);
   }
   made_.clear();
 }
@@ -242,11 +313,18 @@ const output_file* unit_of_work::commit() {
       return failed;
     }
   }
-  if (!inputs_.empty()) {
+  // Once a file has replaced an old one the set can no longer be undone:
+  // from the commit point on, a run killed while putting the files in place
+  // is finished by the next one, never left half published. A set of new
+  // and extended files only is undone instead, wherever it was killed.
+  const bool commit_point = !journal_.empty() && (!inputs_.empty() || replaces_existing_);
+  if (commit_point) {
     // The commit point: from here on the next run finishes this one (and
     // an ending signal no longer undoes it).
-    for (const std::string& input : inputs_) {
-      if (!record(input_record, 0, input)) {
+    for (const input_file& input : inputs_) {
+      // One that is gone already needs nothing after a kill.
+      if (input.identity.empty()) continue;
+      if (!record(checked_input_record, 0, input.identity + ' ' + input.path)) {
         rollback();
         return nullptr;
       }
@@ -255,8 +333,11 @@ const output_file* unit_of_work::commit() {
       rollback();
       return nullptr;
     }
-    signal_undo::drop(journal_slot_);
   }
+  // An ending signal from here on leaves the journal to the next run,
+  // which finishes or undoes the set as a whole.
+  signal_undo::drop(journal_slot_);
+  journal_slot_ = -1;
   for (auto& f : files_) f->keep_on_signal();
   for (const made_file& m : made_) signal_undo::drop(m.slot);
   committed_ = true;
@@ -270,7 +351,7 @@ const output_file* unit_of_work::commit() {
   }
   for (const std::string& dir : dirs) sync_directory(dir);
   if (failed != nullptr) {
-    if (inputs_.empty()) {
+    if (!commit_point) {
       // No commit point: what is not in place yet is undone.
       committed_ = false;
       rollback();
@@ -280,20 +361,31 @@ const output_file* unit_of_work::commit() {
     }
     return failed;
   }
-  for (const std::string& input : inputs_) remove(input);
+  bool caller_deletes = false;
+  for (const input_file& input : inputs_) {
+    if (input.by_caller) {
+      caller_deletes = true;
+    } else if (input.identity == identity_text(input.path, true)) {
+      remove(input.path);
+    }
+  }
   made_.clear();
-  close_journal(true);
+  // Kept for the caller's deletions, until finished().
+  if (!caller_deletes) close_journal(true);
   return nullptr;
 }
 
 void unit_of_work::rollback() {
   // Last opened first, so a file is cut back before the journal goes.
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
+  // New files already put in place (a set with no commit point).
+  for (const new_target& t : new_targets_)
+    if (identity_text(t.path, false) == t.identity) ::unlink(t.path.c_str());
   drop_made(true);
   close_journal(true);
 }
 
-bool unit_of_work::recover(const std::string& journal) {
+bool unit_of_work::recover(const std::string& journal, std::vector<std::string>* left_alone) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;
   struct stat st{};
@@ -325,7 +417,27 @@ bool unit_of_work::recover(const std::string& journal) {
     records.push_back(std::move(r));
   }
   bool ok = true;
-  for (const journal_record& r : records) ok = (committed ? finish_record(r) : undo_record(r)) && ok;
+  for (journal_record& r : records) {
+    if (r.kind == new_target_record) {
+      std::string identity;
+      if (committed || !split_identity(r, identity)) continue;
+      if (same_file(r, identity)) ok = ::unlink(r.path.c_str()) == 0 && ok;
+      continue;
+    }
+    if (r.kind == checked_extended_record || r.kind == checked_input_record) {
+      std::string identity;
+      if (!split_identity(r, identity)) continue;
+      if (!same_file(r, identity)) {
+        // Not the file this run used: someone else's now, never touched.
+        if (left_alone != nullptr && (committed ? r.kind == checked_input_record : r.kind == checked_extended_record) &&
+            files::exists(r.path))
+          left_alone->push_back(r.path);
+        continue;
+      }
+      r.kind = r.kind == checked_input_record ? input_record : extended_record;
+    }
+    ok = (committed ? finish_record(r) : undo_record(r)) && ok;
+  }
   if (ok) {
     ::unlink(journal.c_str());
     sync_directory(directory_part(journal));

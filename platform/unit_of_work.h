@@ -14,7 +14,11 @@
 // A run that is killed cannot roll back. With a journal, the set records
 // what undoing each file takes before it touches the file (synced to the
 // disk), and recover() at the start of the next run undoes it; a run
-// killed after its commit point is finished by recover() instead.
+// killed after its commit point is finished by recover() instead. A set
+// has a commit point when it deletes inputs or replaces a file that
+// exists; one that only makes new files and extends others has none and
+// is undone whole wherever it was killed (the new files it had put in
+// place removed, when they are still its own).
 #pragma once
 
 #include <memory>
@@ -53,8 +57,18 @@ class unit_of_work {
 
   // Input that the work uses up: deleted by commit() once the output is
   // in place, and by recover() when a run was killed after its commit
-  // point.
+  // point; each time only while it is the file it is now (device, inode,
+  // size and modification time are recorded), never one that took its
+  // name or changed since.
   void delete_when_committed(const std::string& path);
+  // An input the caller deletes itself once commit() succeeded (by a DEL
+  // whose messages go to a file): recorded as above for recover(), left by
+  // commit(), which then keeps the journal until finished(), so a kill
+  // between the commit and the caller's deletion is finished by the next
+  // run.
+  void deleted_after_commit(const std::string& path);
+  // After the caller's deletions: the journal kept for them is removed.
+  void finished();
 
   // Finishes every file; records the commit point (with the inputs to
   // delete, when there are any); publishes the files, syncs their
@@ -78,8 +92,10 @@ class unit_of_work {
   // finished instead: its temporaries renamed over their targets, its
   // inputs deleted. Then the journal is removed. Without a journal there
   // is nothing to do. False when something could not be done (the journal
-  // then stays).
-  static bool recover(const std::string& journal);
+  // then stays). A file the journal names that is no longer the file the
+  // run used (another took its name, or it changed since) is left as it
+  // is, and its path added to `left_alone`.
+  static bool recover(const std::string& journal, std::vector<std::string>* left_alone = nullptr);
 
  private:
   bool record(char kind, std::int64_t length, const std::string& path);
@@ -92,12 +108,23 @@ class unit_of_work {
   bool journal_failed_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
-  std::vector<std::string> inputs_;
+  struct input_file {
+    std::string path;
+    std::string identity;  // as the journal records it; "" when not there
+    bool by_caller;
+  };
+  std::vector<input_file> inputs_;
   struct made_file {
     std::string path;
     int slot;  // signal_undo's
   };
   std::vector<made_file> made_;
+  struct new_target {
+    std::string path;
+    std::string identity;  // the temporary's, which the rename keeps
+  };
+  std::vector<new_target> new_targets_;
+  bool replaces_existing_ = false;
   void drop_made(bool remove);
 };
 

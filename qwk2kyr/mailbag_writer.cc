@@ -161,8 +161,11 @@ void mailbag_writer::open_files() {
     settings_.append = false;
   }
   index_.attach(open(index_name));
-  counts_.messages =
-      settings_.append ? static_cast<std::uint16_t>(index_.offset() / index_record_layout::size) : std::uint16_t{0};
+  // Records added after a cut one would be read out of step, and their
+  // offsets with them.
+  if (settings_.append && index_.offset() % index_record_layout::size != 0)
+    fatal_error(error::cannot_read, index_name);
+  counts_.messages = settings_.append ? static_cast<std::uint32_t>(index_.offset() / index_record_layout::size) : 0;
 
   summary_.attach(open(node_name(summary_pattern, node)));
   if (!settings_.append) {
@@ -194,8 +197,12 @@ void mailbag_writer::convert_bulletins() {
     std::FILE* in = files::open_read(path);
     if (!in) continue;
     const std::string file_name = path.substr(files::directory_part(path).size());
-    ++counts_.to_you;
     ++counts_.messages;
+    if (over_limit()) {
+      std::fclose(in);
+      break;
+    }
+    ++counts_.to_you;
     show_count(counts_.messages, counts_.to_you);
 
     const std::int32_t offset = entry_offset();
@@ -206,7 +213,7 @@ void mailbag_writer::convert_bulletins() {
     mailbag_.write(text_);
 
     index_record r;
-    r.number = counts_.messages;
+    r.number = static_cast<std::uint16_t>(counts_.messages);
     r.flags = static_cast<std::uint16_t>(index_record_layout::to_user |
                                          (settings_.mark_read ? index_record_layout::already_read : 0));
     r.offset = offset;

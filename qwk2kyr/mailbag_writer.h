@@ -7,6 +7,7 @@
 // packet.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -126,8 +127,9 @@ class line_store {
 };
 
 struct mailbag_counts {
-  std::uint16_t messages = 0;  // entries in the mailbag
-  std::uint16_t to_you = 0;    // entries of this run addressed to the user
+  // Counted past the limit (never wrapping), so a count over it stops the run.
+  std::uint32_t messages = 0;  // entries in the mailbag
+  std::uint32_t to_you = 0;    // entries of this run addressed to the user
 };
 
 // The whole conversion is one unit of work: the mailbag's files become the
@@ -173,7 +175,9 @@ class mailbag_writer {
   std::int32_t entry_offset() const;
   // Fatal error 3 with the file's name when a write to one has failed.
   void stop_on_failed_write() const;
-  bool over_limit() const { return counts_.messages > settings_.message_limit; }
+  bool over_limit() const {
+    return counts_.messages > std::min<std::uint32_t>(settings_.message_limit, index_record_layout::max_entries);
+  }
 
   files::unit_of_work& work_;
   run_settings& settings_;

@@ -80,7 +80,12 @@ void unpack_packed_source(run_settings& s) {
   u.words.push_back(name);
   const process::child_result r = process::run_quiet_child(dir, u.program, u.words);
   if (!r.started) fatal_error(error::cannot_execute, std::string(u.program) + " (" + std::to_string(r.dos_error) + ")");
-  if (r.completion != 0) fatal_error(error::cannot_read, s.source_path);
+  // A member that is a link would bring a file of the user's into the
+  // mailbag; one that is a directory, device or pipe is no packet file.
+  if (r.completion != 0 || !files::holds_only_plain_files(dir)) {
+    files::remove_directory_tree(dir);
+    fatal_error(error::cannot_read, s.source_path);
+  }
 
   s.packed_source = s.source_path;
   s.packet_dir = dir + "/";

@@ -11,6 +11,7 @@ namespace {
 
 constexpr char line_end = static_cast<char>(qwk_block::line_end);
 constexpr std::string_view tear_line_start = "---";
+constexpr std::string_view own_tear_line_start = "--- DOV ";
 constexpr std::string_view origin_line_start = " * Origin: ";
 constexpr std::string_view kyr_origin_start = " \xFE K Y R \xFE ";
 constexpr std::uint16_t private_flag = kyr2rep::reply_flag_private;
@@ -46,13 +47,32 @@ std::vector<std::string_view> lines_of(std::string_view stream) {
   return lines;
 }
 
+bool is_origin_line(std::string_view line) {
+  return line.starts_with(origin_line_start) || line.starts_with(kyr_origin_start);
+}
+
 // The blank line, tear line and origin line Kyr2Rep ends every reply with.
 bool ends_with_closing_lines(const std::vector<std::string_view>& lines) {
   const std::size_t n = lines.size();
   if (n < 3) return false;
-  const std::string_view origin = lines[n - 1];
-  return blank_only(lines[n - 3]) && lines[n - 2].starts_with(tear_line_start) &&
-         (origin.starts_with(origin_line_start) || origin.starts_with(kyr_origin_start));
+  return blank_only(lines[n - 3]) && lines[n - 2].starts_with(own_tear_line_start) && is_origin_line(lines[n - 1]);
+}
+
+bool is_tear_line(std::string_view line) { return line == tear_line_start || line.starts_with("--- "); }
+
+// Another program's closing lines: a tear line at the end, or one followed
+// by an origin line, and the empty line before them.
+void drop_foreign_closing_lines(std::vector<std::string_view>& lines) {
+  std::size_t n = lines.size();
+  if (n >= 2 && is_origin_line(lines[n - 1]) && is_tear_line(lines[n - 2])) {
+    n -= 2;
+  } else if (n >= 1 && is_tear_line(lines[n - 1])) {
+    n -= 1;
+  } else {
+    return;
+  }
+  if (n >= 1 && blank_only(lines[n - 1])) --n;
+  lines.resize(n);
 }
 
 }  // namespace
@@ -122,8 +142,19 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
   std::vector<std::string_view> lines = lines_of(text_blocks);
-  if (ends_with_closing_lines(lines)) lines.resize(lines.size() - 3);
-  return join_lines(lines, wrap_width);
+  if (ends_with_closing_lines(lines)) {
+    lines.resize(lines.size() - 3);
+    return join_lines(lines, wrap_width);
+  }
+  // Another reader's reply: its lines are not Kyr2Rep's, so they come back
+  // as they are, one text line each.
+  drop_foreign_closing_lines(lines);
+  std::string text;
+  for (const std::string_view line : lines) {
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
 }
 
 void take_subject_line(taken_reply& reply) {

@@ -31,10 +31,10 @@ kyr2rep::reply_record record_of_header(std::string_view header);
 // `lines` are the text's lines without their 0xE3.
 std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t wrap_width);
 
-// A reply's text from its text blocks: the padding after the last line
-// removed, then the closing lines Kyr2Rep adds (an empty or blank line, a
-// tear line "---..." and an origin line, " * Origin: " or the framed
-// " K Y R ") when the reply ends with them, then the lines joined:
+// A reply's text from its text blocks, the padding after the last line
+// removed. A reply Kyr2Rep packed ends with its closing lines (an empty or
+// blank line, the tear line "--- DOV ..." and an origin line, " * Origin: "
+// or the framed " K Y R "): they are removed and the lines joined:
 // - a line shorter than `wrap_width` that does not end with a blank was
 //   broken there: it is joined to the next with one blank (the last line,
 //   having no next, is written without a line end);
@@ -47,6 +47,10 @@ std::string join_lines(const std::vector<std::string_view>& lines, std::uint16_t
 //   stood for its line end, when it ends with one (a line of exactly
 //   `wrap_width` mostly has none), and is written with CR LF;
 // - an empty line stays an empty line (the packer never writes one).
+// Any other reply (another reader's) comes back line for line, each line
+// written as it stands with CR LF; a tear line ("---" or "--- ...") at its
+// end, with an origin line after it, is removed with the empty line before
+// it, as Kyr2Rep adds its own.
 std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width);
 
 // A reply whose text begins with the whole subject ("Subject: ", a subject

@@ -60,10 +60,27 @@ TEST(TextOf, PackedLinesComeBackAsTheyWereWritten) {
   }
 }
 
-TEST(TextOf, ReplyWithoutClosingLinesKeepsItsLastLines) {
-  const std::string body = joined(kyr2rep::pack_body("Hello\r\n---\r\n", w77));
-  EXPECT_EQ(text_of(body, w77), "Hello\r\n---\r\n");
-  EXPECT_EQ(text_of(std::string(128, ' '), w77), "");
+// Another reader's reply (MultiMail's: lines wrapped at the last blank
+// before column 80, no trailing blank, a blank line and its tear line at
+// the end) comes back line for line, its closing lines gone.
+TEST(TextOf, OtherReadersRepliesComeBackLineForLine) {
+  const std::string E = "\xE3";
+  const std::string pad(40, ' ');
+  struct {
+    const char* name;
+    std::string stream;
+    std::string expected;
+  } cases[] = {
+      {"multimail", "Hello Sam," + E + E + "Two short" + E + "lines." + E + " " + E + "--- MultiMail/Linux v0.52" + E + pad,
+       "Hello Sam,\r\n\r\nTwo short\r\nlines.\r\n"},
+      {"tear and origin", "Text" + E + E + "--- Other 1.0" + E + " * Origin: Far away (1:2/3)" + E, "Text\r\n"},
+      {"no closing lines", "Hello" + E + "---------" + E + "last without its line end", 
+       "Hello\r\n---------\r\nlast without its line end\r\n"},
+      {"a tear line alone", "a" + E + "---" + E, "a\r\n"},
+      {"blanks kept", "  indented  " + E, "  indented  \r\n"},
+      {"only padding", std::string(128, ' '), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.stream, w77), c.expected) << c.name;
 }
 
 // Whatever the text, packing what is taken back gives the same blocks.

@@ -41,17 +41,6 @@ constexpr progress::banner_lines banner = {
 
 std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    words.emplace_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
 std::string absolute(const std::string& path) {
   return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
 }
@@ -72,13 +61,15 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   files::remove_directory_at_exit(dir);
 
   const kyr2rep::archiver_row& row = s.config.archiver;
-  std::vector<std::string> words = words_of(row.unpack_switches);
+  std::vector<std::string> words = process::switch_words(row.unpack_switches);
   words.push_back(absolute(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
-  if (!r.started || r.completion != 0) files::remove_directory_tree(dir);
-  // An archiver that runs and fails on the packet says it is none.
+  // An archiver that runs and fails on the packet says it is none; so does
+  // a member that is a link (pointing outside) or no ordinary file.
+  const bool sound = r.started && r.completion == 0 && files::holds_only_plain_files(dir);
+  if (!sound) files::remove_directory_tree(dir);
   if (!r.started) fatal_error(error::cannot_execute, kyr2rep::child_failure_text(row.unpack_program, r));
-  if (r.completion != 0) fatal_error(error::not_a_reply_packet, packet);
+  if (!sound) fatal_error(error::not_a_reply_packet, packet);
 
   const std::string message_file = board_of(packet) + message_extension;
   kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));

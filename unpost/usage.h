@@ -19,7 +19,8 @@ reply becomes a record added to Response.Kyr and a reply text N.MSG in
 the current directory, its lines joined again as they were before the
 packing (at the width Config.Kyr sets: 77, or 72 with DOV_Qwk72), so that
 kyr2rep packs them into the same bytes, each in the area that the
-conference table of node NODE (ConfsN.Kyr) gives its conference. Numbers
+conference table of node NODE (ConfsN.Kyr) gives its conference. A reply
+another reader packed comes back line for line, without its tear line. Numbers
 go on after the highest one in use in Response.Kyr and among the reply
 texts, up to 99. As kyr2rep adds to a packet it finds in its bundle
 directory, move the old packet away before packing again, or its replies

@@ -278,7 +278,7 @@ TEST(KwilInTmux, SaveUndoMarkAndSuspendKeys) {
 
 // Short and narrow terminals. At 80x22 the title box is out of sight and
 // the window whole; at 80x20 the window gives up two rows as well, its
-// frame on the first row. At 60x20 one line says what is needed; a
+// frame on the first row; a resize fits it again. At 60x20 one line says what is needed; a
 // resize to 80x20 brings the editor, and Esc on that line leaves, the
 // typed text kept aside.
 TEST(KwilInTmux, FitsShortTerminalsAndWaitsOnSmallOnes) {
@@ -294,6 +294,26 @@ TEST(KwilInTmux, FitsShortTerminalsAndWaitsOnSmallOnes) {
     EXPECT_EQ(capture_row(*shown, 1).rfind("│hello ", 0), 0u) << *shown;
     EXPECT_EQ(capture_row(*shown, rows - 2).rfind("╘═══", 0), 0u) << *shown;
     EXPECT_EQ(capture_row(*shown, rows - 1).rfind(" Esc End", 0), 0u) << *shown;
+  }
+
+  {
+    // A resize while editing fits the window again, both ways.
+    kwil_shell sh(25);
+    ASSERT_TRUE(sh.ready());
+    write_text(sh.work / "REPLY.MSG", "hello\r\n");
+    sh.type("clear; " + bin("kwil") + " REPLY.MSG");
+    ASSERT_TRUE(sh.tmux.wait_for("INSERT"));
+    sh.tmux.tmux({"resize-window", "-x", "80", "-y", "21"});
+    for (int i = 0; i < 100 && capture_row(sh.tmux.capture(), 0).rfind("╒═════╣ INSERT", 0) != 0; ++i) usleep(50 * 1000);
+    std::string shown = sh.tmux.capture();
+    EXPECT_EQ(capture_row(shown, 0).rfind("╒═════╣ INSERT ╠", 0), 0u) << shown;
+    EXPECT_EQ(capture_row(shown, 1).rfind("│hello ", 0), 0u) << shown;
+    sh.tmux.tmux({"resize-window", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(sh.tmux.wait_for("Kalvane Response EDitor")) << sh.tmux.capture();
+    for (int i = 0; i < 100 && capture_row(sh.tmux.capture(), 3).rfind("╒═════╣ INSERT", 0) != 0; ++i) usleep(50 * 1000);
+    shown = sh.tmux.capture();
+    EXPECT_EQ(capture_row(shown, 3).rfind("╒═════╣ INSERT ╠", 0), 0u) << shown;
+    EXPECT_EQ(capture_row(shown, 23).rfind("╘═══", 0), 0u) << shown;
   }
 
   kwil_shell sh(20);

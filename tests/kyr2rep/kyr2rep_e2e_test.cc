@@ -474,6 +474,7 @@ TEST(Screen, ProgressBoxAndClosingBox) {
   fs::create_directories(bin);
   test::write_text(bin + "/pkzip", "#!/bin/sh\nexit 3\n");
   fs::permissions(bin + "/pkzip", fs::perms::owner_all);
+  fs::create_symlink("/usr/bin/unzip", bin + "/unzip");
   test::write_text(r.work + "/$$Active.Kyr", "");
   const std::string video = r.scratch / "screen.vid";
   test::run_options o;

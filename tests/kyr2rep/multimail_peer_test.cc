@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/reply_fixture.h"
+#include "formats/reply_reader.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
 
@@ -107,32 +108,8 @@ class multimail_peer {
   // Fails the test (and returns false) when a step does not come out.
   bool open_replies(const std::vector<std::pair<fx::reply_entry, std::string>>& replies,
                     const std::vector<test::qwk_conference>& conferences = {{0, "Main Board"}, {1, "General"}}) {
-    home_ = scratch_ / "mmail";
-    for (const char* d : {"down", "up", "save"}) fs::create_directories(home_ + "/" + d);
-    test::write_text(home_ + "/taglines", "");
-    test::write_text(home_ + "/addressbook", "");
-    test::write_text(home_ + "/.mmailrc",
-                     "Version: 0.52\nUserName: JANE DOE\nmmHomeDir: " + home_ + "\nTempDir: " + home_ +
-                         "\nPacketDir: " + home_ + "/down\nReplyDir: " + home_ + "/up\nSaveDir: " + home_ +
-                         "/save\nAddressBook: " + home_ + "/addressbook\nTaglineFile: " + home_ +
-                         "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
-                         "UseColors: No\nAutoSaveReplies: No\n");
-
-    // The board's mail packet, for MultiMail and for Qwk2Kyr.
-    const std::string packet_dir = scratch_ / "packet";
-    fs::create_directories(packet_dir);
-    test::write_packet(packet_dir, board_packet(conferences));
-    test::run_options zip;
-    zip.cwd = packet_dir;
-    zip.args = {"-q", home_ + "/down/dovtest.qwk", "CONTROL.DAT", "MESSAGES.DAT"};
-    EXPECT_EQ(test::run("/usr/bin/zip", zip).status, 0);
-    fs::create_directories(mail_);
-    test::run_options q;
-    q.cwd = mail_;
-    q.args = {packet_dir + "/MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
-    const test::run_result converted = test::run(test::bin("qwk2kyr"), q);
-    EXPECT_EQ(converted.status, 0) << converted.err;
-    if (converted.status != 0) return false;
+    make_home("");
+    if (!make_board(conferences)) return false;
 
     // Our reply packet for that board.
     std::vector<fx::reply_entry> entries;
@@ -159,6 +136,37 @@ class multimail_peer {
     return wait_for("All in Letters written by you", screen);
   }
 
+  // MultiMail writes a reply of its own in one of the board's areas through
+  // an editor that writes `text`, and makes its reply packet; its path, or
+  // "" (the test failed) when a step does not come out.
+  std::string write_reply(const std::string& subject, const std::string& text) {
+    const std::string editor = scratch_ / "editor.sh";
+    test::write_text(scratch_ / "reply.txt", text);
+    test::write_text(editor, "#!/bin/sh\ncat '" + scratch_ / "reply.txt" + "' > \"$1\"\n");
+    fs::permissions(editor, fs::perms::owner_all);
+    make_home(editor);
+    if (!make_board({{0, "Main Board"}, {1, "General"}})) return {};
+    EXPECT_TRUE(t_.start("env MMAIL=" + home_ + " TERM=xterm " + reader + " " + home_ + "/down/dovtest.qwk"));
+    std::string screen;
+    if (!wait_for("Active Areas", screen)) return {};
+    t_.keys({"Down", "Down", "Down"});  // past the reply and personal areas
+    t_.keys({"E"});
+    if (!wait_for("Subj:", screen)) return {};
+    t_.keys({subject, "Enter"});
+    if (!wait_for("Make letter private?", screen)) return {};
+    t_.keys({"Enter"});  // no
+    // Back in the list once the editor has run; then quit, saving.
+    if (!wait_for("Active Areas", screen)) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t_.keys({"q"});
+    if (!wait_for("Save changes?", screen)) return {};
+    t_.keys({"Enter"});
+    const std::string packet = home_ + "/up/dovtest.rep";
+    for (int i = 0; i < 100 && !fs::exists(packet); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fs::exists(packet)) << screen;
+    return fs::exists(packet) ? packet : std::string();
+  }
+
   // The mail directory: Qwk2Kyr's mailbag and Kyr2Rep's packet.
   const std::string& mail() const { return mail_; }
 
@@ -172,6 +180,39 @@ class multimail_peer {
   std::string screen() { return t_.screen(); }
 
  private:
+  // MultiMail's home and configuration; `editor` "" for none.
+  void make_home(const std::string& editor) {
+    home_ = scratch_ / "mmail";
+    for (const char* d : {"down", "up", "save"}) fs::create_directories(home_ + "/" + d);
+    test::write_text(home_ + "/taglines", "");
+    test::write_text(home_ + "/addressbook", "");
+    test::write_text(home_ + "/.mmailrc",
+                     "Version: 0.52\nUserName: JANE DOE\nmmHomeDir: " + home_ + "\nTempDir: " + home_ +
+                         "\nPacketDir: " + home_ + "/down\nReplyDir: " + home_ + "/up\nSaveDir: " + home_ +
+                         "/save\nAddressBook: " + home_ + "/addressbook\nTaglineFile: " + home_ +
+                         "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
+                         "UseColors: No\nAutoSaveReplies: No\n" + (editor.empty() ? "" : "Editor: " + editor + "\n"));
+  }
+
+  // The board's mail packet, in MultiMail's packet directory and converted
+  // by Qwk2Kyr into the mail directory.
+  bool make_board(const std::vector<test::qwk_conference>& conferences) {
+    const std::string packet_dir = scratch_ / "packet";
+    fs::create_directories(packet_dir);
+    test::write_packet(packet_dir, board_packet(conferences));
+    test::run_options zip;
+    zip.cwd = packet_dir;
+    zip.args = {"-q", home_ + "/down/dovtest.qwk", "CONTROL.DAT", "MESSAGES.DAT"};
+    EXPECT_EQ(test::run("/usr/bin/zip", zip).status, 0);
+    fs::create_directories(mail_);
+    test::run_options q;
+    q.cwd = mail_;
+    q.args = {packet_dir + "/MESSAGES.DAT", "1", "0", "0", "0", "7", "65535"};
+    const test::run_result converted = test::run(test::bin("qwk2kyr"), q);
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    return converted.status == 0;
+  }
+
   test::scratch_dir scratch_;
   std::string home_;
   std::string mail_ = scratch_ / "mail";
@@ -335,6 +376,43 @@ TEST(MultiMailPeer, ParagraphOf6000CharactersArrivesWithNoWordCut) {
     screen = mm.screen();
   }
   EXPECT_EQ(seen, 1000);
+}
+
+// A reply MultiMail wrote (its lines as typed, its own tear line at the
+// end) comes back through UnPost line for line, without that tear line, and
+// Kyr2Rep packs it again with one tear line only.
+TEST(MultiMailPeer, ItsOwnReplyPacketComesBackThroughUnPostLineForLine) {
+  multimail_peer mm;
+  if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
+  const std::string text =
+      "Hello Sam,\n\nThis reply was written in another reader.\nIts lines are short,\nand each stays a line.\n";
+  const std::string packet = mm.write_reply("From another reader", text);
+  ASSERT_FALSE(packet.empty());
+
+  test::run_options u;
+  u.cwd = mm.mail();
+  u.args = {packet, "1", "0", "0", "0", "7", "65535"};
+  const test::run_result taken = test::run(test::bin("unpost"), u);
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(test::read_text(mm.mail() + "/1.MSG"), crlf);
+  const auto records = kyr2rep::parse_responses(test::read_text(mm.mail() + "/RESPONSE.KYR"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].subject, "From another reader");
+
+  test::run_options k;
+  k.cwd = mm.mail();
+  k.args = {mm.mail() + "/x", "1", "0", "0", "0", "7", "65535"};
+  const test::run_result packed = test::run(test::bin("kyr2rep"), k);
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  test::run_options unzip;
+  unzip.args = {"-p", mm.mail() + "/DOVTEST.REP", "DOVTEST.MSG"};
+  const std::string message_file = test::run("/usr/bin/unzip", unzip).out;
+  EXPECT_EQ(message_file.find("MultiMail"), std::string::npos);
+  std::size_t tears = 0;
+  for (std::size_t at = 0; (at = message_file.find("\xE3---", at)) != std::string::npos; ++at) ++tears;
+  EXPECT_EQ(tears, 1u);
 }
 
 }  // namespace

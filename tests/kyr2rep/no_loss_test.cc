@@ -283,6 +283,8 @@ TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
       {"before packing", "#!/bin/sh\n/bin/kill -9 $PPID\n", false},
       {"after packing", "#!/bin/sh\n/usr/bin/zip -q \"$@\"\n/bin/kill -9 $PPID\n", false},
       {"after packing into an earlier packet", "#!/bin/sh\n/usr/bin/zip -q \"$@\"\n/bin/kill -9 $PPID\n", true},
+      // zip's temporary file used to stay in the directory it ran in.
+      {"with the archiver's temporary file made", "#!/bin/sh\necho part > ziAB12CD\n/bin/kill -9 $PPID\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,7 +323,8 @@ TEST(KilledRun, WhilePackingIsUndoneByTheNextRun) {
 // Kyr2Rep killed by SIGKILL as it enters its n-th call of `calls` (strace
 // injects the signal), for every n until a run gets through. Right after
 // the packet was renamed into place, and before Response.Kyr was deleted,
-// the next run used to pack the same replies again.
+// the next run used to pack the same replies again; killed after that,
+// before the texts were deleted, it left them for a later run to pack.
 TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
   if (!have_zip() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "zip or strace is not installed";
   const struct {
@@ -346,15 +349,21 @@ TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
       // The next run finishes or undoes the killed one, then packs what
       // Response.Kyr still lists.
       const run_result again = run_kyr2rep(work, seven_args(mail));
-      EXPECT_FALSE(file_exists(mail + "Response.Kyr"));
       if (again.status != 0) {
-        // The killed run had put the packet in place: nothing left to pack.
+        // The killed run had put the packet in place and is finished:
+        // nothing is left to pack, as after a clean run (which leaves the
+        // DEL's NO.MSG, taken for a text).
         EXPECT_EQ(again.status, 1) << again.err;
-        EXPECT_NE(again.err.find("Response.Kyr"), std::string::npos) << again.err;
+        EXPECT_TRUE(again.err.find(mail + "??.Msg") != std::string::npos ||
+                    again.err.find(mail + "Response.Kyr") != std::string::npos)
+            << again.err;
       }
       EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
       EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
-      for (const std::string& name : list_dir(mail)) EXPECT_NE(name[0], '.') << name;
+      // The mail directory of one clean run (the DEL's message file aside).
+      std::vector<std::string> left = list_dir(mail);
+      std::erase(left, "NO.MSG");
+      EXPECT_EQ(left, (std::vector<std::string>{"Bat1Mail.Kyr", "User1.Kyr"}));
       if (killed.status == 0 || HasFailure()) break;
     }
   }
@@ -506,6 +515,154 @@ TEST(MessageFile, APipeInItsPlaceIsCode1AndNoWait) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("MYBBS.Msg"), std::string::npos) << r.err;
   EXPECT_EQ(differences(mail_before, snapshot(mail)), "");
+}
+
+// An executable file, made for the test.
+void write_program(const std::string& path, const std::string& script) {
+  write_text(path, script);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// An archiver that exits 0 is not believed: the packet it made is
+// unpacked and must give back the message file. Garbage, no packet at
+// all, and the message file deleted unpacked used to give status 0 with
+// every reply file deleted; a packet left as it was lost the new replies.
+TEST(ArchiverThatLies, Code20NamingItAndNothingDeleted) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  const struct {
+    const char* name;
+    const char* archiver;
+    bool earlier_packet;
+  } cases[] = {
+      {"garbage", "#!/bin/sh\nhead -c 300 /dev/urandom > \"$2\"\n", false},
+      {"garbage over a packet", "#!/bin/sh\nhead -c 300 /dev/urandom > \"$2\"\n", true},
+      {"nothing", "#!/bin/sh\nexit 0\n", false},
+      {"nothing to a packet", "#!/bin/sh\nexit 0\n", true},
+      {"its input deleted", "#!/bin/sh\nrm -f \"$3\"\n", false},
+      {"its input deleted, packet kept", "#!/bin/sh\nrm -f \"$3\"\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reply_scenario r;
+    ASSERT_TRUE(set_up(r, c.earlier_packet ? 2 : 0, many));
+    const std::string tools = r.scratch / "bin";
+    fs::create_directories(tools);
+    write_program(tools + "/pkzip", c.archiver);
+    const dir_snapshot mail_before = snapshot(r.mail), work_before = snapshot(r.work);
+    const run_result lied = run_kyr2rep(r.work, seven_args(r.mail), {{"PATH", tools + ":/usr/bin:/bin"}});
+    EXPECT_EQ(lied.status, 20) << lied.err;
+    EXPECT_NE(lied.err.find("'PKZip'"), std::string::npos) << lied.err;
+    EXPECT_EQ(differences(mail_before, snapshot(r.mail)), "");
+    EXPECT_EQ(differences(work_before, snapshot(r.work)), "");
+
+    const run_result again = run_kyr2rep(r.work, seven_args(r.mail));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(reply_subjects(packed_message_file(r.work + "/MYBBS.REP")), r.expected);
+    EXPECT_EQ(list_dir(r.work), std::vector<std::string>{"MYBBS.REP"});
+  }
+}
+
+// Programs are found on PATH only: a pkzip a board's packet left in the
+// mail directory (the current one when the reader starts the run) used to
+// be run in place of zip.
+TEST(PlantedArchiver, InTheMailDirectoryIsNeverRun) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  for (const char* name : {"pkzip", "PKZIP.EXE"}) {
+    SCOPED_TRACE(name);
+    reply_scenario r;
+    write_reader_files(r.mail, 2);
+    const std::string marker = r.scratch / "ran";
+    write_program(r.mail + name, "#!/bin/sh\necho ran > '" + marker + "'\n");
+    write_text(r.mail + "$$Active.Kyr", "");
+    const std::string mail_dir = r.mail.substr(0, r.mail.size() - 1);
+    // Empty and relative PATH entries are the current directory too.
+    const run_result done = run_kyr2rep(mail_dir, {}, {{"PATH", ":.:/usr/bin:/bin"}});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_FALSE(file_exists(marker));
+    EXPECT_EQ(reply_subjects(packed_message_file(r.mail + "MYBBS.REP")), expected_subjects(2));
+  }
+}
+
+// A tab in BundlePath split the archiver's command line there: zip ran as
+// "zip -m a Response.Kyr ..." and took the reader's file into a.zip.
+TEST(BundlePath, WithATabIsOneArgument) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  reply_scenario r;
+  write_reader_files(r.mail, 2);
+  fs::create_directories(r.work);
+  const std::string bundle = r.scratch / "out\tgoing/";
+  fs::create_directories(bundle);
+  write_text(r.work + "/Config.Kyr", "BundlePath " + bundle + "\r\n");
+  const run_result done = run_kyr2rep(r.work, seven_args(r.mail));
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(reply_subjects(packed_message_file(bundle + "MYBBS.REP")), expected_subjects(2));
+  EXPECT_EQ(list_dir(r.work), std::vector<std::string>{"Config.Kyr"});
+  EXPECT_EQ(list_dir(r.scratch.path()), (std::vector<std::string>{"mail", "out\tgoing", "work"}));
+}
+
+// A packet whose message file is a link (to a file of the user's, or to
+// nothing): the unpacked link stayed in the current directory, and every
+// later run ended with code 1.
+TEST(LinkMember, OfTheReplyPacketIsCode24AndGoes) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "link to nothing" : "link to a file of the user's");
+    reply_scenario r;
+    write_reader_files(r.mail, 2);
+    fs::create_directories(r.work);
+    const std::string secret = r.scratch / "secret.txt";
+    if (!dangling) write_text(secret, "the user's own file");
+    fs::create_symlink(secret, r.work + "/MYBBS.MSG");
+    run_options zip;
+    zip.cwd = r.work;
+    zip.args = {"-q", "-y", "MYBBS.REP", "MYBBS.MSG"};
+    ASSERT_EQ(run("/usr/bin/zip", zip).status, 0);
+    fs::remove(r.work + "/MYBBS.MSG");
+    const dir_snapshot mail_before = snapshot(r.mail), work_before = snapshot(r.work);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      const run_result refused = run_kyr2rep(r.work, seven_args(r.mail));
+      EXPECT_EQ(refused.status, 24) << refused.err;
+      EXPECT_NE(refused.err.find("MYBBS.REP"), std::string::npos) << refused.err;
+      EXPECT_EQ(differences(mail_before, snapshot(r.mail)), "");
+      EXPECT_EQ(differences(work_before, snapshot(r.work)), "");
+    }
+    EXPECT_EQ(file_exists(secret), !dangling);
+  }
+}
+
+// Killed as the packet goes into place (its commit point passed), then the
+// reader adds a sixth reply before the next run: recovery used to delete
+// the Response.Kyr that lists it. Only the files the killed run read go.
+TEST(KilledRun, AfterItsCommitLeavesAResponseFileThatGainedAReply) {
+  if (!have_zip() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "zip or strace is not installed";
+  reply_scenario r;
+  ASSERT_TRUE(set_up(r, 0, 5));
+  run_options o;
+  o.cwd = r.work;
+  o.args = {"-o", "/dev/null", "-e", "inject=rename:signal=KILL:when=1", bin("kyr2rep")};
+  for (const std::string& a : seven_args(r.mail)) o.args.push_back(a);
+  const run_result killed = run("/usr/bin/strace", o);
+  if (killed.status != 128 + 9) GTEST_SKIP() << "strace cannot trace here";
+  // The reader's sixth reply, as it would add it.
+  std::vector<fx::reply_entry> entries;
+  for (int n = 1; n <= 6; ++n) {
+    fx::reply_entry e;
+    e.number = static_cast<std::uint16_t>(n);
+    e.to = "SAM SYSOP";
+    e.subject = "Reply " + std::to_string(n);
+    e.date = "20 Dec 26  19:30:00";
+    entries.push_back(e);
+  }
+  write_text(r.mail + "Response.Kyr", fx::response_file(entries));
+  write_text(r.mail + "6.MSG", "Hi\r\n");
+
+  const run_result again = run_kyr2rep(r.work, seven_args(r.mail));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(r.mail + "Response.Kyr"), std::string::npos) << again.err;
+  // The five once, from the killed run; the sixth by this one.
+  EXPECT_EQ(reply_subjects(packed_message_file(r.work + "/MYBBS.REP")), expected_subjects(6));
+  EXPECT_EQ(list_dir(r.work), std::vector<std::string>{"MYBBS.REP"});
+  EXPECT_EQ(list_dir(r.mail), (std::vector<std::string>{"Bat1Mail.Kyr", "NO.MSG", "User1.Kyr"}));
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ TEST(RoundTrip, RepliesToAConvertedPacketNameItsBoardAndUser) {
   fs::create_directories(scratch / "bin");
   test::write_text(scratch / "bin/pkzip", "#!/bin/sh\n/bin/cp \"$3\" \"$2\"\n");
   fs::permissions(scratch / "bin/pkzip", fs::perms::owner_all);
+  test::write_text(scratch / "bin/pkunzip", "#!/bin/sh\n/bin/cp \"$2\" \"$3\"\n");
+  fs::permissions(scratch / "bin/pkunzip", fs::perms::owner_all);
   k.env["PATH"] = scratch / "bin";
   const test::run_result replied = test::run(test::bin("kyr2rep"), k);
   ASSERT_EQ(replied.status, 0) << replied.err;

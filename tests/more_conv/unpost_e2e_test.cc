@@ -184,6 +184,18 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
   zip_file(dir / "bad", "OTHER.REP", "OTHER.MSG");
   fs::rename(dir / "bad/OTHER.REP", dir / "bad/NOMSG.REP");  // holds OTHER.MSG, not NOMSG.MSG
   test::write_text(dir / "bad/JUNK.REP", "not an archive");
+  // A sound message file, but as a link in the packet: it points outside.
+  fs::create_directories(dir / "outside");
+  fs::create_directories(dir / "linked");
+  test::write_text(dir / "outside/DOVTEST.MSG", unzip_member(dir / "work1/DOVTEST.REP", "DOVTEST.MSG"));
+  fs::create_symlink(dir / "outside/DOVTEST.MSG", dir / "linked/DOVTEST.MSG");
+  {
+    test::run_options o;
+    o.cwd = dir / "linked";
+    o.args = {"-q", "-y", "DOVTEST.REP", "DOVTEST.MSG"};
+    ASSERT_EQ(test::run("/usr/bin/zip", o).status, 0);
+    fs::remove(dir / "linked/DOVTEST.MSG");
+  }
 
   struct {
     const char* name;
@@ -196,6 +208,7 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
       {"a message file of five bytes", dir / "bad/DOVTEST.REP", "", 24, "DOVTEST.REP"},
       {"no message file of the packet's name", dir / "bad/NOMSG", "", 24, "NOMSG.REP"},
       {"no archive at all", dir / "bad/JUNK", "", 24, "JUNK.REP"},
+      {"a message file that is a link", dir / "linked/DOVTEST", "", 24, "DOVTEST.REP"},
       {"no packet", dir / "bad/NONE", "", 1, "NONE.REP"},
       {"numbers past 99", dir / "work1/DOVTEST.REP", "98.MSG", 3, "100.MSG"},
       {"no unpack program", dir / "work1/DOVTEST.REP", "", 20, "'Pak' was not found.", "Packer Pak\r\n"},
@@ -218,6 +231,60 @@ TEST(UnPost, DamagedOrOverfullPacketChangesNothing) {
     EXPECT_EQ(test::differences(before, test::snapshot(mail.path())), "");
     EXPECT_EQ(test::list_dir(mail.path()), names);
     EXPECT_EQ(test::differences(packets, test::snapshot(dir / "bad")), "");
+  }
+}
+
+// UnPost killed as it enters its n-th call of `calls` (strace injects
+// SIGKILL), for every n until a run gets through, then run again: the
+// mail directory must be that of one clean run. Killed while putting its
+// files in place, the next run used to number its replies on past the
+// texts the killed one had left (replies twice) or stop at 99 with code 3.
+TEST(UnPost, KilledAnywhereTheNextRunGivesTheFilesOfOneCleanRun) {
+  if (!archivers_present() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "zip, unzip and strace are needed";
+  test::scratch_dir dir;
+  std::vector<reply> replies;
+  for (std::uint16_t n = 1; n <= 5; ++n) replies.push_back({entry(n, "ALL"), "Text " + std::to_string(n) + "\r\n"});
+  write_mail(dir / "mail1", replies);
+  pack(dir / "mail1", dir / "work1");
+  const auto start = [&](const std::string& mail) {
+    fs::create_directories(mail);
+    test::write_text(mail + "/Response.Kyr", fx::response_file({entry(4, "OLD")}));
+    test::write_text(mail + "/4.MSG", "four\r\n");
+    fs::copy_file(dir / "work1/DOVTEST.REP", mail + "/DOVTEST.REP");
+  };
+  const auto plain_run = [](const std::string& mail) {
+    test::run_options o;
+    o.cwd = mail;
+    o.args = test::seven_args("*");
+    o.unset_env = {"DOV_VIDEO"};
+    return test::run(test::bin("unpost"), o);
+  };
+  start(dir / "clean");
+  ASSERT_EQ(plain_run(dir / "clean").status, 0);
+  const test::dir_snapshot clean = test::snapshot(dir / "clean");
+  for (const char* calls : {"rename", "fdatasync"}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(calls) + " #" + std::to_string(n));
+      test::scratch_dir mail;
+      start(mail.path());
+      test::run_options o;
+      o.cwd = mail.path();
+      o.args = {"-o", "/dev/null", "-e", std::string("inject=") + calls + ":signal=KILL:when=" + std::to_string(n),
+                test::bin("unpost")};
+      for (const std::string& a : test::seven_args("*")) o.args.push_back(a);
+      o.unset_env = {"DOV_VIDEO"};
+      const test::run_result killed = test::run("/usr/bin/strace", o);
+      if (n == 1 && killed.status != 128 + 9 && killed.status != 0) GTEST_SKIP() << "strace cannot trace here";
+      ASSERT_TRUE(killed.status == 128 + 9 || killed.status == 0) << killed.status << killed.err;
+      if (killed.status == 0) {
+        EXPECT_EQ(test::differences(clean, test::snapshot(mail.path())), "");
+        break;
+      }
+      const test::run_result again = plain_run(mail.path());
+      ASSERT_EQ(again.status, 0) << again.err;
+      EXPECT_EQ(test::differences(clean, test::snapshot(mail.path())), "");
+      if (HasFailure()) break;
+    }
   }
 }
 

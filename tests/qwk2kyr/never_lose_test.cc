@@ -175,7 +175,7 @@ TEST(NeverLose, FileSizeLimitStopsWithTheFileAndChangesNothing) {
       {"new mailbag, full at the control files", false, 2, "Access1.Kyr"},
       {"new mailbag, full in mid-mailbag", false, 16, "Bat1Mail.Kyr"},
       {"append, full in mid-mailbag", true, 24, "Bat1Mail.Kyr"},
-      {"append, full at the index", true, 64, "Mail1Idx.Kyr", 64 * 512 - 12 * 2},
+      {"append, full at the index", true, 64, "Mail1Idx.Kyr", (64 * 512 / 12 - 2) * 12},
       {"append, full at the summary", true, 64, "Summary1.Kyr", 0, 64 * 512 - 100},
   };
   for (const limit_case& c : cases) {
@@ -453,6 +453,65 @@ TEST(NeverLose, FreeSpaceBoundHoldsForEveryShapeOfPacket) {
     std::int64_t written = 0;
     for (const auto& [file, bytes] : snapshot(d.bag)) written += static_cast<std::int64_t>(bytes.size());
     EXPECT_LE(written, bound);
+  }
+}
+
+// ---- the limits of a mailbag ---------------------------------------------
+
+// A MESSAGES.DAT of `count` messages of one text block each.
+void write_small_messages(const std::string& path, int count) {
+  std::string bytes(128, ' ');
+  std::string h(128, ' ');
+  h.replace(8, 13, "07-04-9113:45");
+  h.replace(21, 3, "All");
+  h.replace(116, 1, "2");
+  h[122] = '\xE1';
+  const std::string text = "Hello" + std::string(1, '\xE3') + std::string(122, ' ');
+  bytes.reserve(static_cast<std::size_t>(count + 1) * 256);
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    n.resize(7, ' ');
+    h.replace(1, 7, n);
+    bytes += h;
+    bytes += text;
+  }
+  write_text(path, bytes);
+}
+
+// LIMIT 65535 did not limit: the 16-bit count wrapped, the index got a
+// record for each of 65,600 messages (numbered from 0 again) and the
+// packet was deleted. The run stops at 65,535 entries as the message limit
+// stops it: code 22, status 0, the packet kept whole.
+TEST(MessageLimit, AMailbagHoldsAtMost65535EntriesAndThePacketStays) {
+  run_dirs d;
+  write_small_messages(d.packet + "/MESSAGES.DAT", 65600);
+  write_large_control(d.packet + "/CONTROL.DAT");
+  const dir_snapshot packet_before = snapshot(d.packet);
+  const run_result r = run_plain(d, d.args());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Number of messages exceeds 65535."), std::string::npos) << r.err;
+  EXPECT_EQ(fs::file_size(d.bag + "/MAIL1IDX.KYR"), 65535u * 12);
+  EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+}
+
+// An index cut short (or grown) by a byte or a few was extended out of
+// step, with offsets read from the wrong bytes, and the packet deleted.
+TEST(AppendMode, AnIndexNotOfWholeRecordsIsCode2AndChangesNothing) {
+  for (const int change : {-5, -1, 1}) {
+    SCOPED_TRACE(change);
+    run_dirs d;
+    write_packet(d.packet, packet_of(3));
+    ASSERT_EQ(run_converter("qwk2kyr", d.bag, d.args()).status, 0);
+    std::string index = file_text(d.bag + "/MAIL1IDX.KYR");
+    index.resize(index.size() + change, '\0');
+    write_text(d.bag + "/MAIL1IDX.KYR", index);
+    write_packet(d.packet, packet_of(4));
+    const dir_snapshot packet_before = snapshot(d.packet), bag_before = snapshot(d.bag);
+    const run_result r = run_plain(d, d.args("1"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(names_file(r, "Mail1Idx.Kyr")) << r.err;
+    EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
+    EXPECT_EQ(differences(bag_before, snapshot(d.bag)), "");
   }
 }
 

@@ -181,18 +181,59 @@ TEST_F(PackedPacket, ChosenInTheMenusPickerConvertsThroughDov) {
   EXPECT_FALSE(private_directory_left(work.path()));
 }
 
-// Ended by a signal halfway: an unpacker of the DOS name in the mail
-// directory (found before the Unix one) unpacks, then sends its parent
-// SIGTERM while it waits.
+// Ended by a signal halfway: an unpacker of the DOS name on PATH (found
+// before the Unix one) unpacks, then sends its parent SIGTERM while it
+// waits.
 TEST_F(PackedPacket, EndedBySignalStillRemovesThePrivateDirectory) {
-  test::scratch_dir work;
+  test::scratch_dir work, bin;
   pack_sample({"/usr/bin/zip", "-q"}, work / "BOARD.QWK");
-  test::write_text(work / "PKUNZIP", "#!/bin/sh\n/usr/bin/unzip -qq -o \"$2\" && kill -TERM $PPID\n");
-  fs::permissions(work / "PKUNZIP", fs::perms::owner_all);
-  const test::run_result r = convert(work.path(), "BOARD.QWK");
+  test::write_text(bin / "PKUNZIP", "#!/bin/sh\n/usr/bin/unzip -qq -o \"$2\" && kill -TERM $PPID\n");
+  fs::permissions(bin / "PKUNZIP", fs::perms::owner_all);
+  test::run_options o;
+  o.cwd = work.path();
+  o.args = test::converter_args("BOARD.QWK");
+  o.unset_env = {"DOV_VIDEO"};
+  o.env["PATH"] = bin.path() + ":/usr/bin:/bin";
+  const test::run_result r = test::run(test::bin("qwk2kyr"), o);
   EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
   EXPECT_FALSE(private_directory_left(work.path()));
   EXPECT_FALSE(test::file_exists(work / "BAT1MAIL.KYR"));
+}
+
+// A member that is a link (a bulletin pointing at a file of the user's)
+// used to be read into the mailbag; a directory or pipe is no packet file
+// either. Code 2 naming the packet, nothing written, the unpacked files
+// gone.
+TEST_F(PackedPacket, MemberThatIsNoOrdinaryFileIsCode2AndGoes) {
+  test::scratch_dir out;
+  const std::string secret = out / "secret.txt";
+  test::write_text(secret, "the user's own file\r\n");
+  const struct {
+    const char* what;
+    std::string member;
+  } cases[] = {{"link to a file", "BLT-9"}, {"directory", "SUB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::scratch_dir staged, work;
+    copy_sample_into(staged.path());
+    if (std::string(c.what) == "directory") {
+      fs::create_directories(staged / c.member);
+    } else {
+      fs::create_symlink(secret, staged / c.member);
+    }
+    test::run_options o;
+    o.cwd = staged.path();
+    o.args = {"-q", "-y", "-r", work / "BOARD.QWK"};
+    for (const std::string& name : test::list_dir(staged.path())) o.args.push_back(name);
+    ASSERT_EQ(test::run("/usr/bin/zip", o).status, 0);
+    const test::dir_snapshot before = test::snapshot(work.path());
+    const test::run_result r = convert(work.path(), "BOARD.QWK");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("BOARD.QWK"), std::string::npos) << r.err;
+    EXPECT_EQ(test::differences(before, test::snapshot(work.path())), "");
+    EXPECT_FALSE(private_directory_left(work.path()));
+    EXPECT_EQ(test::read_text(secret), "the user's own file\r\n");
+  }
 }
 
 // A packet whose archive is sound but lacks a file stops later, in the
