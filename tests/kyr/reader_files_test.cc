@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace fx = kyr2rep::fixture;
 
-// A mailbag of two letters in area 1, converted by Qwk2Kyr.
+// A mailbag of a bulletin (area 0) and two letters in area 1 (the last
+// row of the area list), converted by Qwk2Kyr.
 class reader_files : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,6 +37,7 @@ class reader_files : public ::testing::Test {
     b.subject = "Second";
     b.body = test::qwk_body({"The second letter."});
     packet.messages = {a, b};
+    packet.files = {{"WELCOME", "Welcome to the test board.\r\n", {}}, {"BLT-1", "Bulletin number one.\r\n", {}}};
     test::write_packet(mail_, packet);
     test::run_options o;
     o.cwd = mail_;
@@ -85,40 +87,51 @@ TEST_F(reader_files, RepliesRowChangesAndDeletes) {
 
 TEST_F(reader_files, AHundredthReplyIsRefused) {
   test::write_text(mail_ + "/99.MSG", "The last one there may be.\r\n");
-  const test::run_result r = kyr("Enter Enter \"r\" Enter Enter");
+  const test::run_result r = kyr("End Enter Enter \"r\" Enter Enter");
   EXPECT_EQ(r.status, 124);  // the notice waits for a key
   EXPECT_NE(screen_text().find("99 replies are waiting"), std::string::npos) << screen_text();
-  EXPECT_EQ(test::list_dir(mail_).size(), 11u) << "no reply text was added";
+  for (const std::string& name : test::list_dir(mail_)) EXPECT_TRUE(name == "99.MSG" || !name.ends_with(".MSG")) << name;
   EXPECT_FALSE(test::file_exists(mail_ + "/$$ACTIVE.KYR"));
 }
 
 TEST_F(reader_files, TheScreenComesBackFromKwil) {
   // Kwil left without saving, or its keys used up: the reader's letter
   // window is the screen again, and the reply text is gone.
-  EXPECT_EQ(kyr("Enter Enter \"r\" Enter Enter").status, 124);
+  const test::run_result r = kyr("End Enter Enter \"r\" Enter Enter");
+  EXPECT_EQ(r.status, 124);
+  EXPECT_NE(r.err.find("key script exhausted"), std::string::npos);
   EXPECT_NE(screen_text().find("Message #:"), std::string::npos) << screen_text();
   EXPECT_FALSE(test::file_exists(mail_ + "/1.MSG"));
-  EXPECT_EQ(kyr("Enter Enter \"r\" Enter Enter Esc").status, 124);
+  EXPECT_FALSE(test::file_exists(mail_ + "/$$ACTIVE.KYR"));
+  EXPECT_FALSE(test::file_exists(mail_ + "/RESPONSE.KYR"));
+  EXPECT_EQ(kyr("End Enter Enter \"r\" Enter Enter Esc").status, 124);
   EXPECT_NE(screen_text().find("Message #:"), std::string::npos) << screen_text();
   EXPECT_FALSE(test::file_exists(mail_ + "/1.MSG"));
+}
+
+TEST_F(reader_files, BulletinsAndTheBoardsTexts) {
+  EXPECT_EQ(kyr("\"b\" Enter").status, 124);
+  EXPECT_NE(screen_text().find("Bulletin number one."), std::string::npos) << screen_text();
+  EXPECT_EQ(kyr("\"w\"").status, 124);
+  EXPECT_NE(screen_text().find("Welcome to the test board."), std::string::npos) << screen_text();
 }
 
 TEST_F(reader_files, DamagedMailbagShowsWhatCanBeReadAndNamesTheDamage) {
   // The mailbag cut inside the second letter's head: the first reads
   // whole, the second as far as it goes, named; nothing of it written.
   const std::string bag = test::read_text(mail_ + "/BAT1MAIL.KYR");
-  const std::size_t second = bag.find("Message #:  2");
+  const std::size_t second = bag.find("Message #:  2 ");
   ASSERT_NE(second, std::string::npos);
   test::write_text(mail_ + "/BAT1MAIL.KYR", bag.substr(0, second + 40));
   const std::string cut = test::read_text(mail_ + "/BAT1MAIL.KYR");
-  EXPECT_EQ(kyr("Enter Enter \" \"").status, 124);
+  EXPECT_EQ(kyr("End Enter Enter \" \"").status, 124);
   EXPECT_NE(screen_text().find("Damaged: head line missing"), std::string::npos) << screen_text();
   EXPECT_EQ(test::read_text(mail_ + "/BAT1MAIL.KYR"), cut);
   // An index pointing past the end of the file.
   std::string index = test::read_text(mail_ + "/MAIL1IDX.KYR");
-  index[12 + 11] = 0x7F;
+  index[2 * 12 + 11] = 0x7F;  // record 0 is the bulletin's
   test::write_text(mail_ + "/MAIL1IDX.KYR", index);
-  EXPECT_EQ(kyr("Enter End Enter").status, 124);
+  EXPECT_EQ(kyr("End Enter End Enter").status, 124);
   EXPECT_NE(screen_text().find("Damaged: index points past the mailbag's end"), std::string::npos) << screen_text();
 }
 
