@@ -40,7 +40,7 @@ args7() { printf '%s\n' "$1" 1 0 "${2:-0}" "${3:-0}" 7 65535; }
 
 # ---- the scenarios: `setup_P DIR` makes the starting files under DIR,
 # `run_P DIR [PREFIX...]` runs the program there (PREFIX: strace and its
-# options), `ignore_P` names files whose bytes are chatter, not mail.
+# options).
 
 sample="$root/examples/sample-packet"
 
@@ -54,7 +54,6 @@ run_qwk2kyr() {
   local dir=$1; shift
   (cd "$dir/bag" && mapfile -t a < <(args7 BOARD.QWK) && "$@" "$bin/qwk2kyr" "${a[@]}")
 }
-ignore_qwk2kyr=""
 
 # The reader's files of board DOVTEST: the mailbag Qwk2Kyr made from the
 # sample packet, five replies and their texts.
@@ -90,9 +89,10 @@ run_kyr2rep() {
   local dir=$1; shift
   (cd "$dir/work" && mapfile -t a < <(args7 "$dir/mail/*.Msg") && "$@" "$bin/kyr2rep" "${a[@]}")
 }
-# The DEL's message file (absent when the run that deleted the texts was
-# killed before it wrote it).
-ignore_kyr2rep="NO.MSG"
+# The file of chatter, not mail, each program leaves: Kyr2Rep's DEL
+# message file (absent when the run that deleted the texts was killed
+# before it wrote it).
+ignored_file() { [ "$1" = kyr2rep ] && echo NO.MSG; }
 
 # A reply packet of five replies (Kyr2Rep made it), taken back beside an
 # earlier reply.
@@ -116,14 +116,12 @@ run_unpost() {
   local dir=$1; shift
   (cd "$dir/mail" && mapfile -t a < <(args7 '*') && "$@" "$bin/unpost" "${a[@]}")
 }
-ignore_unpost=""
 
 setup_reflag() { make_reader_files "$1/mail"; }
 run_reflag() {
   local dir=$1; shift
   (cd "$dir/mail" && mapfile -t a < <(args7 MAIL1IDX.KYR 0 1) && "$@" "$bin/reflag" "${a[@]}")
 }
-ignore_reflag=""
 
 setup_esc2txt() {
   mkdir -p "$1/out"
@@ -138,7 +136,6 @@ run_esc2txt() {
   local dir=$1; shift
   (cd "$dir/out" && mapfile -t a < <(args7 ../SCREEN.ANS) && "$@" "$bin/esc2txt" "${a[@]}")
 }
-ignore_esc2txt=""
 
 # ---- comparing directories
 
@@ -187,8 +184,7 @@ count_calls() {
 total_failures=0
 summary=()
 for p in "${programs[@]}"; do
-  ignore_var="ignore_$p"
-  ignore=${!ignore_var}
+  ignore=$(ignored_file "$p")
   ref="$scratch/ref-$p"
   "setup_$p" "$ref"
   "run_$p" "$ref" >/dev/null 2>&1
@@ -201,14 +197,14 @@ for p in "${programs[@]}"; do
   for ((t = 0; t < trials; t++)); do
     c=${calls[t % ${#calls[@]}]}
     max=${count[$c]:-0}
-    [ "$max" -gt 0 ] || { c=write; max=${count[write]:-1}; }
+    [ "$max" -gt 0 ] || { c="write"; max=${count[write]:-1}; }
     # Each call from the first on in turn, then at random.
     round=$((t / ${#calls[@]}))
     if [ "$round" -lt "$max" ]; then n=$((round + 1)); else n=$((1 + (RANDOM * 32768 + RANDOM) % max)); fi
     dir="$scratch/trial-$p"
     rm -rf "$dir"
     "setup_$p" "$dir"
-    setsid bash -c "$(declare -f run_$p args7); bin='$bin'; run_$p '$dir' strace -o /dev/null -e inject=$c:signal=KILL:when=$n" \
+    setsid bash -c "$(declare -f "run_$p" args7); bin='$bin'; run_$p '$dir' strace -o /dev/null -e inject=$c:signal=KILL:when=$n" \
       >/dev/null 2>&1 &
     leader=$!
     wait "$leader"
