@@ -123,6 +123,9 @@ void fatal_error(int code, std::string_view detail) {
   // A script without a screen still learns what went wrong.
   if (!screen::has_output())
     std::fprintf(stderr, "%s\n%s\n%s\n", t.first.c_str(), t.second.c_str(), t.third.c_str());
+  // On a terminal the box's lines stay in view after the screen is gone.
+  for (const std::string* line : {&t.first, &t.second, &t.third})
+    if (!line->empty()) screen::leave_line(*line);
 
   screen::finish();
   std::exit(code == error::message_limit ? 0 : code);  // the limit ends the run normally

@@ -83,6 +83,11 @@ void show_closing(bool started_by_reader, std::uint8_t screen_attribute, std::st
   if (!note.empty()) win::centre(closing_count_row + 1, note, closing_count_attr);
   const std::string thanks = std::string("That's it.  Thank you for using DOV ") + version_text + "!";
   win::centre(closing_thanks_row, thanks, closing_thanks_attr);
+  // Left on the terminal's normal screen once the program has ended.
+  const std::size_t first = count_text.find_first_not_of(' ');
+  if (first != std::string_view::npos)
+    screen::leave_line(count_text.substr(first, count_text.find_last_not_of(' ') - first + 1));
+  screen::leave_line(thanks);
   clock::wait_ticks(closing_wait_ticks);
   screen::set_cursor(screen::rows() - 3, 0);
   win::show_cursor();

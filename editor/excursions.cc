@@ -168,13 +168,10 @@ void excursions::dos_command() {
     press += static_cast<char>(press_any_key_arrows);
     press += "---> Press Any Key to Continue...";
     console_write(press);
-    // A key, a command or a mouse event with no button held (the release
-    // that ends a click).
-    for (;;) {
-      const input_event e = lib_.next_event();
-      if (multitasker_ != 0) lib_.yield_time();
-      if (e.kind != event_kind::mouse || e.buttons == 0) break;
-    }
+    // Any key at all (an F-key no command is bound to too, so that the
+    // key after it is not taken instead), or the release that ends a click.
+    lib_.wait_any_key();
+    if (multitasker_ != 0) lib_.yield_time();
   }
   restore_screen(s);
   if (ran && result != 0) report_failure(set_.shell_command.empty() ? "DOS Shell" : set_.shell_command, result);

@@ -336,6 +336,10 @@ class library {
   // idle routine). A command with a handler runs its handler and is not
   // given; a command outside the enabled set is dropped.
   virtual input_event next_event() = 0;
+  // Waits for "any key": a queued event, a key of any kind (one that no
+  // command is bound to too) or the release that ends a click. No handler
+  // runs and nothing of it reaches the text.
+  virtual void wait_any_key() = 0;
   // True when an event is queued or a key can be read without waiting.
   virtual bool key_waiting() = 0;
   // Puts an event at the front of the queue (delivered next); false when

@@ -314,6 +314,15 @@ input_event recording_library::next_event() {
   }
 }
 
+void recording_library::wait_any_key() {
+  for (;;) {
+    if (input.empty()) throw script_exhausted{};
+    const input_event e = input.front();
+    input.pop_front();
+    if (e.kind != event_kind::mouse || e.buttons == 0) return;
+  }
+}
+
 bool recording_library::push_event(const input_event& e) {
   if (input.size() >= queue_depth) return false;
   input.push_front(e);

@@ -540,6 +540,18 @@ input_event screen_library::next_event() {
   }
 }
 
+void screen_library::wait_any_key() {
+  if (!queue_.empty()) {
+    queue_.pop_front();
+    return;
+  }
+  for (;;) {
+    run_idle();
+    const kb::event e = keys_.next();
+    if (e.kind == kb::event_kind::key || (e.buttons == 0 && e.wheel == 0)) return;
+  }
+}
+
 bool screen_library::key_waiting() { return !queue_.empty() || keys_.waiting(); }
 
 bool screen_library::push_event(const input_event& e) {
@@ -589,7 +601,12 @@ int screen_library::run_command(const std::string& command, std::string_view int
   return result;
 }
 
-void screen_library::console_echo(std::string_view text) { screen::write_held(text); }
+// Console text is the terminal's own: it goes to the normal screen, where
+// it stays after the editor (its closing report) or the command ends.
+void screen_library::console_echo(std::string_view text) {
+  screen::hold_terminal(true);
+  screen::write_held(text);
+}
 
 void screen_library::repaint() { screen::hold_terminal(false); }
 

@@ -85,6 +85,7 @@ class screen_library : public library {
   void wait_seconds(unsigned n) override;
 
   input_event next_event() override;
+  void wait_any_key() override;
   bool key_waiting() override;
   bool push_event(const input_event& e) override;
   void bind_key(int context, int key, int command) override;

@@ -147,6 +147,12 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
     name.clear();
     if (!ask_name(name)) return -1;
   }
+  // A device, pipe or socket is no text: opening one could wait for ever
+  // (a pipe without a writer, a terminal), and it could not be saved.
+  if (files::kind_of(name) == files::entry_kind::special) {
+    lib.error_report(msg::cannot_read, dos_error(EACCES), severity_failure, {name, 0L});
+    return -1;
+  }
   // A directory is no file to edit, as on DOS.
   const bool directory = files::is_directory(name);
   errno = 0;

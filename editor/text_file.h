@@ -59,7 +59,8 @@ using name_prompt = std::function<bool(std::string& name)>;
 // `text` then left as it was. Problems are shown through `lib`: a missing
 // file in a message window for message_pause seconds, a file whose text
 // (as loaded: a line end one character) has text.size characters or more
-// in box 0x80C1, and the numbered reports 0x8009, 0x8050, 0x8052.
+// in box 0x80C1, and the numbered reports 0x8009, 0x8050 (also for a
+// device, pipe or socket, which is not opened), 0x8052.
 int load_text(library& lib, const settings& set, std::string& name, text_buffer& text,
               const name_prompt& ask_name = nullptr);
 

@@ -297,6 +297,13 @@ TEST(text_file, save_refuses_what_is_not_a_regular_file) {
     EXPECT_EQ(lib.calls[0].dos_error, 5);  // access denied
   }
   EXPECT_EQ(test::list_dir(dir.path()), before);
+  // Nor is one loaded: a pipe without a writer would hold the editor.
+  for (const char* n : {"FIFO.TXT", "LINK.TXT"}) {
+    recording_library lib;
+    text_buffer t = make_text_buffer(lib, 100);
+    EXPECT_EQ(load(lib, dir / n, t), -1) << n;
+    EXPECT_EQ(lib.reported(), std::vector<std::uint16_t>{msg::cannot_read}) << n;
+  }
   struct stat st{};
   ASSERT_EQ(::lstat((dir / "FIFO.TXT").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

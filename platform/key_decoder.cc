@@ -109,13 +109,10 @@ decoded key_decoder::decode(std::string_view bytes, bool final) {
   }
   if (bytes.size() == 1) return final ? key_event(key_esc, 1) : incomplete();
   const unsigned char next = static_cast<unsigned char>(bytes[1]);
-  if (next == '[') return decode_csi(bytes, final);
-  if (next == 'O') {
-    if (bytes.size() == 2) return final ? key_event(letter_key('O', mod_alt), 2) : incomplete();
-    if (const auto k = letter_final(bytes[2])) return key_event(pc_key(*k, 0), 3);
-    return skip(3);
-  }
-  if (next == esc || next == 0) return key_event(key_esc, 1);  // the first of two Escs
+  if (next == '[') return decode_csi(bytes, final, 0);
+  if (next == 'O') return decode_ss3(bytes, final, 0);
+  if (next == esc) return decode_alt_sequence(bytes, final);
+  if (next == 0) return key_event(key_esc, 1);  // Esc, then a byte that gives no key
   if (next >= 0x80) {  // Alt with a typed character: the character
     decoded d = utf8_char(bytes.substr(1), final);
     if (d.what != decoded::result::incomplete) d.used += 1;
@@ -125,12 +122,33 @@ decoded key_decoder::decode(std::string_view bytes, bool final) {
   return key_event(control_key(next), 2);  // Alt with a key the PC gives no code: the key alone
 }
 
-decoded key_decoder::decode_csi(std::string_view bytes, bool final) {
+decoded key_decoder::decode_ss3(std::string_view bytes, bool final, int extra_modifiers) {
+  if (bytes.size() == 2) return final ? key_event(letter_key('O', mod_alt), 2) : incomplete();
+  if (const auto k = letter_final(bytes[2])) return key_event(pc_key(*k, extra_modifiers), 3);
+  return skip(3);
+}
+
+decoded key_decoder::decode_alt_sequence(std::string_view bytes, bool final) {
+  // ESC ESC [ 2 1 ~ is how rxvt and the Linux console send Alt-F10: an
+  // Esc before a key's sequence is Alt with that key. Anything else after
+  // the first Esc leaves it a plain Esc, the rest decoded on its own.
+  if (bytes.size() == 2) return final ? key_event(key_esc, 1) : incomplete();
+  const std::string_view rest = bytes.substr(1);
+  if (rest[1] != '[' && rest[1] != 'O') return key_event(key_esc, 1);
+  decoded d = rest[1] == '[' ? decode_csi(rest, final, mod_alt) : decode_ss3(rest, final, mod_alt);
+  // A cut sequence: the first Esc is Esc, what follows comes next.
+  if (d.what == decoded::result::incomplete) return d;
+  if (d.what == decoded::result::event && d.used < 3) return key_event(key_esc, 1);
+  d.used += 1;
+  return d;
+}
+
+decoded key_decoder::decode_csi(std::string_view bytes, bool final, int extra_modifiers) {
   // ESC [ [ A..E: the Linux console's F1-F5.
   if (bytes.size() >= 3 && bytes[2] == '[') {
     if (bytes.size() == 3) return final ? key_event(key_esc, 1) : incomplete();
     const char f = bytes[3];
-    if (f >= 'A' && f <= 'E') return key_event(pc_key(function_key(f - 'A' + 1), 0), 4);
+    if (f >= 'A' && f <= 'E') return key_event(pc_key(function_key(f - 'A' + 1), extra_modifiers), 4);
     return skip(4);
   }
   // ESC [ [<] params [;params...] final
@@ -166,7 +184,8 @@ decoded key_decoder::decode_csi(std::string_view bytes, bool final) {
     if ((final_byte != 'M' && final_byte != 'm') || count != 3) return skip(used);
     return mouse(params[0], params[1] - 1, params[2] - 1, final_byte == 'M', used);
   }
-  const int modifiers = count >= 2 && params[1] >= 1 ? (params[1] - 1) & (mod_shift | mod_alt | mod_ctrl) : 0;
+  const int modifiers =
+      (count >= 2 && params[1] >= 1 ? (params[1] - 1) & (mod_shift | mod_alt | mod_ctrl) : 0) | extra_modifiers;
   if (final_byte == 'Z') return key_event(key_shift_tab, used);
   if (final_byte == '~') {
     if (const auto k = tilde_number(params[0])) return key_event(pc_key(*k, modifiers), used);

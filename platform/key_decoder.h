@@ -29,11 +29,15 @@ class key_decoder {
  public:
   // Decodes the first event of `bytes`. `final` says no more bytes came
   // within escape_wait_ms: then a lone Esc is Esc and a cut sequence is
-  // taken as Esc followed by its other bytes.
+  // taken as Esc followed by its other bytes. An Esc before a key's
+  // sequence is Alt with that key (ESC ESC [ 2 1 ~ is Alt-F10).
   decoded decode(std::string_view bytes, bool final);
 
  private:
-  decoded decode_csi(std::string_view bytes, bool final);
+  // `extra_modifiers` are added to the key's own (Alt, when an Esc came first).
+  decoded decode_csi(std::string_view bytes, bool final, int extra_modifiers);
+  decoded decode_ss3(std::string_view bytes, bool final, int extra_modifiers);
+  decoded decode_alt_sequence(std::string_view bytes, bool final);
   decoded mouse(int b, int col, int row, bool press, std::size_t used);
 
   int mouse_buttons_ = 0;

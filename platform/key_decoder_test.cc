@@ -59,6 +59,10 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
       {"\xff\xc3(", {'('}},                                       // broken UTF-8 dropped
       {"\x1b\xc3\xa9", {0x82}},                                   // Alt with a character
       {"\x1b\x1b", {key_esc, key_esc}},
+      // An Esc before a key's sequence is Alt with it (rxvt, the Linux console).
+      {"\x1b\x1b[21~\x1b\x1bOP\x1b\x1b[A\x1b\x1b[[A\x1b\x1b[15;5~",
+       {key_alt_fn(10), key_alt_f1, key_alt_up, key_alt_f1, key_alt_fn(5)}},
+      {"\x1b\x1bx\x1b\x1b\x1b[2~", {key_esc, -0x2D, key_esc, key_alt_ins}},
   };
   for (const auto& c : cases) EXPECT_EQ(keys(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
   EXPECT_EQ(keys(std::string("\x1b\0a\0", 4)), (std::vector<int>{key_esc, 'a'}));  // NUL gives no key
@@ -68,7 +72,8 @@ TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
   key_decoder d;
   struct {
     const char* bytes;
-  } partial[] = {{"\x1b"}, {"\x1b["}, {"\x1b[1;"}, {"\x1bO"}, {"\x1b[<0;1"}, {"\x1b[["}, {"\xe2\x95"}};
+  } partial[] = {{"\x1b"}, {"\x1b["}, {"\x1b[1;"}, {"\x1bO"}, {"\x1b[<0;1"}, {"\x1b[["}, {"\xe2\x95"},
+                  {"\x1b\x1b"}, {"\x1b\x1b["}, {"\x1b\x1b[2"}};
   for (const auto& p : partial)
     EXPECT_EQ(d.decode(p.bytes, false).what, decoded::result::incomplete) << p.bytes;
 
@@ -80,6 +85,11 @@ TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
   EXPECT_EQ(cut.ev.key, key_esc);
   EXPECT_EQ(cut.used, 1u);
   EXPECT_EQ(d.decode("\x1bO", true).ev.key, alt_letter('O'));
+  for (const char* cut_alt : {"\x1b\x1b[", "\x1b\x1bO", "\x1b\x1b[2"}) {
+    const decoded first = d.decode(cut_alt, true);
+    EXPECT_EQ(first.ev.key, key_esc) << cut_alt;
+    EXPECT_EQ(first.used, 1u) << cut_alt;
+  }
   EXPECT_EQ(d.decode("", false).what, decoded::result::empty);
 }
 

@@ -243,7 +243,10 @@ event next_event() {
         continue;
       }
       // The terminal may show only the screen's bottom rows.
-      if (e->kind == event_kind::mouse) e->row += screen::hidden_top_rows();
+      if (e->kind == event_kind::mouse) {
+        e->row += screen::hidden_top_rows();
+        screen::mouse_buttons_held(e->buttons != 0);
+      }
       return *e;
     }
     if (s.input_ended) {

@@ -30,8 +30,9 @@ constexpr int key_ctrl_left = -0x73, key_ctrl_right = -0x74, key_ctrl_end = -0x7
               key_ctrl_up = -0x8D, key_ctrl_down = -0x91;
 constexpr int key_shift_tab = -0x0F;
 // Shift with a cursor key. The PC BIOS gives the plain key's code for
-// these (it keeps the shift state apart); ours lie 0x100 beyond it.
-constexpr int shifted_cursor_key = 0x100;
+// these (it keeps the shift state apart); ours lie 0x80 beyond it, among
+// the scan codes the BIOS never gives (above 0xA5).
+constexpr int shifted_cursor_key = 0x80;
 constexpr int key_shift_home = key_home - shifted_cursor_key, key_shift_up = key_up - shifted_cursor_key,
               key_shift_pgup = key_pgup - shifted_cursor_key, key_shift_left = key_left - shifted_cursor_key,
               key_shift_right = key_right - shifted_cursor_key, key_shift_end = key_end - shifted_cursor_key,

@@ -163,7 +163,8 @@ class child_signals {
 // `quiet` child gets /dev/null for its standard input, output and error
 // and the screen is left as it is.
 void spawn_and_wait(const std::string& program, std::vector<std::string> args, const std::string& directory,
-                    child_result& result, std::string_view intro = {}, bool quiet = false) {
+                    child_result& result, std::string_view intro = {}, bool quiet = false,
+                    screen::next_screen where = screen::next_screen::drawing) {
   std::vector<char*> argv = c_argv(args);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -179,7 +180,7 @@ void spawn_and_wait(const std::string& program, std::vector<std::string> args, c
 
   if (!quiet) {
     keyboard::before_other_program();
-    screen::before_exec();
+    screen::before_exec(where);
   }
   if (!quiet && !intro.empty() && terminal::output_is_terminal()) {
     // Each line of it, and the line the program starts on, cleared to
@@ -380,7 +381,8 @@ int run_shell(const std::string& command, std::string_view intro) {
     args.push_back(command);
   }
   child_result result;
-  spawn_and_wait(shell, std::move(args), {}, result, intro);
+  // What the user runs shows on the terminal's normal screen.
+  spawn_and_wait(shell, std::move(args), {}, result, intro, false, screen::next_screen::normal);
   if (!result.started) return -1;
   return result.completion;
 }

@@ -8,11 +8,20 @@
 //         12   2 bytes  terminal rows, little-endian
 //         14   2 bytes  terminal columns, little-endian
 //         16   1 byte   1 when the terminal shows exactly these cells
-//         17   3 bytes  zero
+//         17   1 byte   1 when the terminal is on its alternate screen,
+//                       entered by a program of the chain
+//         18   2 bytes  zero
 //         20   a DOV_VIDEO file image
 // A program started in place (same process id) trusts the terminal to show
 // them and only draws what it changes; a child draws everything and writes
 // its last screen back for its starter.
+//
+// The drawing goes to the terminal's alternate screen. The first program
+// of a chain enters it; one started in place takes it over and, as the
+// last of the chain, leaves it as it ends, so that the shell's earlier
+// output is in view again; a child leaves that to its starter. Text the
+// user must still see afterwards (leave_line, and the console text of
+// hold_terminal) is written on the normal screen.
 #include "platform/screen.h"
 
 #include <fcntl.h>
@@ -22,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -55,6 +65,7 @@ struct handoff {
   std::uint32_t pid = 0;
   terminal::size term;
   bool shown = false;
+  bool alternate = false;
   video_image image;
 };
 
@@ -73,6 +84,14 @@ struct state {
   std::int64_t last_flush_ns = 0;
   int start_rows = min_rows;         // rows at init
   bool held = false;                 // the terminal keeps what another program wrote
+  bool alternate = false;            // the terminal shows the alternate screen now
+  bool owns_alternate = false;       // leaving it at the end is ours (no starter waits)
+  bool left_for_hold = false;        // the hold went to the normal screen, the release comes back
+  bool left_for_child = false;       // before_exec went to the normal screen, resume comes back
+  bool console_at_line_start = true; // the console text written while held ends a line
+  bool mouse_used = false;           // mouse reports were on since the terminal was last given back
+  bool button_held = false;          // the last mouse report had a button down: its release is to come
+  std::vector<std::string> leave_lines;
   // require_room: who needs how much, and the terminal size the line
   // "needs a larger terminal" was last written for (0x0: not shown).
   std::string room_name;
@@ -144,6 +163,7 @@ std::optional<handoff> read_handoff(int fd) {
           (static_cast<std::uint32_t>(bytes[11]) << 24);
   h.term = {get_u16(&bytes[12]), get_u16(&bytes[14])};
   h.shown = bytes[16] == 1;
+  h.alternate = bytes[17] == 1;
   auto image = decode_video(std::vector<std::uint8_t>(bytes.begin() + handoff_header_size, bytes.end()));
   if (!image) return std::nullopt;
   h.image = std::move(*image);
@@ -164,7 +184,8 @@ void write_handoff(state& s) {
                      std::equal(s.shown->cells.begin(), s.shown->cells.end(), s.image.cells.begin(),
                                 [](const cell& a, const cell& b) { return a.ch == b.ch && a.attr == b.attr; });
   bytes.push_back(shown ? 1 : 0);
-  bytes.insert(bytes.end(), 3, 0);
+  bytes.push_back(s.tty && s.alternate ? 1 : 0);
+  bytes.insert(bytes.end(), 2, 0);
   const std::vector<std::uint8_t> video = encode_video(s.image);
   bytes.insert(bytes.end(), video.begin(), video.end());
   if (::ftruncate(s.handoff_fd, 0) != 0) return;
@@ -187,10 +208,66 @@ void save_video(state& s) {
 }
 
 // What a signal handler writes on the way out. CAN first ends any sequence
-// the signal cut in half; the shell's prompt then comes below the drawing.
+// the signal cut in half; the shell's prompt then comes on the normal
+// screen, or below the drawing where there is none.
 void set_signal_exit_bytes(const state& s) {
-  terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols) +
-                           terminal::below_drawing(s.image, s.term.rows));
+  if (s.held && !s.alternate) {
+    terminal::set_exit_bytes("\x18" + terminal::render_plain_exit() + "\r\n");
+  } else if (s.alternate && s.owns_alternate) {
+    terminal::set_exit_bytes("\x18" + terminal::render_plain_exit() + terminal::alternate_screen(false));
+  } else {
+    terminal::set_exit_bytes("\x18" + terminal::render_exit(s.image, s.term.rows, s.term.cols) +
+                             terminal::below_drawing(s.image, s.term.rows));
+  }
+}
+
+// The terminal to its normal screen (from the alternate one, when on it):
+// what the shell showed before comes back.
+void to_normal_screen(state& s) {
+  if (!s.tty || !s.alternate) return;
+  terminal::write_out(terminal::render_plain_exit() + terminal::alternate_screen(false));
+  s.alternate = false;
+  s.console_at_line_start = true;
+  s.shown.reset();
+}
+
+void to_alternate_screen(state& s) {
+  if (!s.tty || s.alternate) return;
+  terminal::write_out(terminal::alternate_screen(true));
+  s.alternate = true;
+  s.shown.reset();  // blank now: everything is drawn again
+}
+
+// The release of a click that ended the run (or a dialog before another
+// program starts), sent by the terminal before it took the mouse off, is
+// read and dropped, so that neither the shell nor the next program gets
+// it as typed text. The terminal's answer to a cursor report request
+// comes after it; one that never answers is waited for a moment only.
+// Only with a button down: what is typed ahead of the shell otherwise
+// stays for it.
+void drop_mouse_reports(state& s) {
+  if (!s.mouse_used || !s.button_held || !s.tty || !s.raw) return;
+  s.mouse_used = s.button_held = false;
+  terminal::write_out(terminal::mouse_mode(false) + terminal::cursor_report_request());
+  constexpr auto answer_wait = std::chrono::milliseconds(300);
+  const auto until = std::chrono::steady_clock::now() + answer_wait;
+  std::string got;
+  while (terminal::cursor_report_end(got) == std::string::npos && terminal::kept_signal() == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !terminal::read_in(got, static_cast<int>(left))) break;
+  }
+}
+
+// The lines of leave_line, on the normal screen.
+void write_leave_lines(state& s) {
+  std::string out;
+  for (const std::string& line : s.leave_lines) {
+    for (const char ch : line) out.append(cp437::glyph_utf8(static_cast<std::uint8_t>(ch)));
+    out += "\r\n";
+  }
+  s.leave_lines.clear();
+  if (!out.empty()) terminal::write_out(out);
 }
 
 bool same_cursor(const video_image& a, const video_image& b) {
@@ -262,11 +339,16 @@ void init() {
       ::fcntl(*fd, F_SETFD, FD_CLOEXEC);  // open again only for our own next program
       take_cells(s.image, h->image);
       const bool same_terminal = h->term.rows == s.term.rows && h->term.cols == s.term.cols;
-      if (s.tty && h->shown && h->pid == static_cast<std::uint32_t>(::getpid()) && same_terminal &&
-          h->image.rows == s.image.rows && h->image.columns == columns) {
+      const bool in_place = h->pid == static_cast<std::uint32_t>(::getpid());
+      if (s.tty && h->shown && in_place && same_terminal && h->image.rows == s.image.rows &&
+          h->image.columns == columns) {
         s.shown = s.image;
         s.shown->cursor_visible = true;  // the starter showed it before the exec
       }
+      // The alternate screen a starter entered: taken over in place (the
+      // last program of the chain leaves it); a child's starter leaves it.
+      s.alternate = s.tty && h->alternate;
+      s.owns_alternate = s.alternate && in_place;
     }
   }
   if (const char* v = std::getenv("DOV_VIDEO"); v && *v) {
@@ -274,6 +356,10 @@ void init() {
     if (s.handoff_fd < 0) {
       if (auto loaded = read_video_file(s.video_path)) take_cells(s.image, *loaded);
     }
+  }
+  if (s.tty && !s.alternate) {
+    to_alternate_screen(s);
+    s.owns_alternate = true;
   }
   take_keyboard(s);
   if (s.tty || s.raw) {
@@ -325,20 +411,42 @@ void flush() {
 void hold_terminal(bool held) {
   state& s = ready();
   if (s.held == held) return;
+  if (held) {
+    flush();
+    if (s.alternate) {
+      to_normal_screen(s);
+      s.left_for_hold = true;
+    }
+  }
   s.held = held;
-  if (!held) s.shown.reset();  // unknown what the terminal shows now
+  if (!held) {
+    s.shown.reset();  // unknown what the terminal shows now
+    if (s.left_for_hold) to_alternate_screen(s);
+    s.left_for_hold = false;
+  }
+  if (s.tty) set_signal_exit_bytes(s);
 }
 
 void write_held(std::string_view text) {
-  const state& s = ready();
+  state& s = ready();
   if (!s.tty || !s.held) return;
   std::string out;
   for (const char ch : text) {
     if (ch == '\n' || ch == '\r') out.push_back(ch);
     else out.append(cp437::glyph_utf8(static_cast<std::uint8_t>(ch)));
   }
+  if (!text.empty()) s.console_at_line_start = text.back() == '\n' || text.back() == '\r';
   terminal::write_out(out);
 }
+
+void leave_line(std::string_view text) {
+  state& s = ready();
+  if (s.tty && !s.finished) s.leave_lines.emplace_back(text);
+}
+
+bool on_terminal() { return ready().tty; }
+
+void mouse_buttons_held(bool held) { ready().button_held = held; }
 
 void beep() {
   const state& s = ready();
@@ -352,15 +460,36 @@ void finish() {
   s.finished = true;
   // A child leaves its last screen for the program that started it.
   if (s.handoff_fd >= 0) write_handoff(s);
-  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  drop_mouse_reports(s);
+  // A child that went to the normal screen for its console text gives its
+  // starter the alternate screen back, to draw on again.
+  if (s.left_for_hold && !s.owns_alternate) {
+    to_alternate_screen(s);
+    s.held = s.left_for_hold = false;
+  }
+  if (s.tty) {
+    if (s.held && !s.alternate) {
+      // On the normal screen already, below the console text.
+      terminal::write_out(terminal::render_plain_exit() + (s.console_at_line_start ? "" : "\r\n"));
+    } else if (s.alternate && s.owns_alternate) {
+      to_normal_screen(s);
+    } else {
+      terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+    }
+    // Only on the normal screen: a child's starter draws on over it.
+    if (!s.alternate) write_leave_lines(s);
+    s.leave_lines.clear();
+  }
   terminal::restore_mode();
 }
 
 void finish_for_text() {
   state& s = the();
   const bool was_finished = s.finished;
+  const bool drawing_stays = s.tty && !(s.alternate && s.owns_alternate) && !s.held;
   finish();
-  if (s.tty && s.started && !was_finished) terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
+  if (drawing_stays && s.started && !was_finished)
+    terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
 }
 
 int display_rows() {
@@ -395,7 +524,10 @@ namespace {
 // The terminal as the user's shell wants it, before another program runs
 // on it (or the job stops).
 void give_terminal_back(state& s) {
-  if (s.tty) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+  if (s.tty) {
+    if (s.alternate || !s.held) terminal::write_out(terminal::render_exit(s.image, s.term.rows, s.term.cols));
+    else terminal::write_out(terminal::render_plain_exit());
+  }
   // Restored before the exec, or the next program takes raw mode for the original.
   terminal::restore_mode();
 }
@@ -404,15 +536,25 @@ void take_terminal_again(state& s) {
   s.shown.reset();  // the other program may have written anything there
   s.room_line_for = {};
   if (s.raw) terminal::enter_raw_mode();
-  if (s.tty && s.mouse) terminal::write_out(terminal::mouse_mode(true));
+  if (s.left_for_child) to_alternate_screen(s);
+  s.left_for_child = false;
+  if (s.tty && s.mouse) {
+    terminal::write_out(terminal::mouse_mode(true));
+    s.mouse_used = true;
+  }
   flush();
 }
 
 }  // namespace
 
-void before_exec() {
+void before_exec(next_screen where) {
   state& s = ready();
   flush();
+  drop_mouse_reports(s);
+  if (where == next_screen::normal && s.alternate) {
+    to_normal_screen(s);
+    s.left_for_child = true;
+  }
   write_handoff(s);
   pass_handoff(s);
   give_terminal_back(s);
@@ -432,9 +574,13 @@ void suspend() {
   state& s = ready();
   if (!s.tty) return;
   flush();
+  // The shell's "Stopped" line and prompt come on its own screen, or, with
+  // no alternate screen to leave, below the drawing (CUP).
+  const bool left = s.alternate;
+  to_normal_screen(s);
   give_terminal_back(s);
-  // CUP below the drawing: the shell's "Stopped" line and prompt come there.
-  terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
+  if (left) s.left_for_child = true;
+  else terminal::write_out(terminal::below_drawing(s.image, s.term.rows));
   terminal::stop_job();
   take_new_size(s);
   take_terminal_again(s);
@@ -458,6 +604,7 @@ void set_mouse_reports(bool on) {
   state& s = ready();
   if (s.mouse == on || s.finished) return;
   s.mouse = on;
+  if (on) s.mouse_used = true;
   if (s.tty) terminal::write_out(terminal::mouse_mode(on));
 }
 

@@ -54,22 +54,34 @@ bool cursor_visible();
 void flush();
 
 // Last flush, video file saved, terminal restored (colours reset, cursor
-// shown where the program left it, raw mode off). Safe to call twice;
-// runs at exit anyway.
+// shown where the program left it, mouse reports still on their way read
+// and dropped, raw mode off; the normal screen back with the lines of
+// leave_line when this program is the last of its chain). Safe to call
+// twice; runs at exit anyway.
 void finish();
 
-// finish(), then the cursor at the start of the line below the drawing:
-// for plain text written on the way out, so that neither it nor the
-// shell's prompt lands inside the drawing.
+// finish(), then, when the drawing stays on the terminal (no alternate
+// screen to leave), the cursor at the start of the line below it: for
+// plain text written on the way out, so that neither it nor the shell's
+// prompt lands inside the drawing.
 void finish_for_text();
 
 // While held, flushes leave the terminal alone (the DOV_VIDEO file is
-// still written), so what another program wrote there stays in view;
+// still written), so what another program wrote there stays in view: the
+// terminal's normal screen, when the drawing is on the alternate one.
 // write_held() adds code page 437 text to it (CR and LF as they are).
-// Letting go draws the whole screen at the next flush.
+// Letting go goes back to the alternate screen and draws the whole screen
+// at the next flush; a program that ends held leaves the text as it is,
+// the shell's prompt on a line of its own below it.
 void hold_terminal(bool held);
 void write_held(std::string_view text);
 
+// A line the user must still see once the program has ended (a closing
+// box's text, a fatal error's lines): written on the terminal's normal
+// screen as the program ends, in code page 437. Nothing without a terminal.
+void leave_line(std::string_view text);
+// Video memory is shown on a terminal (standard output is one).
+bool on_terminal();
 // The terminal's bell (BEL), at once; nothing without a terminal.
 void beep();
 
@@ -86,11 +98,17 @@ bool set_rows(int n);
 // plus this are screen rows.
 int hidden_top_rows();
 
+// Where the program started next shows what it writes: on the drawing
+// (a program started in place, an archiver), or on the terminal's normal
+// screen (a shell or command the user starts).
+enum class next_screen { drawing, normal };
 // Before starting another program (in place or as a child): flush, save
-// the video file, put the cells where the other program finds them, and
-// give the terminal back its original mode. `resume()` after a child
-// returns takes the terminal again and reloads the cells the child left.
-void before_exec();
+// the video file, put the cells where the other program finds them, drop
+// mouse reports still on their way, and give the terminal back its
+// original mode. `resume()` after a child returns takes the terminal
+// again (the alternate screen too, unless held) and reloads the cells the
+// child left.
+void before_exec(next_screen where = next_screen::drawing);
 void resume();
 
 // For a program that needs answers (the editor, the front end's
@@ -110,6 +128,9 @@ void suspend();
 
 // Mouse reports on the terminal on or off (keyboard::want_mouse); always
 // off at exit and while another program runs.
+// The keyboard tells whether the last mouse report had a button down: the
+// release still to come is dropped when the terminal is given back.
+void mouse_buttons_held(bool held);
 void set_mouse_reports(bool on);
 
 }  // namespace dov::screen

@@ -113,6 +113,41 @@ std::string render_exit(const video_image& wanted, int term_rows, int term_cols)
   return out;
 }
 
+std::string render_plain_exit() {
+  std::string out = "\x1b[0m";  // SGR 0
+  out += mouse_mode(false);
+  out += show_cursor;
+  return out;
+}
+
+std::string alternate_screen(bool on) {
+  // 1049: the alternate screen with the cursor saved and restored (xterm).
+  return on ? "\x1b[?1049h" : "\x1b[?1049l";
+}
+
+std::string cursor_report_request() { return "\x1b[6n"; }  // DSR 6
+
+std::size_t cursor_report_end(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    int fields = 0;
+    bool digits = false;
+    for (; i < bytes.size(); ++i) {
+      const char ch = bytes[i];
+      if (ch >= '0' && ch <= '9') {
+        digits = true;
+      } else if (ch == ';' && digits && fields == 0) {
+        ++fields;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < bytes.size() && bytes[i] == 'R' && fields == 1 && digits) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
 std::string below_drawing(const video_image& wanted, int term_rows) {
   std::string out;
   if (term_rows > wanted.rows) {

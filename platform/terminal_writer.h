@@ -1,9 +1,10 @@
 // The bytes that make a terminal show video memory: fixed xterm sequences,
-// no terminal library, no alternate screen.
+// no terminal library.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/video_file.h"
 
@@ -32,6 +33,23 @@ std::string mouse_mode(bool on);
 // What a program leaves behind: colours reset, mouse reports off, the
 // cursor shown where video memory has it.
 std::string render_exit(const video_image& wanted, int term_rows, int term_cols);
+
+// What a program leaves on a terminal that shows something else than its
+// drawing (the normal screen): colours reset, mouse reports off, the
+// cursor shown where it is.
+std::string render_plain_exit();
+
+// Switches to the terminal's alternate screen (the cursor saved, the
+// screen blank) or back to the normal one (its text and the saved cursor
+// as they were before).
+std::string alternate_screen(bool on);
+
+// Asks the terminal where its cursor is (DSR 6): the answer, ESC [ row ;
+// col R, comes after every byte the terminal sent before it.
+std::string cursor_report_request();
+// Where an answer to cursor_report_request ends in `bytes`
+// (npos when none has come).
+std::size_t cursor_report_end(std::string_view bytes);
 
 // Moves the cursor to the start of the line below the drawing, for text
 // written on the way out: the row after the screen's last, or, when the

@@ -219,5 +219,20 @@ TEST(TerminalWriter, PcColoursBecomeAnsiColours) {
   for (const auto& c : cases) EXPECT_EQ(sgr_of(c.attr), c.sgr) << int(c.attr);
 }
 
+TEST(TerminalWriter, CursorReportAnswerIsFoundAfterWhatCameFirst) {
+  struct {
+    std::string bytes;
+    std::size_t end;
+  } cases[] = {
+      {"\x1b[12;40R", 8},
+      {"\x1b[<0;31;19m\x1b[1;1R", 17},   // a mouse release before it
+      {"ab\x1b[3~\x1b[7;1Rxyz", 12},     // keys before, keys after
+      {"\x1b[<0;31;19m", std::string::npos},
+      {"\x1b[1;5R", 6},                  // Shift-F3 looks the same, and ends the wait too
+      {"\x1b[;1R\x1b[1R\x1b[1;", std::string::npos},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cursor_report_end(c.bytes), c.end) << testing::PrintToString(c.bytes);
+}
+
 }  // namespace
 }  // namespace dov::terminal

@@ -10,7 +10,10 @@
 namespace dov {
 namespace {
 
-TEST(TerminalErrorBox, StandsOnRows10To14AndThePromptComesBackOnRow22) {
+// The box is drawn on the alternate screen; as the program ends its three
+// lines are left on the normal screen below the shell's earlier output,
+// the prompt after them.
+TEST(TerminalErrorBox, LinesStayOnTheNormalScreenAndThePromptFollows) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::scratch_dir dir;
   test::tmux_options o;
@@ -20,33 +23,19 @@ TEST(TerminalErrorBox, StandsOnRows10To14AndThePromptComesBackOnRow22) {
   test::tmux_session t("/bin/sh", o);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; '" + test::bin("qwk2kyr") + "'");
+  t.send_text("clear; echo earlier-output; '" + test::bin("qwk2kyr") + "'");
   t.send_keys({"Enter"});
   ASSERT_TRUE(t.wait_for("[21]:"));
   ASSERT_TRUE(t.wait_for("\n$ "));
   const std::string text = t.capture();
   SCOPED_TRACE(text);
-
-  const std::string nine(9, ' ');
-  std::string top = nine + "\u2552", bottom = nine + "\u2558";
-  for (int i = 0; i < 59; ++i) {
-    top += "\u2550";
-    bottom += "\u2550";
-  }
-  top += "\u2555";
-  bottom += "\u255B";
-  EXPECT_EQ(test::capture_row(text, 9).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(test::capture_row(text, 10).rfind(top, 0), 0u);
-  EXPECT_EQ(test::capture_row(text, 11).rfind(nine + "\u2502      Sorry, it seems like something went wrong [21]:", 0),
-            0u);
-  EXPECT_NE(test::capture_row(text, 12).find("\u2502      Incorrect number of arguments at program start."),
-            std::string::npos);
-  EXPECT_NE(test::capture_row(text, 13).find("qwk2kyr"), std::string::npos);
-  EXPECT_EQ(test::capture_row(text, 14).rfind(bottom, 0), 0u);
-  EXPECT_EQ(test::capture_row(text, 15).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(test::capture_row(text, 22).rfind("$ ", 0), 0u);
+  EXPECT_EQ(test::capture_row(text, 0).rfind("earlier-output", 0), 0u);
+  EXPECT_EQ(test::capture_row(text, 1).rfind("Sorry, it seems like something went wrong [21]:", 0), 0u);
+  EXPECT_EQ(test::capture_row(text, 2).rfind("Incorrect number of arguments at program start.", 0), 0u);
+  EXPECT_NE(test::capture_row(text, 3).find("qwk2kyr"), std::string::npos);
+  EXPECT_EQ(test::capture_row(text, 4).rfind("$ ", 0), 0u);
   const test::tmux_session::cursor_state c = t.cursor();
-  EXPECT_EQ(c.row, 22);
+  EXPECT_EQ(c.row, 4);
   EXPECT_FALSE(c.alternate_screen);
 }
 

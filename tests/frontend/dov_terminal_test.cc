@@ -116,8 +116,10 @@ TEST(DovTerminal, QwkPacketRoadFromTheMenuToTheMailbag) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(status_file)) << tmux_run.capture();
   EXPECT_EQ(test::read_text(status_file), "0\n") << tmux_run.capture();
-  // The converter's end: the prompt's place is row rows-3.
-  EXPECT_EQ(tmux_run.run({"display", "-p", "-t", "dov", "#{cursor_x},#{cursor_y}"}).out, "0,22\n");
+  // The converter, the last program, gives the normal screen back with
+  // its closing lines on it.
+  EXPECT_EQ(tmux_run.run({"display", "-p", "-t", "dov", "#{alternate_on}"}).out, "0\n");
+  EXPECT_NE(tmux_run.capture().find("messages converted"), std::string::npos) << tmux_run.capture();
   for (const char* name : {"User1.Kyr", "Areas1.Kyr", "Bat1Mail.Kyr", "Mail1Idx.Kyr", "Summary1.Kyr"})
     EXPECT_TRUE(exists_ignoring_case(work.path(), name)) << name;
 }

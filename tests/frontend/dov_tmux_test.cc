@@ -2,6 +2,7 @@
 // terminal shorter than the screen, the ways out and what the shell shows
 // after them, the mouse, keys typed while Dov starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -73,8 +74,9 @@ TEST(DovInTmux, StatusRowVisibleOn80x24) {
   EXPECT_NE(capture_row(grown, 24).find(menu_prompt), std::string::npos) << grown;
   EXPECT_NE(capture_row(grown, 1).find("Kalvane Conversion System  v 1.00"), std::string::npos) << grown;
   sh.tmux.send_keys({"Escape"});
-  // The quit screen leaves the cursor at screen row 22.
-  EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
+  // The normal screen comes back, the prompt where Dov was started.
+  EXPECT_EQ(sh.row_starting("$ "), 0) << sh.tmux.capture();
+  EXPECT_FALSE(sh.tmux.cursor().alternate_screen);
 }
 
 // Standard output sent to a file: no dialogs read blind, one line saying
@@ -90,45 +92,41 @@ TEST(DovInTmux, OutputToAFileStopsBeforeTheDialogs) {
   EXPECT_EQ(read_text(sh.work / "out.txt"), "");
 }
 
-// Ctrl-C in the picker: the drawing stays, the shell's prompt comes below it.
-TEST(DovInTmux, CtrlCInThePickerLeavesThePromptBelowTheDrawing) {
+// Ctrl-C in the picker: the normal screen comes back with the shell's
+// earlier output, the prompt below it.
+TEST(DovInTmux, CtrlCInThePickerGivesTheShellItsScreenBack) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   dov_shell sh(25);
   ASSERT_TRUE(sh.ready());
-  sh.type("clear; " + bin("dov"));
+  sh.type("clear; echo earlier-output; " + bin("dov"));
   ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  EXPECT_TRUE(sh.tmux.cursor().alternate_screen);
   sh.tmux.send_keys({"3", "Enter"});
   ASSERT_TRUE(sh.tmux.wait_for(picker_prompt));
   sh.tmux.send_keys({"C-c"});
   const int prompt = sh.row_starting("$ ");
   const std::string text = sh.tmux.capture();
-  // The drawing moved up to make room; its status row stands above the prompt.
-  int status_row = -1;
-  for (int row = 0; row < 25; ++row)
-    if (capture_row(text, row).find(picker_prompt) != std::string::npos) status_row = row;
-  EXPECT_GE(status_row, 22) << text;
-  EXPECT_GT(prompt, status_row) << text;
+  EXPECT_EQ(capture_row(text, 0).rfind("earlier-output", 0), 0u) << text;
+  EXPECT_TRUE(prompt == 1 || prompt == 2) << text;
+  EXPECT_EQ(text.find(picker_prompt), std::string::npos) << text;
+  EXPECT_FALSE(sh.tmux.cursor().alternate_screen);
   EXPECT_TRUE(sh.tmux.cursor().visible);
   sh.type("echo status-$?");
   EXPECT_TRUE(sh.tmux.wait_for("status-130"));
 }
 
-// With no keyboard the message comes on its own line below the drawing,
-// the prompt after it.
-TEST(DovInTmux, EndOfKeyboardInputIsReportedBelowTheDrawing) {
+// With no keyboard the message comes on the normal screen, on a line of
+// its own, the prompt after it.
+TEST(DovInTmux, EndOfKeyboardInputIsReportedOnTheNormalScreen) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   dov_shell sh(25);
   ASSERT_TRUE(sh.ready());
   sh.type("clear; " + bin("dov") + " < /dev/null; echo status-$?");
   ASSERT_TRUE(sh.tmux.wait_for("status-124")) << sh.tmux.capture();
   const std::string text = sh.tmux.capture();
-  int message = -1;
-  for (int row = 0; row < 25; ++row)
-    if (capture_row(text, row).rfind("keyboard input ended", 0) == 0) message = row;
-  ASSERT_GT(message, 0) << text;
-  EXPECT_EQ(capture_row(text, message).find_first_not_of(' ', 20), std::string::npos) << "nothing else on its line";
-  EXPECT_NE(capture_row(text, message - 1).find(menu_prompt), std::string::npos) << text;
-  EXPECT_EQ(capture_row(text, message + 1).rfind("status-124", 0), 0u) << text;
+  EXPECT_EQ(capture_row(text, 0).rfind("keyboard input ended", 0), 0u) << text;
+  EXPECT_EQ(capture_row(text, 0).find_first_not_of(' ', 20), std::string::npos) << "nothing else on its line";
+  EXPECT_EQ(capture_row(text, 1).rfind("status-124", 0), 0u) << text;
 }
 
 // The mouse on a 24-row terminal: rows count from the terminal's top, one
@@ -146,7 +144,7 @@ TEST(DovInTmux, MouseClicksChooseConversion3) {
   ASSERT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
   EXPECT_TRUE(sh.tmux.wait_for("MESSAGES.DAT"));
   sh.tmux.send_keys({"Escape"});
-  ASSERT_EQ(sh.row_starting("$ "), 21) << sh.tmux.capture();
+  ASSERT_EQ(sh.row_starting("$ "), 0) << sh.tmux.capture();
   EXPECT_EQ(sh.tmux.tmux({"display-message", "-p", "#{mouse_any_flag}#{mouse_sgr_flag}"}), "00\n")
       << "mouse reports off at the end";
 }
@@ -162,7 +160,38 @@ TEST(DovInTmux, KeysTypedDuringStartUpAreKept) {
   sh.tmux.send_bytes("clear; " + bin("dov") + "\r3\r");
   EXPECT_TRUE(sh.tmux.wait_for(picker_prompt)) << sh.tmux.capture();
   sh.tmux.send_keys({"Escape"});
-  EXPECT_EQ(sh.row_starting("$ "), 22) << sh.tmux.capture();
+  EXPECT_EQ(sh.row_starting("$ "), 0) << sh.tmux.capture();
+}
+
+// A click that ends Dov (conversion 3 chosen by the mouse, its converter
+// missing: code 20): the release of that click, sent by the terminal
+// before it took the mouse off, is read and dropped, so nothing of it
+// lands at the shell's prompt. (A byte injected after Dov has ended would
+// reach the shell, though no terminal sends one then: press and release
+// go in together.) The box's lines stay on the normal screen.
+TEST(DovInTmux, NothingOfAClickThatEndsDovReachesTheShell) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  dov_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  const std::string alone = sh.work / "alone";
+  ASSERT_EQ(::mkdir(alone.c_str(), 0755), 0);
+  const std::string dov = alone + "/dov";
+  write_bytes(dov, *read_bytes(bin("dov")));
+  ASSERT_EQ(::chmod(dov.c_str(), 0755), 0);
+  sh.type("clear; " + dov + "; echo status-$?");
+  ASSERT_TRUE(sh.tmux.wait_for(menu_prompt));
+  // The menu stands on screen rows 14 to 21; conversion 3 on row 18.
+  const std::string press = "\x1b[<0;31;19M", release = "\x1b[<0;31;19m";
+  sh.tmux.send_bytes(press + release);
+  sh.tmux.send_bytes(press + release);
+  const auto text = sh.tmux.wait_for("status-20");
+  ASSERT_TRUE(text) << sh.tmux.capture();
+  const int prompt = sh.row_starting("status-20") + 1;
+  EXPECT_EQ(capture_row(*text, 0).rfind("Sorry, it seems like something went wrong [20]:", 0), 0u) << *text;
+  EXPECT_NE(capture_row(*text, 1).find("Cannot find, open, or execute"), std::string::npos) << *text;
+  const std::string line = capture_row(sh.tmux.capture(), prompt);
+  EXPECT_EQ(line.find_first_not_of(' ', 2), std::string::npos) << sh.tmux.capture();
+  EXPECT_EQ(sh.tmux.tmux({"display-message", "-p", "#{mouse_any_flag}#{mouse_sgr_flag}"}), "00\n");
 }
 
 // Ctrl-Z on the menu gives the terminal to the shell; fg draws the menu

@@ -212,6 +212,18 @@ TEST(KwilScreen, DosCommandRunsThroughTheShell) {
   EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "!Hello\r\n");
 }
 
+// Any key ends "Press Any Key", an F-key bound to nothing too: the key
+// typed after it goes into the text, not to the wait.
+TEST(KwilScreen, NoKeyIsSwallowedAfterPressAnyKey) {
+  for (const char* any : {"F3", "F12", "\"z\""}) {
+    kwil_run k;
+    write_text(k.work / "REPLY.MSG", "Hello\r\n");
+    k.start(std::string("Alt-F3 \"true\" Enter ") + any + " \"!\" Esc \"Y\"\n", {{"COMSPEC", "/bin/sh"}});
+    ASSERT_EQ(k.result.status, 0) << any << k.result.err;
+    EXPECT_EQ(read_text(k.work / "REPLY.MSG"), "!Hello\r\n") << any;
+  }
+}
+
 // An interactive shell ends with the status of the last command typed
 // into it; that is no failure of the shell, from Alt-F5 or from Alt-F3
 // with an empty command.

@@ -74,12 +74,16 @@ TEST(KwilInTmux, WholeRoad) {
     ASSERT_TRUE(sh.tmux.wait_for("Save the changed text?")) << sh.tmux.capture();
     sh.tmux.send_keys({"y"});
     ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
+    // The closing report is left on the normal screen, where the shell
+    // was, the editor's drawing gone with the alternate screen.
     const int prompt = sh.last_row_starting("$ ", terminal_rows);
     const std::string done = sh.tmux.capture();
-    EXPECT_EQ(prompt, 9) << done;
-    EXPECT_EQ(capture_row(done, 8).rfind("Elapsed time was ", 0), 0u) << done;
-    EXPECT_EQ(capture_row(done, 5).rfind("        Thanks for Using", 0), 0u) << done;
-    for (int row = 10; row < terminal_rows; ++row)
+    EXPECT_FALSE(sh.tmux.cursor().alternate_screen);
+    EXPECT_EQ(prompt, 6) << done;
+    EXPECT_EQ(capture_row(done, 5).rfind("Elapsed time was ", 0), 0u) << done;
+    EXPECT_EQ(capture_row(done, 2).rfind("        Thanks for Using", 0), 0u) << done;
+    EXPECT_EQ(done.find("INSERT"), std::string::npos) << done;
+    for (int row = 7; row < terminal_rows; ++row)
       EXPECT_EQ(capture_row(done, row).find_first_not_of(' '), std::string::npos) << row << "\n" << done;
     EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "one twoone two\r\n");
 
@@ -134,6 +138,27 @@ TEST(KwilInTmux, DosCommandRunsAndTheEditorComesBack) {
   EXPECT_FALSE(file_exists("/REPLY.MSG"));
 }
 
+// Alt-F10 as rxvt and the Linux console send it, Esc before F10's
+// sequence, opens the about box: it is not Esc (which would end the
+// editor) with the rest spilt as keys.
+TEST(KwilInTmux, EscBeforeF10IsAltF10AndOpensTheAboutBox) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  kwil_shell sh(25);
+  ASSERT_TRUE(sh.ready());
+  write_text(sh.work / "REPLY.MSG", "hello\r\n");
+  ASSERT_TRUE(sh.open("REPLY.MSG"));
+  sh.tmux.send_bytes("\x1b\x1b[21~");
+  const auto about = sh.tmux.wait_for("Released");
+  ASSERT_TRUE(about) << sh.tmux.capture();
+  EXPECT_TRUE(sh.tmux.cursor().alternate_screen);
+  sh.tmux.send_keys({"x"});
+  for (int i = 0; i < 100 && sh.tmux.capture().find("Released") != std::string::npos; ++i) usleep(50 * 1000);
+  ASSERT_TRUE(sh.tmux.wait_for("│hello")) << sh.tmux.capture();
+  sh.tmux.send_keys({"Escape"});
+  ASSERT_TRUE(sh.tmux.wait_for("Elapsed time was")) << sh.tmux.capture();
+  EXPECT_EQ(read_text(sh.work / "REPLY.MSG"), "hello\r\n");
+}
+
 // Alt-F5: the shell shows the editor's two prompt lines, has PROMPT in
 // its environment, and after "exit" the editor's screen is drawn again.
 TEST(KwilInTmux, DosShellAndBack) {
@@ -145,15 +170,16 @@ TEST(KwilInTmux, DosShellAndBack) {
   sh.tmux.send_keys({"M-F5"});
   const auto shell = sh.tmux.wait_for("Type \"EXIT\" to Resume");
   ASSERT_TRUE(shell) << sh.tmux.capture();
-  // At row rows - 3, column 1, over the editor's screen, the rest of the row cleared.
-  EXPECT_EQ(capture_row(*shell, 22), "│[KWIL 2.00 Shell]" + std::string(62, ' ')) << *shell;
-  EXPECT_EQ(capture_row(*shell, 23).rfind("Type \"EXIT\" to Resume", 0), 0u) << *shell;
-  EXPECT_EQ(sh.last_row_starting("$ ", 25), 24) << sh.tmux.capture();
+  // On the normal screen, where the shell was before the editor started.
+  EXPECT_FALSE(sh.tmux.cursor().alternate_screen);
+  EXPECT_EQ(capture_row(*shell, 0).rfind("[KWIL 2.00 Shell]", 0), 0u) << *shell;
+  EXPECT_EQ(capture_row(*shell, 1).rfind("Type \"EXIT\" to Resume", 0), 0u) << *shell;
+  EXPECT_EQ(sh.last_row_starting("$ ", 25), 2) << sh.tmux.capture();
+  EXPECT_EQ(shell->find("INSERT"), std::string::npos) << *shell;
   sh.type("echo \"$PROMPT\" > prompt.txt; exit");
-  for (int i = 0; i < 100 && capture_row(sh.tmux.capture(), 22).find("KWIL 2.00 Shell") != std::string::npos; ++i)
-    usleep(50 * 1000);
   ASSERT_TRUE(sh.tmux.wait_for("INSERT"));
   const std::string back = sh.tmux.capture();
+  EXPECT_TRUE(sh.tmux.cursor().alternate_screen);
   EXPECT_EQ(capture_row(back, 4).rfind("│hello ", 0), 0u) << back;
   EXPECT_EQ(capture_row(back, 22).rfind("│ ", 0), 0u) << back;
   EXPECT_EQ(capture_row(back, 24).rfind(" Esc End", 0), 0u) << back;
@@ -164,8 +190,8 @@ TEST(KwilInTmux, DosShellAndBack) {
 }
 
 // A kill from outside (SIGTERM, SIGHUP) ends Kwil as the library's fatal
-// end does: at 80x50 with DOV_ROWS=25 the closing report stands below the
-// title box, the 25 rows are given back (rows 25-49 cleared), the
+// end does: at 80x50 with DOV_ROWS=25 the closing report stands on the
+// normal screen, the editor's drawing gone, the
 // terminal's mode is as before, the status tells the signal; the reply
 // is not written, the typed text is kept in REPLY.MSG.save and the
 // report says so.
@@ -185,12 +211,11 @@ TEST(KwilInTmux, KillKeepsTheTextBesideTheReply) {
     ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
     const auto done = sh.tmux.wait_for("status " + std::to_string(128 + sig));
     ASSERT_TRUE(done) << sh.tmux.capture();
-    EXPECT_EQ(capture_row(*done, 5).rfind("        Thanks for Using", 0), 0u) << *done;
-    EXPECT_EQ(capture_row(*done, 8).rfind("Elapsed time was ", 0), 0u) << *done;
-    EXPECT_EQ(capture_row(*done, 9).rfind("The text was not saved in REPLY.MSG; it is kept in REPLY.MSG.save", 0), 0u)
+    EXPECT_EQ(capture_row(*done, 2).rfind("        Thanks for Using", 0), 0u) << *done;
+    EXPECT_EQ(capture_row(*done, 5).rfind("Elapsed time was ", 0), 0u) << *done;
+    EXPECT_EQ(capture_row(*done, 6).rfind("The text was not saved in REPLY.MSG; it is kept in REPLY.MSG.save", 0), 0u)
         << *done;
-    for (int row = 25; row < 50; ++row)
-      EXPECT_EQ(capture_row(*done, row).find_first_not_of(' '), std::string::npos) << row << "\n" << *done;
+    EXPECT_EQ(done->find("INSERT"), std::string::npos) << *done;
     for (int i = 0; i < 100 && read_text(sh.work / "stty-after").empty(); ++i) usleep(50 * 1000);
     EXPECT_EQ(read_text(sh.work / "stty-after"), read_text(sh.work / "stty-before"));
     EXPECT_TRUE(sh.tmux.cursor().visible);

@@ -7,6 +7,7 @@
 //   exec    writes MARK straight to the terminal at row 3 (not in video
 //           memory), then loads itself in place with "second"
 //   child   runs itself as a child with "second", then writes "back" on row 6
+//           ("child wait": then waits for a key)
 //   pause   puts 'A' on row 7, works 60 ms without waiting, puts 'B', and
 //           writes on row 7 whether B was in the DOV_VIDEO file at once
 //   ticks   waits 54 clock ticks, as the error box of a converter started
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   } else if (mode == "child") {
     const dov::process::child_result r = dov::process::run_child(dov::process::own_path(), "second");
     text(6, 30, r.started && r.completion == 0 ? "back" : "failed", 0x07);
+    if (argc > 2) dov::keyboard::read_key();
   }
   return 0;
 }

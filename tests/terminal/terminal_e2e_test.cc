@@ -177,37 +177,59 @@ tmux_options shell_at(int rows) {
   return o;
 }
 
-TEST(RealTerminal, ScreenShowsAndTheShellComesBackBelowIt) {
+// The drawing is on the alternate screen while the program runs; as it
+// ends the normal screen comes back with the shell's earlier output, the
+// prompt below it, in the terminal's own colours.
+// Polls until the normal screen is back with the prompt at the start of
+// row 0, where the program started after "clear" (row 1 after a signal,
+// when the shell starts a line of its own).
+bool prompt_back_on_top(tmux_session& t) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string text = t.capture();
+    if ((capture_row(text, 0).rfind("$ ", 0) == 0 || capture_row(text, 1).rfind("$ ", 0) == 0) &&
+        !t.cursor().alternate_screen)
+      return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+TEST(RealTerminal, ScreenShowsOnTheAlternateScreenAndTheShellsTextComesBack) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   tmux_session t("/bin/sh", shell_at(25));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; " + draw_cells());
+  t.send_text("clear; echo earlier-output; " + draw_cells() + " wait");
   t.send_keys({"Enter"});
   const auto screen = t.wait_for("rows=25");
   ASSERT_TRUE(screen);
-  // The prompt comes back where the program left the cursor.
-  ASSERT_TRUE(t.wait_for("\n$ "));
-  const std::string text = t.capture();
-  EXPECT_EQ(capture_row(text, 0), "01234567890123456789012345678901234567890123456789012345678901234567890123456789");
-  EXPECT_EQ(capture_row(text, 10).substr(30), frame_glyphs + std::string(80 - 30 - frame_text.size(), ' '));
-  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
-  const tmux_session::cursor_state c = t.cursor();
+  EXPECT_EQ(capture_row(*screen, 0), "01234567890123456789012345678901234567890123456789012345678901234567890123456789");
+  EXPECT_EQ(capture_row(*screen, 10).substr(30), frame_glyphs + std::string(80 - 30 - frame_text.size(), ' '));
+  EXPECT_EQ(screen->find("earlier-output"), std::string::npos) << *screen;
+  tmux_session::cursor_state c = t.cursor();
+  EXPECT_TRUE(c.alternate_screen);
   EXPECT_EQ(c.row, 22);
-  EXPECT_EQ(c.column, 2);
-  EXPECT_TRUE(c.visible);
-  EXPECT_FALSE(c.alternate_screen);
-
   const std::string coloured = t.capture(true);
   const std::string row10 = capture_row(coloured, 10);
   EXPECT_NE(row10.find("\x1b[93m\x1b[44m\u2554"), std::string::npos) << row10;  // 0x1E
   EXPECT_NE(row10.find("\x1b[97m\x1b[41m\u2550"), std::string::npos) << row10;  // 0x4F
   EXPECT_NE(row10.find("5m"), std::string::npos) << row10;                     // 0x8C blinks
-  // The prompt is in the terminal's own colours.
-  const std::string row22 = capture_row(coloured, 22);
-  const std::size_t prompt = row22.find("$ ");
+
+  t.send_keys({"x"});
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  const std::string text = t.capture();
+  EXPECT_EQ(capture_row(text, 0).rfind("earlier-output", 0), 0u) << text;
+  EXPECT_EQ(capture_row(text, 1).substr(0, 2), "$ ") << text;
+  EXPECT_EQ(text.find("Hello"), std::string::npos) << text;
+  c = t.cursor();
+  EXPECT_EQ(c.row, 1);
+  EXPECT_EQ(c.column, 2);
+  EXPECT_TRUE(c.visible);
+  EXPECT_FALSE(c.alternate_screen);
+  const std::string row1 = capture_row(t.capture(true), 1);
+  const std::size_t prompt = row1.find("$ ");
   ASSERT_NE(prompt, std::string::npos);
-  const std::string before_prompt = row22.substr(0, prompt);
+  const std::string before_prompt = row1.substr(0, prompt);
   EXPECT_TRUE(before_prompt.empty() || before_prompt.find("39m") != std::string::npos ||
               before_prompt.find("[0m") != std::string::npos || before_prompt.find("[m") != std::string::npos)
       << before_prompt;
@@ -219,8 +241,7 @@ TEST(RealTerminal, SmallAndTallTerminals) {
     int columns, rows;
     const char* shown_text;  // on the part of the screen the terminal shows
     int hidden_rows;         // screen rows above the terminal's top
-    int prompt_row;          // cursor row 22 of the screen
-  } cases[] = {{60, 20, "Hello", 5, 17}, {100, 70, "rows=66", 0, 22}, {80, 24, "Hello", 1, 21}};
+  } cases[] = {{60, 20, "Hello", 5}, {100, 70, "rows=66", 0}, {80, 24, "Hello", 1}};
   const std::string digits = "01234567890123456789012345678901234567890123456789012345678901234567890123456789";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -229,10 +250,9 @@ TEST(RealTerminal, SmallAndTallTerminals) {
     tmux_session t("/bin/sh", o);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.wait_for("$ "));
-    t.send_text("clear; " + draw_cells());
+    t.send_text("clear; " + draw_cells() + " wait");
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for(c.shown_text)) << t.capture();
-    ASSERT_TRUE(t.wait_for("\n$ "));
     const std::string text = t.capture();
     // The bottom rows of the screen, never more than 80 columns of them.
     const std::size_t shown = std::min(c.columns, 80);
@@ -242,47 +262,42 @@ TEST(RealTerminal, SmallAndTallTerminals) {
       EXPECT_EQ(capture_row(text, 0).substr(0, shown), digits.substr(0, shown));
       EXPECT_EQ(capture_row(text, 0).find_first_not_of(' ', shown), std::string::npos);
     }
-    EXPECT_EQ(capture_row(text, c.prompt_row).substr(0, 2), "$ ") << text;
-    EXPECT_FALSE(t.cursor().alternate_screen);
+    t.send_keys({"x"});
+    ASSERT_TRUE(prompt_back_on_top(t)) << t.capture();
+    EXPECT_EQ(capture_row(t.capture(), 0).substr(0, 2), "$ ") << t.capture();
   }
 }
 
-// Polls until a prompt stands at the start of row 22 or below.
-bool prompt_below_screen(tmux_session& t) {
-  for (int i = 0; i < 200; ++i) {
-    const std::string text = t.capture();
-    for (int row = 22; row < 25; ++row)
-      if (capture_row(text, row).rfind("$ ", 0) == 0) return true;
-    usleep(50 * 1000);
-  }
-  return false;
-}
 
 TEST(RealTerminal, KeysAreReadRawAndTheModeIsRestoredOnEveryWayOut) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   struct {
     const char* name;
     std::string bytes;   // sent to the program
-    std::string shown;   // row 12 from column 30
+    std::string shown;   // row 12 from column 30, in the saved screen
     int status;
   } cases[] = {
-      {"lone Esc", "\x1b", "K \u2190", 0},       // Esc once nothing follows it
-      {"F5", "\x1b[15~", "K -", 0},              // an extended key from its sequence
-      {"typed UTF-8", "\xc3\xa9", "K \u00e9", 0},  // a character in code page 437
-      {"Ctrl-C", "\x03", "", 130},               // ends as SIGINT does
-      {"abort", "!", "", 134},                   // SIGABRT, as an uncaught exception ends
+      {"lone Esc", "\x1b", "K \x1b", 0},            // Esc once nothing follows it
+      {"F5", "\x1b[15~", "K -", 0},                 // an extended key from its sequence
+      {"Alt-F10 as Esc and F10", "\x1b\x1b[21~", "K -", 0},
+      {"typed UTF-8", "\xc3\xa9", "K \x82", 0},      // a character in code page 437
+      {"Ctrl-C", "\x03", "", 130},                  // ends as SIGINT does
+      {"abort", "!", "", 134},                       // SIGABRT, as an uncaught exception ends
   };
   for (const auto& c : cases) {
+    scratch_dir dir;
     tmux_session t("/bin/sh", shell_at(25));
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.wait_for("$ "));
-    t.send_text("ulimit -c 0; a=$(stty -g); clear; " + draw_cells() + " wait");
+    t.send_text("ulimit -c 0; a=$(stty -g); clear; DOV_VIDEO=" + dir / "screen" + " " + draw_cells() + " wait");
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Hello")) << c.name;
     t.send_bytes(c.bytes);
-    ASSERT_TRUE(prompt_below_screen(t)) << c.name << "\n" << t.capture();
+    ASSERT_TRUE(prompt_back_on_top(t)) << c.name << "\n" << t.capture();
     if (!c.shown.empty()) {
-      EXPECT_EQ(capture_row(t.capture(), 12).substr(30, c.shown.size()), c.shown) << c.name;
+      const auto saved = read_video_file(dir / "screen");
+      ASSERT_TRUE(saved) << c.name;
+      EXPECT_EQ(saved->row_text(12).substr(30, c.shown.size()), c.shown) << c.name;
     }
     EXPECT_TRUE(t.cursor().visible) << c.name;
     // Asked only now: typed earlier, the line would have gone to the program.
@@ -297,13 +312,12 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   tmux_session t("/bin/sh", shell_at(30));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; " + draw_cells() + " exec hide");
+  t.send_text("clear; echo earlier-output; " + draw_cells() + " exec hide");
   t.send_keys({"Enter"});
   ASSERT_TRUE(t.wait_for("second"));
   // The cursor the starter showed before the exec is hidden by the second program.
   EXPECT_FALSE(t.cursor().visible);
-  t.send_keys({"x"});
-  ASSERT_TRUE(t.wait_for("\n$ "));
+  EXPECT_TRUE(t.cursor().alternate_screen);
   const std::string text = t.capture();
   EXPECT_EQ(capture_row(text, 1).substr(0, 7), "rows=30");  // the terminal's height
   // MARK went to the terminal behind video memory's back: a full repaint
@@ -311,7 +325,12 @@ TEST(RealTerminal, ProgramLoadedInPlaceDrawsOnlyWhatChanged) {
   EXPECT_EQ(capture_row(text, 3).substr(30, 4), "MARK");
   EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
   EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size() + 4), frame_glyphs + "    ");
-  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+  // The second program, the last of the two, gives the normal screen back.
+  t.send_keys({"x"});
+  ASSERT_TRUE(t.wait_for("\n$ "));
+  EXPECT_EQ(capture_row(t.capture(), 0).rfind("earlier-output", 0), 0u) << t.capture();
+  EXPECT_EQ(capture_row(t.capture(), 1).substr(0, 2), "$ ");
+  EXPECT_FALSE(t.cursor().alternate_screen);
 }
 
 TEST(RealTerminal, ScreenComesBackAfterAChild) {
@@ -319,15 +338,17 @@ TEST(RealTerminal, ScreenComesBackAfterAChild) {
   tmux_session t("/bin/sh", shell_at(25));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("$ "));
-  t.send_text("clear; " + draw_cells() + " child");
+  t.send_text("clear; " + draw_cells() + " child wait");
   t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("back"));
-  ASSERT_TRUE(t.wait_for("\n$ "));
-  const std::string text = t.capture();
-  EXPECT_EQ(capture_row(text, 5).substr(30, 6), "second");
-  EXPECT_EQ(capture_row(text, 6).substr(30, 4), "back");
-  EXPECT_EQ(capture_row(text, 10).substr(30, frame_glyphs.size()), frame_glyphs);
-  EXPECT_EQ(capture_row(text, 22).substr(0, 2), "$ ");
+  const auto text = t.wait_for("back");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(capture_row(*text, 5).substr(30, 6), "second");
+  EXPECT_EQ(capture_row(*text, 6).substr(30, 4), "back");
+  EXPECT_EQ(capture_row(*text, 10).substr(30, frame_glyphs.size()), frame_glyphs);
+  // The child left the alternate screen to its starter.
+  EXPECT_TRUE(t.cursor().alternate_screen);
+  t.send_keys({"x"});
+  EXPECT_TRUE(prompt_back_on_top(t)) << t.capture();
 }
 
 }  // namespace
