@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace dov::kwil {
 
@@ -127,18 +128,10 @@ void read_macro(std::string_view line, settings& set) {
   }
 }
 
-// Opens the file by its name, else along PATH.
+// Opens the file by its name, else in the directories of PATH.
 std::FILE* open_config(const std::string& name) {
   if (std::FILE* f = files::open_read(name)) return f;
-  const char* path = std::getenv("PATH");
-  if (!path) return nullptr;
-  std::string_view dirs(path);
-  while (!dirs.empty()) {
-    const std::size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate(dir);
+  for (std::string candidate : process::path_directories()) {
     if (candidate.back() != '/') candidate += '/';
     candidate += name;
     if (files::is_ordinary_file(files::resolve(candidate))) {
