@@ -314,6 +314,15 @@ class editing_window {
   void save_now() {
     if (!modified_ || !save_) return;
     draw_before_question();
+    // As at the end: a file gone meanwhile (packed and sent) is written
+    // again only when the user says so.
+    if (ctx_.loaded_file_gone && ctx_.loaded_file_gone()) {
+      lib_.push_help(help::save_removed_question);
+      const int answer = lib_.question(message{msg::save_removed_question, {}, {}});
+      lib_.pop_help();
+      pending_ = full_redraw_ = true;
+      if (answer != answer_yes) return;
+    }
     const std::string before(text_.text());
     fill_text_buffer(plain_text(s_));
     if (save_()) {

@@ -594,6 +594,31 @@ TEST(EditWindow, SaveNowKeepsEditing) {
   }
 }
 
+// Ctrl-S after the loaded file went (packed and sent meanwhile) asks
+// first, as the end does; only Y writes it again.
+TEST(EditWindow, SaveNowAsksWhenTheFileWentMeanwhile) {
+  for (const int answer : {answer_no, answer_yes}) {
+    editor_run run;
+    run.ctx.loaded_file_gone = [] { return true; };
+    run.text = make_text_buffer(run.lib, run.set.text_limit);
+    const std::vector<input_event> events = typed("ab") + cmds({ec::save_now});
+    run.lib.input.assign(events.begin(), events.end());
+    run.lib.answers = {answer};
+    int saves = 0;
+    try {
+      edit_text(run.lib, run.set, run.ctx, 10, 0, 19, 78, "", run.text, run.set.text_limit,
+                [&](int, text_buffer&, const std::string&) {
+                  ++saves;
+                  return 0;
+                },
+                "F");
+    } catch (const script_exhausted&) {
+    }
+    EXPECT_EQ(run.questions(msg::save_removed_question), 1) << answer;
+    EXPECT_EQ(saves, answer == answer_yes ? 1 : 0) << answer;
+  }
+}
+
 // Undo through the window: the text and the cursor as before the last
 // edit; back at the loaded text the end asks nothing.
 TEST(EditWindow, UndoTakesBackTheLastEdits) {
