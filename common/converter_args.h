@@ -26,6 +26,12 @@ enum class converter_kind {
   other     // the further converters (ReFlag, UnPost, Esc2Txt): as qwk2kyr
 };
 
+// A node character that cannot stand in a file name here ('/', a control
+// character, a blank) gives the default '1'.
+constexpr char usable_node(char node) {
+  return static_cast<unsigned char>(node) <= ' ' || node == '/' || node == '\x7f' ? '1' : node;
+}
+
 // Reads the vector. With any count other than seven and "$$Active.Kyr" (an
 // ordinary file) in the current directory: reader mode with the built-in
 // values (screen attribute 0x0B for Kyr2Rep, else 0x07). Otherwise

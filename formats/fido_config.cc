@@ -1,6 +1,7 @@
 #include "formats/fido_config.h"
 
 #include "platform/ascii_case.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 
 namespace dov::fido {
@@ -98,6 +99,16 @@ std::string find_config(const std::string& program_directory) {
     if (files::is_ordinary_file(path)) return path;
   }
   return {};
+}
+
+loaded_config load_config(const std::string& program_directory) {
+  loaded_config out;
+  out.path = find_config(program_directory);
+  if (out.path.empty()) return out;
+  const kyr2rep::file_read file = kyr2rep::read_file_bytes(out.path);
+  out.unreadable = file.status != kyr2rep::read_status::ok;
+  if (!out.unreadable) out.config = parse_config(file.bytes);
+  return out;
 }
 
 }  // namespace dov::fido

@@ -58,4 +58,11 @@ fido_config parse_config(std::string_view bytes);
 // "" when neither is an ordinary file.
 std::string find_config(const std::string& program_directory);
 
+struct loaded_config {
+  std::string path;         // "" when there is none: the keys are then missing
+  fido_config config;
+  bool unreadable = false;  // it is there and cannot be read
+};
+loaded_config load_config(const std::string& program_directory);
+
 }  // namespace dov::fido

@@ -177,11 +177,6 @@ bool packet_reader::refill() {
   return end_ != 0;
 }
 
-int packet_reader::get() {
-  if (at_ == end_ && !refill()) return -1;
-  return static_cast<unsigned char>(buffer_[at_++]);
-}
-
 bool packet_reader::read_exact(char* to, std::size_t n) {
   while (n > 0) {
     if (at_ == end_ && !refill()) return false;
@@ -197,11 +192,18 @@ bool packet_reader::read_exact(char* to, std::size_t n) {
 bool packet_reader::read_text(std::string& out, std::size_t room) {
   out.clear();
   for (;;) {
-    const int c = get();
-    if (c < 0) return false;
-    if (c == 0) return true;
-    if (out.size() + 1 >= room) return false;
-    out.push_back(static_cast<char>(c));
+    if (at_ == end_ && !refill()) return false;
+    const char* from = buffer_.data() + at_;
+    const std::size_t n = end_ - at_;
+    const void* zero = std::memchr(from, '\0', n);
+    const std::size_t take = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - from) : n;
+    if (out.size() + take >= room) return false;
+    out.append(from, take);
+    at_ += take;
+    if (zero) {
+      ++at_;
+      return true;
+    }
   }
 }
 
@@ -212,8 +214,9 @@ header_status packet_reader::read_header(packet_header& out) {
 }
 
 packet_reader::next_status packet_reader::next_message(message_head& out) {
-  std::string skipped;
+  std::string_view skipped;
   while (in_text_) next_line(skipped);
+  after_cr_ = false;
   if (damaged_) return next_status::damaged;
   namespace l = message_layout;
   char type[2];
@@ -240,34 +243,58 @@ packet_reader::next_status packet_reader::next_message(message_head& out) {
 }
 
 bool packet_reader::next_line(std::string& line) {
-  line.clear();
+  std::string_view view;
+  const bool more = next_line(view);
+  line.assign(view);
+  return more;
+}
+
+bool packet_reader::next_line(std::string_view& line) {
+  line = {};
   if (!in_text_) return false;
+  long_line_.clear();
+  bool crossing = false;  // the line is gathered in long_line_
   for (;;) {
     if (at_ == end_ && !refill()) {
       damaged_ = true;
       in_text_ = false;
       return false;
     }
-    // Scan the buffer for the line's end in one go.
+    // The line feed of the carriage return that ended the last line.
+    if (after_cr_) {
+      after_cr_ = false;
+      if (buffer_[at_] == '\n' && ++at_ == end_) continue;
+    }
+    // The carriage return, or the zero byte before it, in two scans that
+    // the library does many bytes at a time.
     const char* from = buffer_.data() + at_;
-    const std::size_t room = std::min(end_ - at_, max_line - line.size());
-    std::size_t n = 0;
-    while (n < room && from[n] != '\r' && from[n] != '\0') ++n;
-    line.append(from, n);
-    at_ += n;
+    const std::size_t room = std::min(end_ - at_, max_line - long_line_.size());
+    const void* cr = std::memchr(from, '\r', room);
+    std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : room;
+    if (const void* zero = std::memchr(from, '\0', n)) n = static_cast<std::size_t>(static_cast<const char*>(zero) - from);
     if (n == room) {
-      if (line.size() == max_line) return true;
+      long_line_.append(from, n);
+      at_ += n;
+      crossing = true;
+      if (long_line_.size() == max_line) {
+        line = long_line_;
+        return true;
+      }
       continue;
     }
-    const char end = buffer_[at_++];
-    if (end == '\0') {
+    if (crossing) {
+      long_line_.append(from, n);
+      line = long_line_;
+    } else {
+      line = std::string_view(from, n);
+    }
+    at_ += n;
+    if (buffer_[at_++] == '\0') {
       in_text_ = false;
       // The last line of a text that does not end with a carriage return.
       return !line.empty();
     }
-    // A carriage return: a line feed right after it belongs to it.
-    if (at_ == end_) refill();
-    if (at_ < end_ && buffer_[at_] == '\n') ++at_;
+    after_cr_ = true;
     return true;
   }
 }

@@ -133,13 +133,14 @@ class packet_reader {
   // end of the text; damaged() tells whether the bytes ended first. A line
   // longer than max_line comes in pieces of max_line bytes.
   bool next_line(std::string& line);
+  // The same, the line seen where it lies: valid until the next call.
+  bool next_line(std::string_view& line);
   bool damaged() const { return damaged_; }
 
   static constexpr std::size_t max_line = 1 << 16;
   static constexpr std::size_t buffer_size = 1 << 16;
 
  private:
-  int get();
   bool read_exact(char* to, std::size_t n);
   bool read_text(std::string& out, std::size_t room);
   bool refill();
@@ -147,7 +148,9 @@ class packet_reader {
   fill_function fill_;
   std::string buffer_;
   std::size_t at_ = 0, end_ = 0;
+  std::string long_line_;  // a line that crosses the buffer's end
   bool in_text_ = false;
+  bool after_cr_ = false;  // a line feed next belongs to the last line's end
   bool damaged_ = false;
 };
 

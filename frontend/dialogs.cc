@@ -40,6 +40,7 @@ const std::vector<std::string> append_choices = {" Don't Append ", "    Append  
 const std::vector<std::string> read_choices = {" No Messages Read  ", " All Messages Read "};
 
 constexpr std::uint8_t menu_border_attr = 0x0F, menu_row_attr = 0x0B, menu_bar_attr = 0x30;
+constexpr std::uint8_t menu_dim_attr = 0x08;  // dark grey: the converter is missing
 constexpr int menu_left = 17, menu_right = 61;
 // The question box stands where the converters' progress box will.
 using progress::box_left;
@@ -78,8 +79,12 @@ int choose_conversion(int rows) {
   show_prompt(prompt_conversion);
   std::vector<std::string> entries;
   for (const conversion& c : conversions) entries.emplace_back(c.menu_row);
-  const pick_list_spec spec = {rows / 2 + 2, menu_left, rows - 4, menu_right, menu_border_attr, menu_row_attr,
-                               menu_bar_attr, ""};
+  pick_list_spec spec = {rows / 2 + 2, menu_left, rows - 4, menu_right, menu_border_attr, menu_row_attr,
+                         menu_bar_attr, ""};
+  // A conversion whose converter is not there is shown dimmed; choosing
+  // it still ends with code 20, naming the file looked for.
+  for (int n = 0; n < conversion_count; ++n) spec.dimmed.push_back(!converter_present(n));
+  spec.dim_attr = menu_dim_attr;
   return checked(run_pick_list(spec, entries));
 }
 

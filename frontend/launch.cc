@@ -61,6 +61,10 @@ std::string find_converter(const std::string& file) {
 
 }  // namespace
 
+bool converter_present(int conversion) {
+  return !find_converter(converter_file(conversion, process::own_path())).empty();
+}
+
 void require_converter(int conversion) {
   const std::string file = converter_file(conversion, process::own_path());
   if (find_converter(file).empty()) converter_failed(file, process::dos_file_not_found);

@@ -27,6 +27,9 @@ launch_plan plan_launch(const settings& s, const std::string& own_path, const st
 // number that is no conversion.
 std::string converter_file(int conversion, const std::string& own_path);
 
+// Whether conversion's converter is there, found as require_converter finds it.
+bool converter_present(int conversion);
+
 // Fatal error 20 with "file (2)" unless conversion's converter is there:
 // checked as soon as the conversion is known, before its questions.
 void require_converter(int conversion);

@@ -8,8 +8,53 @@
 namespace dov::frontend {
 namespace kb = dov::keyboard;
 
-pick_keys::pick_keys(std::vector<char> first_chars, int columns, int page_rows)
-    : first_chars_(std::move(first_chars)), columns_(std::max(columns, 1)), page_rows_(std::max(page_rows, 1)) {}
+pick_keys::pick_keys(std::vector<std::string> names, int columns, int page_rows)
+    : names_(std::move(names)), columns_(std::max(columns, 1)), page_rows_(std::max(page_rows, 1)) {
+  for (const std::string& n : names_) first_chars_.push_back(n.empty() ? '\0' : n[0]);
+}
+
+int pick_keys::starting_with(const std::string& prefix) const {
+  const int n = static_cast<int>(names_.size());
+  for (int step = 0; step < n; ++step) {
+    const int i = (bar_ + step) % n;
+    const std::string& name = names_[static_cast<std::size_t>(i)];
+    if (name.size() < prefix.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < prefix.size() && same; ++k) same = ascii_upper(name[k]) == ascii_upper(prefix[k]);
+    if (same) return i;
+  }
+  return -1;
+}
+
+list_outcome pick_keys::type(int key, std::int64_t now_ms) {
+  const bool character = key > 0 && key < 256 && key != kb::key_enter && key != kb::key_esc &&
+                         key != kb::key_tab && key != kb::key_backspace;
+  if (!character) {
+    typed_.clear();
+    return press(key);
+  }
+  const bool goes_on = !typed_.empty() && now_ms - last_typed_ms_ < type_ahead_ms;
+  last_typed_ms_ = now_ms;
+  if (goes_on) {
+    const std::string longer = typed_ + static_cast<char>(key);
+    if (const int i = starting_with(longer); i >= 0) {
+      typed_ = longer;
+      move_to(i);
+      return list_outcome::open;
+    }
+  }
+  typed_.assign(1, static_cast<char>(key));
+  return press(key);
+}
+
+void pick_keys::scroll(int rows) {
+  const int most = std::max(entry_rows() - page_rows_, 0);
+  top_row_ = std::clamp(top_row_ + rows, 0, most);
+  const int row = bar_ / columns_, column = bar_ % columns_;
+  const int last = std::max(static_cast<int>(first_chars_.size()) - 1, 0);
+  if (row < top_row_) bar_ = std::min(top_row_ * columns_ + column, last);
+  if (row >= top_row_ + page_rows_) bar_ = std::min((top_row_ + page_rows_ - 1) * columns_ + column, last);
+}
 
 int pick_keys::entry_rows() const {
   const int n = static_cast<int>(first_chars_.size());

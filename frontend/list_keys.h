@@ -2,6 +2,7 @@
 // machines, so the rules can be tested without a screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,24 @@ enum class list_outcome { open, chosen, cancelled };
 // `page_rows` rows of entries visible at a time.
 class pick_keys {
  public:
-  // `first_chars`: each entry's first character as shown (0 for none).
-  pick_keys(std::vector<char> first_chars, int columns, int page_rows);
+  // `names`: each entry as shown.
+  pick_keys(std::vector<std::string> names, int columns, int page_rows);
 
   // Up/Down one row of entries, PgUp/PgDn one page, Home/End, Left/Right
   // one entry, never wrapping; a character key moves to the next entry
   // starting with it (case ignored, the search going on from the top);
   // Enter chooses, Esc cancels.
   list_outcome press(int key);
+  // As press(), except that characters typed within type_ahead_ms of each
+  // other search by what they spell: the bar goes to the first entry from
+  // it on (going on from the top) that starts with them, case ignored
+  // (BOARD15 reaches BOARD1500). When none does, the last character counts
+  // alone, as with press(). `now_ms` is the time of the key.
+  list_outcome type(int key, std::int64_t now_ms);
+  static constexpr std::int64_t type_ahead_ms = 1000;
+  // The view moves `rows` rows of entries (up when negative), stopping at
+  // the ends; the bar comes along where it would leave the view.
+  void scroll(int rows);
   // A left click on entry `index`: the bar moves there, or, when it is
   // there already, the entry is chosen.
   list_outcome click(int index);
@@ -35,10 +46,15 @@ class pick_keys {
 
  private:
   void move_to(int index);
+  // The first entry from the bar on (wrapping) that starts with `prefix`, or -1.
+  int starting_with(const std::string& prefix) const;
 
+  std::vector<std::string> names_;
   std::vector<char> first_chars_;
   int columns_, page_rows_;
   int bar_ = 0, top_row_ = 0;
+  std::string typed_;                 // the characters of the search so far
+  std::int64_t last_typed_ms_ = 0;
 };
 
 // One-cell choice: one of several choices shown at a time.

@@ -10,6 +10,13 @@ namespace kb = dov::keyboard;
 
 std::vector<char> menu_first_chars() { return {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B'}; }
 
+// Entries of one character each.
+std::vector<std::string> names(const std::vector<char>& chars) {
+  std::vector<std::string> out;
+  for (const char c : chars) out.emplace_back(1, c);
+  return out;
+}
+
 struct pick_case {
   const char* name;
   std::vector<char> first_chars;
@@ -49,7 +56,7 @@ TEST(pick_keys, table_of_key_rules) {
   };
   for (const pick_case& c : cases) {
     SCOPED_TRACE(c.name);
-    pick_keys keys(c.first_chars, c.columns, c.page_rows);
+    pick_keys keys(names(c.first_chars), c.columns, c.page_rows);
     list_outcome outcome = list_outcome::open;
     for (int key : c.keys) {
       outcome = keys.press(key);
@@ -59,6 +66,58 @@ TEST(pick_keys, table_of_key_rules) {
     EXPECT_EQ(keys.top_row(), c.top_row);
     EXPECT_EQ(outcome, c.outcome);
   }
+}
+
+// Characters typed within a second of each other spell a prefix; after
+// a pause, or when nothing starts with what they spell, the last one
+// counts alone.
+TEST(pick_keys, type_ahead_searches_by_prefix) {
+  std::vector<std::string> boards = {".."};
+  for (int i = 1000; i < 3000; ++i) boards.push_back("BOARD" + std::to_string(i) + ".QWK");
+  boards.push_back("MESSAGES.DAT");
+  struct typed {
+    int key;
+    std::int64_t at_ms;
+  };
+  struct {
+    const char* name;
+    std::vector<typed> keys;
+    std::string bar;
+  } cases[] = {
+      {"BOARD15 reaches BOARD1500", {{'B', 0}, {'O', 10}, {'A', 20}, {'R', 30}, {'D', 40}, {'1', 50}, {'5', 60}},
+       "BOARD1500.QWK"},
+      {"case ignored", {{'b', 0}, {'o', 100}, {'a', 200}, {'r', 300}, {'d', 400}, {'2', 500}, {'9', 600}, {'9', 700}},
+       "BOARD2990.QWK"},
+      {"a pause starts again", {{'B', 0}, {'O', 10}, {'M', 2000}}, "MESSAGES.DAT"},
+      {"nothing spelt: the letter alone", {{'B', 0}, {'M', 10}}, "MESSAGES.DAT"},
+      {"the same letter again moves on", {{'M', 0}, {'B', 5000}, {'B', 5010}}, "BOARD1001.QWK"},
+  };
+  for (const auto& c : cases) {
+    pick_keys keys(boards, 1, 10);
+    for (const typed& t : c.keys) EXPECT_EQ(keys.type(t.key, t.at_ms), list_outcome::open) << c.name;
+    EXPECT_EQ(boards[static_cast<std::size_t>(keys.bar())], c.bar) << c.name;
+  }
+  pick_keys keys(boards, 1, 10);
+  keys.type('B', 0);
+  EXPECT_EQ(keys.type(kb::key_enter, 10), list_outcome::chosen);
+}
+
+// The scroll arrows move the view a row; the bar stays where it is while
+// it stays in view, and comes along at the edge.
+TEST(pick_keys, scroll_moves_the_view_and_keeps_the_bar_in_it) {
+  pick_keys keys(names(std::vector<char>(10, 'x')), 1, 4);
+  keys.scroll(-1);
+  EXPECT_EQ(keys.top_row(), 0);
+  keys.scroll(1);
+  EXPECT_EQ(keys.top_row(), 1);
+  EXPECT_EQ(keys.bar(), 1);
+  keys.scroll(100);
+  EXPECT_EQ(keys.top_row(), 6);
+  EXPECT_EQ(keys.bar(), 6);
+  keys.press(kb::key_end);
+  keys.scroll(-3);
+  EXPECT_EQ(keys.top_row(), 3);
+  EXPECT_EQ(keys.bar(), 6);
 }
 
 TEST(pick_keys, empty_list_only_cancels) {
@@ -132,7 +191,7 @@ TEST(choice_keys, a_typed_character_shows_its_choice_without_taking_it) {
 
 // A click moves the bar to an entry; a click on the bar chooses it.
 TEST(pick_keys, clicks_move_the_bar_then_choose) {
-  pick_keys keys(menu_first_chars(), 1, 6);
+  pick_keys keys(names(menu_first_chars()), 1, 6);
   EXPECT_EQ(keys.click(3), list_outcome::open);
   EXPECT_EQ(keys.bar(), 3);
   EXPECT_EQ(keys.click(3), list_outcome::chosen);
@@ -151,7 +210,7 @@ TEST(pick_keys, clicks_move_the_bar_then_choose) {
   EXPECT_EQ(keys.entry_at(5, 0), 11);
   EXPECT_EQ(keys.entry_at(6, 0), -1);
   EXPECT_EQ(keys.entry_at(0, 1), -1);
-  pick_keys columns(std::vector<char>(10, 'x'), 3, 4);
+  pick_keys columns(names(std::vector<char>(10, 'x')), 3, 4);
   EXPECT_EQ(columns.entry_at(3, 0), 9);
   EXPECT_EQ(columns.entry_at(3, 1), -1);  // the short last row
 }

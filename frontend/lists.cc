@@ -1,6 +1,7 @@
 #include "frontend/lists.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/window.h"
 #include "frontend/list_keys.h"
@@ -50,9 +51,10 @@ void draw_pick_list(const pick_keys& keys, const std::vector<std::string>& entri
     for (int c = 0; c < keys.columns(); ++c) {
       const int i = (keys.top_row() + r) * keys.columns() + c;
       if (i >= n) break;
+      const bool dim = static_cast<std::size_t>(i) < spec.dimmed.size() && spec.dimmed[static_cast<std::size_t>(i)];
       win::put_text(r, starts[static_cast<std::size_t>(c)],
                     fitted_entry(entries[static_cast<std::size_t>(i)], static_cast<std::size_t>(width)),
-                    i == keys.bar() ? spec.bar_attr : spec.entry_attr);
+                    i == keys.bar() ? spec.bar_attr : dim ? spec.dim_attr : spec.entry_attr);
     }
 }
 
@@ -104,17 +106,14 @@ int run_pick_list(const pick_list_spec& spec, const std::vector<std::string>& en
     win::put_text_at(spec.top + 1, spec.right, std::string(1, static_cast<char>(up_arrow)), spec.border_attr);
     win::put_text_at(spec.bottom - 1, spec.right, std::string(1, static_cast<char>(down_arrow)), spec.border_attr);
   }
+  const bool arrows = spec.bottom - spec.top + 1 >= min_rows_for_arrows;
   std::size_t longest = 0;
-  std::vector<char> first_chars;
-  for (const std::string& e : entries) {
-    longest = std::max(longest, e.size());
-    first_chars.push_back(e.empty() ? '\0' : e[0]);
-  }
+  for (const std::string& e : entries) longest = std::max(longest, e.size());
   const int interior = win::columns();
   const int width = std::min(static_cast<int>(longest), interior);
   const int columns = pick_columns(interior, static_cast<int>(longest));
   const std::vector<int> starts = pick_column_starts(interior, width, columns);
-  pick_keys keys(std::move(first_chars), columns, win::rows());
+  pick_keys keys(entries, columns, win::rows());
   for (int i = 0; i < spec.start; ++i) keys.press(keyboard::key_right);
   status_notice notice(spec.notice);
   const mouse_while_listing mouse;
@@ -122,9 +121,15 @@ int run_pick_list(const pick_list_spec& spec, const std::vector<std::string>& en
     draw_pick_list(keys, entries, starts, width, spec);
     const list_input in = next_input();
     notice.take_down();
-    const list_outcome outcome = in.what == list_input::kind::click
-                                     ? keys.click(entry_under(keys, spec, starts, width, in.row, in.col))
-                                     : keys.press(in.key);
+    list_outcome outcome = list_outcome::open;
+    if (in.what != list_input::kind::click) {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      outcome = keys.type(in.key, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    } else if (arrows && in.col == spec.right && (in.row == spec.top + 1 || in.row == spec.bottom - 1)) {
+      keys.scroll(in.row == spec.top + 1 ? -1 : 1);
+    } else {
+      outcome = keys.click(entry_under(keys, spec, starts, width, in.row, in.col));
+    }
     if (outcome == list_outcome::open) continue;
     win::close();
     return outcome == list_outcome::chosen ? keys.bar() : list_cancelled;

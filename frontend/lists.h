@@ -21,12 +21,16 @@ struct pick_list_spec {
   std::string title;             // "" for none; centred in the top border
   int start = 0;                 // the entry the bar starts on
   std::string notice;            // "" for none; in the prompt's place until the first key
+  std::vector<bool> dimmed;       // entries shown in dim_attr (off the bar); may be shorter
+  std::uint8_t dim_attr = 0x08;
 };
 
 // The chosen entry's index, list_cancelled or list_failed. The window is
 // closed when the list ends. Every list takes the mouse while it waits: a
 // left click moves the bar to an entry or, on the bar, chooses it; the
-// wheel moves the bar as Up and Down.
+// wheel moves the bar as Up and Down; a click on the scroll arrows of the
+// border scrolls the view a row. Characters typed within a second of each
+// other search by what they spell (pick_keys::type).
 int run_pick_list(const pick_list_spec& spec, const std::vector<std::string>& entries);
 
 // `text` in exactly `width` cells: padded with blanks, or cut with

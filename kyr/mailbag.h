@@ -63,6 +63,8 @@ class mailbag {
   const std::string& user_name() const { return user_; }
   // The mailbag file's header names neither maker.
   bool header_damaged() const { return header_damaged_; }
+  // Pkt2Kyr made it: its replies go out through Kyr2Pkt.
+  bool from_fidonet() const { return !header_damaged_ && board_.maker == formats::bag_maker::pkt2kyr; }
 
   // Letter numbers (index positions) of an area, in mailbag order.
   const std::vector<std::size_t>& letters_of(int area) const { return by_area_[static_cast<std::size_t>(area)]; }

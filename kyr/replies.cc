@@ -82,13 +82,25 @@ std::string initials(std::string_view name) {
   for (const char c : name) {
     if (c == ' ') {
       word_start = true;
-    } else {
-      if (word_start && out.size() < 3) out.push_back(c);
-      word_start = false;
+      continue;
     }
+    // Words that are no name ("(2:200/100)", a FidoNet sender's address) give none.
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    if (word_start && letter && out.size() < 3) out.push_back(c);
+    word_start = false;
   }
   return out;
 }
+
+namespace {
+
+// The closing lines of a letter (tear line, origin line) are the writer's
+// signature, not what is answered.
+bool is_closing_line(std::string_view line) {
+  return line == "---" || line.starts_with("--- ") || line.starts_with(" * Origin: ");
+}
+
+}  // namespace
 
 std::string quote_letter(const formats::entry_text& letter, std::size_t width) {
   std::string out = "On " + letter.head.date + ", " + letter.head.from + " wrote to " + letter.head.to + ":\r\n";
@@ -97,7 +109,7 @@ std::string quote_letter(const formats::entry_text& letter, std::size_t width) {
   const std::vector<std::string>& body = letter.body;
   if (!body.empty() && body[0].starts_with("Subject: ")) first = body.size() > 1 && body[1].empty() ? 2 : 1;
   std::size_t last = body.size();
-  while (last > first && body[last - 1].empty()) --last;
+  while (last > first && (body[last - 1].empty() || is_closing_line(body[last - 1]))) --last;
   for (std::size_t i = first; i < last; ++i) quote_line(out, prefix, body[i], width);
   out += "\r\n";
   return out;

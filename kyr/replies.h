@@ -34,11 +34,13 @@ std::uint16_t next_reply_number(const std::vector<std::uint16_t>& in_use);
 std::vector<std::uint16_t> reply_numbers_in_use(const std::vector<stored_reply>& records);
 
 // The writer's initials for the quote: the first letter of each word of
-// the name, at most three ("John Q Smith" gives JQS).
+// the name that begins with a letter, at most three ("John Q Smith" gives
+// JQS, "Jane Doe (2:200/100)" JD).
 std::string initials(std::string_view name);
 // A reply text's start: "On <date>, <from> wrote to <to>:", then every
 // body line (an opening "Subject: " line and the empty one after it left
-// out) behind the writer's initials and "> ", wrapped at blanks to `width`
+// out, and so are the closing tear and origin lines and the empty lines
+// at the end) behind the writer's initials and "> ", wrapped at blanks to `width`
 // columns (a word longer than the room is cut), then an empty line for
 // the answer. Lines end in CR LF.
 std::string quote_letter(const formats::entry_text& letter, std::size_t width);

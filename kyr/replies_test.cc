@@ -41,6 +41,11 @@ TEST(Quote, WrapsAtBlanksToTheWidthAndCutsLongWords) {
     }
 }
 
+TEST(Quote, LeavesOutTheClosingLines) {
+  const std::string q = quote_letter(letter({"Text", "--- x", " * Origin: Board (2:200/100)", ""}), 77);
+  EXPECT_EQ(q.substr(q.find("\r\n") + 2), " JQS> Text\r\n\r\n");
+}
+
 TEST(Quote, LeavesOutTheSubjectLineOfALongSubject) {
   const std::string q = quote_letter(letter({"Subject: A subject longer than twenty-five", "", "Text"}), 77);
   EXPECT_EQ(q.substr(q.find("\r\n") + 2), " JQS> Text\r\n\r\n");
@@ -49,7 +54,8 @@ TEST(Quote, LeavesOutTheSubjectLineOfALongSubject) {
 TEST(Quote, Initials) {
   struct {
     const char *name, *initials;
-  } cases[] = {{"John Smith", "JS"}, {"  Jane   Doe ", "JD"}, {"SYSOP", "S"}, {"A B C D", "ABC"}, {"", ""}};
+  } cases[] = {{"John Smith", "JS"}, {"  Jane   Doe ", "JD"}, {"SYSOP", "S"}, {"A B C D", "ABC"}, {"", ""},
+               {"Jane Doe (2:200/100)", "JD"}};
   for (const auto& c : cases) EXPECT_EQ(initials(c.name), c.initials) << c.name;
 }
 

@@ -26,9 +26,20 @@ constexpr int stop_status = 2;
 // The path of $$Active.Kyr while it lies there; removed at every way out.
 char active_path[files::max_path_length + 1] = "";
 
+// The session whose read marks a way out saves.
+session* running = nullptr;
+
 void remove_active_file() {
   if (active_path[0] != '\0') files::remove(active_path);
   active_path[0] = '\0';
+}
+
+// At exit (a fatal error, the key script running out): the marks of the
+// open area kept too, then $$Active.Kyr removed.
+void last_steps() {
+  if (running) running->bag.save_marks();
+  running = nullptr;
+  remove_active_file();
 }
 
 [[noreturn]] void stop(const std::string& line) {
@@ -142,7 +153,8 @@ void start_up(session& s, const reader_args& a) {
   std::FILE* f = files::create(active_file_name, files::name_case::package);
   if (!f || std::fclose(f) != 0) fatal_error(error::cannot_write, active_file_name);
   std::snprintf(active_path, sizeof active_path, "%s", files::resolve(path).c_str());
-  std::atexit(remove_active_file);
+  running = &s;
+  std::atexit(last_steps);
   win::hide_cursor();
 }
 
@@ -183,6 +195,7 @@ void reopen(session& s) {
 
 void finish(session& s) {
   const bool saved = s.bag.save_marks();
+  running = nullptr;
   remove_active_file();
   end_page();
   win::blank_screen(0x07);
@@ -213,11 +226,13 @@ void pack_replies(session& s) {
     return;
   }
   s.bag.save_marks();
-  // Kyr2Rep's built-in settings are node 1's; another node is named.
+  // A FidoNet mailbag's replies become a packet to the uplink.
+  const std::string packer = s.bag.from_fidonet() ? "Kyr2Pkt" : "Kyr2Rep";
+  // The packers' built-in settings are node 1's; another node is named.
   std::string tail;
-  if (s.bag.node() != '1') tail = std::string("*.Msg ") + s.bag.node() + " 0 0 0 11 65535";
-  const process::child_result r = process::run_child(s.program_dir + "Kyr2Rep", tail);
-  if (!r.started) notice("Cannot start Kyr2Rep (" + s.program_dir + "kyr2rep)");
+  if (s.bag.node() != '1') tail = node_file(mailbag_pattern, s.bag.node()) + " " + s.bag.node() + " 0 0 0 11 65535";
+  const process::child_result r = process::run_child(s.program_dir + packer, tail);
+  if (!r.started) notice("Cannot start " + packer + " (" + s.program_dir + ")");
   reopen(s);
 }
 

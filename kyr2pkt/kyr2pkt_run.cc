@@ -60,8 +60,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.node = args.node;
-  if (static_cast<unsigned char>(s.node) <= ' ' || s.node == '/') s.node = '1';
+  s.node = usable_node(args.node);
   s.program_directory = files::directory_part(process::own_path());
   s.mail_directory = files::directory_part(args.source);
   return s;
@@ -130,12 +129,10 @@ void read_mailbag_header(run_settings& s) {
 
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
-  s.config_path = fido::find_config(s.program_directory);
-  if (!s.config_path.empty()) {
-    const kyr2rep::file_read file = kyr2rep::read_file_bytes(s.config_path);
-    if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, s.config_path);
-    s.config = fido::parse_config(file.bytes);
-  }
+  fido::loaded_config loaded = fido::load_config(s.program_directory);
+  if (loaded.unreadable) fatal_error(error::cannot_read, loaded.path);
+  s.config_path = std::move(loaded.path);
+  s.config = std::move(loaded.config);
   const fido::fido_config& c = s.config;
   if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));
   if (c.point_net_malformed) fatal_error(error::no_pointnet_line, config_detail(s));

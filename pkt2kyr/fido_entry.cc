@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/version.h"
 #include "platform/ascii_case.h"
 #include "formats/mailbag_format.h"
 
@@ -145,6 +146,12 @@ void put_wrapped(std::string& out, std::string_view line) {
   }
   out += line;
   out += qwk::line_end;
+}
+
+std::string pkt2kyr_banner_line() {
+  const std::string notice =
+      std::string("DOV v") + version_text + " - Kalvane Conversion System: Pkt2Kyr by the DOV developers";
+  return "=   " + qwk::fixed(notice, 71) + "   =";
 }
 
 std::string pkt2kyr_header_line(std::string_view id, const fido::address& uplink) {

@@ -81,6 +81,8 @@ void put_wrapped(std::string& out, std::string_view line);
 // The mailbag's third header line: "=   PKT2KYR * %-8.8s * %-50.50s   ="
 // with the board identifier and the uplink's address.
 std::string pkt2kyr_header_line(std::string_view board_id, const fido::address& uplink);
+// The second header line, naming this program (79 characters).
+std::string pkt2kyr_banner_line();
 constexpr std::string_view board_id = "FIDONET";
 constexpr std::string_view header_tag = "PKT2KYR";
 

@@ -112,6 +112,7 @@ TEST(FidoEntry, HeaderLineNamesTheUplink) {
   EXPECT_EQ(line.size(), 79u);
   EXPECT_TRUE(line.starts_with("=   PKT2KYR * FIDONET  * 2:200/100 "));
   EXPECT_TRUE(line.ends_with("   ="));
+  EXPECT_EQ(pkt2kyr_banner_line().size(), 79u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 constexpr int packet_row = 2;
 constexpr int count_row = 4;
 constexpr std::uint16_t default_point_net = 30027;
+constexpr unsigned count_every = 64;
 
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -84,7 +85,8 @@ void fido_mailbag::open_files() {
     return extend ? &extend_or_stop(work_, name, nc) : &replace_or_stop(work_, name, nc);
   };
   index_ = open(index, files::name_case::package, s_.append);
-  counts_.messages = static_cast<unsigned>(index_->start_length() / qwk::index_record_layout::size);
+  counts_.messages =
+      static_cast<unsigned>(index_->start_length() / static_cast<std::int64_t>(qwk::index_record_layout::size));
 
   summary_ = open(name_of(qwk::summary_pattern, s_.node), files::name_case::package, s_.append);
   if (new_mailbag_) {
@@ -102,6 +104,7 @@ void fido_mailbag::open_files() {
 
 void fido_mailbag::write_file_header(const fido::address& uplink) {
   std::array<std::string, 4> lines = qwk::file_header_lines(board_id, fido::address_text(uplink));
+  lines[1] = pkt2kyr_banner_line();
   lines[2] = pkt2kyr_header_line(board_id, uplink);
   for (const std::string& line : lines) {
     mailbag_->write(line);
@@ -180,11 +183,16 @@ void fido_mailbag::convert_message(const fido::message_head& head, const fido::p
   facts_ = message_facts{};
   body_.clear();
   bool first = true;
-  while (reader.next_line(line_)) {
+  std::string_view line;
+  while (reader.next_line(line)) {
     // A line feed of its own, from a writer that ends lines the Unix way,
     // ends nothing here: the carriage return does.
-    if (line_.find('\n') != std::string::npos) std::erase(line_, '\n');
-    if (note_line(line_, first, facts_)) put_wrapped(body_, line_);
+    if (line.find('\n') != std::string_view::npos) {
+      line_.assign(line);
+      std::erase(line_, '\n');
+      line = line_;
+    }
+    if (note_line(line, first, facts_)) put_wrapped(body_, line);
     first = false;
   }
   if (reader.damaged()) fatal_error(error::cannot_read, path);
@@ -204,10 +212,10 @@ void fido_mailbag::convert_message(const fido::message_head& head, const fido::p
   if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_->name());
   entry_.clear();
   put_entry_head(entry_, number, head, from, date, area_name, area);
-  entry_ += body_;
-  entry_ += qwk::entry_end;
-  entry_ += qwk::line_end;
   mailbag_->write(entry_);
+  body_ += qwk::entry_end;
+  body_ += qwk::line_end;
+  mailbag_->write(body_);
 
   qwk::index_record r;
   r.number = static_cast<std::uint16_t>(number);
@@ -235,7 +243,9 @@ void fido_mailbag::convert_message(const fido::message_head& head, const fido::p
   }
   node_file_->write(fido::message_entry(number, sender, printable(facts_.msgid)));
   node_file_->write(qwk::line_end);
-  show_count(number, counts_.to_you);
+  // The count on the screen now and then: drawing it for every message
+  // would cost more than converting it.
+  if (number % count_every == 0) show_count(number, counts_.to_you);
   stop_on_failed_write();
 }
 
@@ -245,6 +255,7 @@ void fido_mailbag::stop_on_failed_write() const {
 }
 
 run_counts fido_mailbag::finish() {
+  show_count(counts_.messages, counts_.to_you);
   progress::show_status("Writing KYR control files...   ");
   for (unsigned a = 1; a < area_count; ++a) {
     if (areas_.tag(a).empty()) continue;

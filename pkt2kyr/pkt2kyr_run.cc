@@ -40,9 +40,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.node = args.node;
-  // A node character that cannot stand in a file name falls back to 1.
-  if (static_cast<unsigned char>(s.node) <= ' ' || s.node == '/') s.node = '1';
+  s.node = usable_node(args.node);
   s.append = args.append == 1;
   s.mark_read = args.read == 1;
   s.message_limit = args.message_limit;
@@ -61,18 +59,10 @@ void lock_directories(const run_settings& s) {
 
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
-  s.config_path = fido::find_config(s.program_directory);
-  if (!s.config_path.empty()) {
-    std::FILE* f = files::open_read(s.config_path);
-    if (!f) fatal_error(error::cannot_open, s.config_path);
-    std::string bytes;
-    char piece[4096];
-    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) bytes.append(piece, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) fatal_error(error::cannot_read, s.config_path);
-    s.config = fido::parse_config(bytes);
-  }
+  fido::loaded_config loaded = fido::load_config(s.program_directory);
+  if (loaded.unreadable) fatal_error(error::cannot_read, loaded.path);
+  s.config_path = std::move(loaded.path);
+  s.config = std::move(loaded.config);
   const fido::fido_config& c = s.config;
   if (c.name.empty()) fatal_error(error::no_name_line, config_detail(s));
   if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));

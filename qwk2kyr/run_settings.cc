@@ -4,12 +4,6 @@
 
 namespace dov::qwk {
 
-char usable_node(char node) {
-  const auto c = static_cast<unsigned char>(node);
-  if (c <= ' ' || c == '/' || c == 0x7F) return '1';
-  return node;
-}
-
 run_settings make_run_settings(const converter_args& args, const std::string& own_path) {
   run_settings s;
   s.program_path = args.program_path;

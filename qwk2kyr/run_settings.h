@@ -41,10 +41,6 @@ inline std::string packet_as_given(const run_settings& s, const std::string& unp
 // whose directory is the program directory.
 run_settings make_run_settings(const converter_args& args, const std::string& own_path);
 
-// A node character that cannot stand in a file name here ('/', a control
-// character, a blank) is replaced by the default '1'.
-char usable_node(char node);
-
 // Packet files: the packet directory followed by the name.
 inline std::string packet_file(const run_settings& s, const char* name) { return s.packet_dir + name; }
 

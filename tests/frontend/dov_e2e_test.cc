@@ -548,6 +548,53 @@ TEST(DovDialogs, ConversionMenuAndLogoOn25Rows) {
     }
 }
 
+// A conversion whose converter is not beside dov is dimmed in the menu
+// (choosing it still ends with code 20); one that is there is not.
+TEST(DovDialogs, MissingConvertersAreDimmedInTheMenu) {
+  program_dir prog(false);
+  program_dir::write_stand_in(prog.dir / "Qwk2Kyr");
+  test::scratch_dir work;
+  const outcome o = run_dov(prog, work, "Down");
+  ASSERT_TRUE(o.screen.has_value());
+  const video_image& v = *o.screen;
+  EXPECT_EQ(v.at(15, 19).attr, 0x08) << "conversion 0, no Archive";
+  EXPECT_EQ(v.at(16, 19).attr, 0x30) << "the bar keeps its colour";
+  EXPECT_EQ(v.at(17, 19).attr, 0x08) << "conversion 2, no Kyr2Pkt";
+  EXPECT_EQ(v.at(18, 19).attr, 0x0B) << "conversion 3, Qwk2Kyr is there";
+  EXPECT_EQ(run_dov(prog, work, "0 Enter").result.status, 20);
+}
+
+// The picker's scroll arrows (the border's right column, second and last
+// but one row) scroll its view a row per click; nothing is chosen.
+TEST(DovDialogs, PickerScrollArrowsScrollTheView) {
+  program_dir prog;
+  test::scratch_dir work;
+  for (int i = 0; i < 60; ++i) test::write_text(work / ("F" + std::to_string(100 + i) + ".MSG"), "");
+  const auto click = [](int col, int row) {
+    const std::string at = std::to_string(col) + ":" + std::to_string(row);
+    return "mouse:L:" + at + " mouse:-:" + at + " ";
+  };
+  const outcome still = run_dov(prog, work, "4 Enter");
+  const outcome down = run_dov(prog, work, "4 Enter " + click(77, 20) + click(77, 20));
+  const outcome back = run_dov(prog, work, "4 Enter " + click(77, 20) + click(77, 20) + click(77, 6));
+  ASSERT_TRUE(still.screen && down.screen && back.screen);
+  EXPECT_TRUE(down.recorded.empty()) << "nothing chosen";
+  EXPECT_EQ(text_at(*down.screen, 6, 51, 26), text_at(*still.screen, 8, 51, 26));
+  EXPECT_EQ(text_at(*back.screen, 6, 51, 26), text_at(*still.screen, 7, 51, 26));
+  EXPECT_NE(text_at(*down.screen, 6, 51, 26), text_at(*still.screen, 6, 51, 26));
+}
+
+// Characters typed in quick succession spell the start of a name:
+// BOARD15 reaches BOARD1500 among 2,000 packets.
+TEST(DovDialogs, TypedPrefixFindsANameAmong2000) {
+  program_dir prog;
+  test::scratch_dir work;
+  for (int i = 1000; i < 3000; ++i) test::write_text(work / ("BOARD" + std::to_string(i) + ".QWK"), "");
+  const outcome o = run_dov(prog, work, "3 Enter \"BOARD15\" Enter Enter Enter Enter");
+  ASSERT_EQ(o.recorded.size(), 8u) << o.result.err;
+  EXPECT_EQ(o.recorded[1], canonical(work.path()) + "/BOARD1500.QWK");
+}
+
 TEST(DovDialogs, ConversionMenuOn50RowsShowsAllTwelve) {
   program_dir prog;
   test::scratch_dir work;

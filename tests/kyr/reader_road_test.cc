@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/fido_packet.h"
 #include "tests/support/e2e.h"
+#include "tests/support/qwk_fixture.h"
 #include "tests/support/tmux.h"
 
 namespace dov {
@@ -19,6 +21,49 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* multimail = "/usr/bin/mm";
+
+// MultiMail, in a home of its own under `home`, opens the board's packet
+// (as `name`.qwk) with our reply packet beside it; its list of the user's
+// letters shows a line holding every text of `row` (the list shows a
+// subject without its "Re: "), and that letter, read, every text of
+// `letter`.
+void expect_multimail_shows(const std::string& home, const std::string& packet, const std::string& name,
+                            const std::string& rep, const std::string& user, const std::vector<std::string>& row,
+                            const std::vector<std::string>& letter) {
+  if (!fs::exists(multimail) || !test::tmux_available()) GTEST_SKIP() << "MultiMail or tmux is not installed";
+  for (const char* d : {"down", "up", "save"}) fs::create_directories(home + "/" + d);
+  test::write_text(home + "/taglines", "");
+  test::write_text(home + "/addressbook", "");
+  test::write_text(home + "/.mmailrc",
+                   "Version: 0.52\nUserName: " + user + "\nmmHomeDir: " + home + "\nTempDir: " + home +
+                       "\nPacketDir: " + home + "/down\nReplyDir: " + home + "/up\nSaveDir: " + home +
+                       "/save\nAddressBook: " + home + "/addressbook\nTaglineFile: " + home +
+                       "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
+                       "UseColors: No\nAutoSaveReplies: No\n");
+  fs::copy_file(packet, home + "/down/" + name + ".qwk");
+  fs::copy_file(rep, home + "/up/" + name + ".rep");
+  test::tmux_options o;
+  o.columns = 100;
+  o.rows = 30;
+  o.env["MMAIL"] = home;
+  test::tmux_session t(std::string(multimail) + " " + home + "/down/" + name + ".qwk", o);
+  ASSERT_TRUE(t.wait_for("Existing replies found")) << t.capture();
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("Letters written by you")) << t.capture();
+  t.send_keys({"Up", "Up", "Up"});
+  t.send_keys({"Enter"});
+  const auto list = t.wait_for("All in Letters written by you");
+  ASSERT_TRUE(list) << t.capture();
+  const std::size_t at = list->find(row.front());
+  ASSERT_NE(at, std::string::npos) << *list;
+  const std::size_t from = list->rfind('\n', at) + 1;
+  const std::string line = list->substr(from, list->find('\n', at) - from);
+  for (const std::string& text : row) EXPECT_NE(line.find(text), std::string::npos) << text << "\n" << *list;
+  t.send_keys({"Enter"});
+  const auto shown = t.wait_for(letter.front());
+  ASSERT_TRUE(shown) << t.capture();
+  for (const std::string& text : letter) EXPECT_NE(shown->find(text), std::string::npos) << text << "\n" << *shown;
+}
 
 std::string sample_packet() {
   const std::string dir = test::shared_samples_dir();
@@ -63,46 +108,10 @@ class road : public ::testing::Test {
     EXPECT_EQ(static_cast<unsigned char>(index[12 + 5]) & 0x40, 0x40);  // letter 2 read
   }
 
-  // MultiMail opens the board's packet with our reply packet and shows the
-  // reply: its subject, addressee and area, and its quote when read.
   void expect_multimail_lists_reply(const std::string& typed) {
-    if (!fs::exists(multimail) || !test::tmux_available()) GTEST_SKIP() << "MultiMail or tmux is not installed";
-    const std::string home = dir_ / "mmail";
-    for (const char* d : {"down", "up", "save"}) fs::create_directories(home + "/" + d);
-    test::write_text(home + "/taglines", "");
-    test::write_text(home + "/addressbook", "");
-    test::write_text(home + "/.mmailrc",
-                     "Version: 0.52\nUserName: TestUser\nmmHomeDir: " + home + "\nTempDir: " + home +
-                         "\nPacketDir: " + home + "/down\nReplyDir: " + home + "/up\nSaveDir: " + home +
-                         "/save\nAddressBook: " + home + "/addressbook\nTaglineFile: " + home +
-                         "/taglines\nzipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n"
-                         "UseColors: No\nAutoSaveReplies: No\n");
-    fs::copy_file(packet_, home + "/down/vision3.qwk");
-    fs::copy_file(mail_ + "/VISION3.REP", home + "/up/vision3.rep");
-    test::tmux_options o;
-    o.columns = 100;
-    o.rows = 30;
-    o.env["MMAIL"] = home;
-    test::tmux_session t(std::string(multimail) + " " + home + "/down/vision3.qwk", o);
-    ASSERT_TRUE(t.wait_for("Existing replies found")) << t.capture();
-    t.send_keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Letters written by you")) << t.capture();
-    t.send_keys({"Up", "Up", "Up"});
-    t.send_keys({"Enter"});
-    // The list shows the subject without its "Re: ".
-    const auto list = t.wait_for("All in Letters written by you");
-    ASSERT_TRUE(list) << t.capture();
-    const std::size_t at = list->find("Hello world");
-    ASSERT_NE(at, std::string::npos) << *list;
-    const std::string line = list->substr(list->rfind('\n', at) + 1, list->find('\n', at) - list->rfind('\n', at) - 1);
-    EXPECT_NE(line.find("Alice"), std::string::npos) << *list;
-    EXPECT_NE(line.find("General"), std::string::npos) << *list;
-    t.send_keys({"Enter"});
-    const auto letter = t.wait_for(typed);
-    ASSERT_TRUE(letter) << t.capture();
-    EXPECT_NE(letter->find("Alice wrote to All:"), std::string::npos) << *letter;
-    EXPECT_NE(letter->find("A> First post!"), std::string::npos) << *letter;
-    EXPECT_NE(letter->find("Re: Hello world"), std::string::npos) << *letter;
+    expect_multimail_shows(dir_ / "mmail", packet_, "vision3", mail_ + "/VISION3.REP", "TestUser",
+                           {"Hello world", "Alice", "General"}, {typed, "Alice wrote to All:", "A> First post!",
+                                                                 "Re: Hello world"});
   }
 
   test::scratch_dir dir_;
@@ -189,6 +198,112 @@ TEST_F(road, InATerminal) {
   ASSERT_EQ(t.wait_exit(), 0) << t.capture();
   expect_packed();
   expect_multimail_lists_reply("Typed in a terminal.");
+}
+
+}  // namespace
+}  // namespace dov
+
+namespace dov {
+namespace {
+
+// A mailbag of Pkt2Kyr's: the reader shows it the same way, and P packs
+// the reply through Kyr2Pkt into a packet for the uplink.
+TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
+  test::scratch_dir dir;
+  const std::string in = dir / "in", mail = dir / "mail";
+  fs::create_directories(in);
+  fs::create_directories(mail);
+  test::write_text(mail + "/Config.Kyr", "Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\n");
+  fido::message_head h;
+  h.orig_net = 200;
+  h.orig_node = 100;
+  h.dest_net = 200;
+  h.dest_node = 207;
+  h.date = "21 Dec 26  03:20:00";
+  h.to = "All";
+  h.from = "Jane Doe";
+  h.subject = "Points and nodes";
+  fido::packet_header ph;
+  ph.orig = {2, 200, 207, 0};
+  ph.dest = {2, 200, 207, 5};
+  test::write_text(in + "/1.PKT", fido::encode_packet_header(ph) + fido::encode_message_head(h) +
+                                      "AREA:FIDO.TEST\r\x01MSGID: 2:200/100 1\rHow do points work?\r" +
+                                      "--- x\r * Origin: Board (2:200/100)\r" + '\0' + std::string(fido::packet_end));
+  test::run_options convert;
+  convert.cwd = mail;
+  convert.args = {in + "/*.Pkt", "1", "0", "0", "0", "7", "65535"};
+  ASSERT_EQ(test::run(test::bin("pkt2kyr"), convert).status, 0);
+
+  test::write_text(dir / "keys",
+                   "Enter Enter \"r\" Enter Enter Ctrl-End \"Ask your boss node.\" Esc \"y\"\n"
+                   "Esc Esc \"p\" Esc\n");
+  test::run_options o;
+  o.cwd = mail;
+  o.env["DOV_KEYS"] = dir / "keys";
+  o.env["DOV_VIDEO"] = dir / "screen.dov";
+  const test::run_result r = test::run(test::bin("kyr"), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string packet;
+  for (const std::string& name : test::list_dir(mail)) {
+    EXPECT_NE(name, "RESPONSE.KYR");
+    EXPECT_NE(name, "$$ACTIVE.KYR");
+    if (name.size() == 12 && name.ends_with(".PKT")) packet = test::read_text(mail + "/" + name);
+  }
+  ASSERT_FALSE(packet.empty());
+  EXPECT_NE(packet.find("AREA:FIDO.TEST"), std::string::npos);
+  EXPECT_NE(packet.find("Re: Points and nodes"), std::string::npos);
+  EXPECT_NE(packet.find("Ask your boss node."), std::string::npos);
+  EXPECT_NE(packet.find("JD> How do points work?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dov
+
+namespace dov {
+namespace {
+
+// A board that numbers its conferences past 255: the reply to a letter of
+// conference 1001 reaches MultiMail in that conference.
+TEST(ConferenceRoad, ReplyInAConferenceAbove255) {
+  test::scratch_dir dir;
+  const std::string mail = dir / "mail", packet_dir = dir / "packet";
+  fs::create_directories(mail);
+  fs::create_directories(packet_dir);
+  test::qwk_packet packet;
+  packet.control.serial_and_id = "1234,DOVTEST";
+  packet.control.user_name = "JANE DOE";
+  packet.control.message_count = "1";
+  packet.control.conferences = {{0, "Main Board"}, {1001, "Far Away Echo"}};
+  test::qwk_message m;
+  m.to = "ALL";
+  m.from = "SAM SYSOP";
+  m.subject = "Greetings from afar";
+  m.conference = 1001;
+  m.body = test::qwk_body({"Hello from conference 1001."});
+  packet.messages = {m};
+  test::write_packet(packet_dir, packet);
+  test::run_options zip;
+  zip.cwd = packet_dir;
+  zip.args = {"-q", mail + "/BOARD.QWK", "CONTROL.DAT", "MESSAGES.DAT"};
+  ASSERT_EQ(test::run("/usr/bin/zip", zip).status, 0);
+  const std::string board_packet = dir / "DOVTEST.QWK";
+  fs::copy_file(mail + "/BOARD.QWK", board_packet);
+  test::run_options o;
+  o.cwd = mail;
+  o.args = {"/c3", "/sBOARD.QWK"};
+  o.env["DOV_VIDEO"] = dir / "screen.dov";
+  ASSERT_EQ(test::run(test::bin("dov"), o).status, 0);
+
+  test::write_text(dir / "keys",
+                   "Enter Enter \"r\" Enter Enter Ctrl-End \"Greetings back.\" Esc \"y\" Esc Esc \"p\" Esc\n");
+  o.args.clear();
+  o.env["DOV_KEYS"] = dir / "keys";
+  const test::run_result r = test::run(test::bin("kyr"), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(test::file_exists(mail + "/DOVTEST.REP"));
+  expect_multimail_shows(dir / "mmail", board_packet, "dovtest", mail + "/DOVTEST.REP", "JANE DOE",
+                         {"Greetings from afar", "SAM SYSOP", "Far Away Echo"},
+                         {"Greetings back.", "SS> Hello from conference 1001."});
 }
 
 }  // namespace
