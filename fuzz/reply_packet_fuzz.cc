@@ -176,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  [&](std::string_view line) {
                    dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
                  });
-    dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
+    // A long subject goes on its own line before the text.
+    dov::fuzz::check(count_kept(body) ==
+                         count_kept(dov::kyr2rep::subject_lines(record.subject) + dov::kyr2rep::dos_text(text)),
+                     "text lost or invented");
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");

@@ -6,8 +6,8 @@
 
 #include "common/fatal_error.h"
 #include "common/little_endian.h"
-#include "platform/files.h"
 #include "formats/mailbag_format.h"
+#include "platform/files.h"
 
 namespace dov::qwk {
 namespace {
