@@ -301,6 +301,19 @@ class editing_window {
     return std::nullopt;
   }
 
+  // The file loaded may have gone meanwhile (packed and sent by the
+  // packer): a save then makes a new reply of that name, which the save
+  // question says.
+  bool loaded_file_gone() const { return ctx_.loaded_file_gone && ctx_.loaded_file_gone(); }
+
+  // A question with its help topic; the answer.
+  int ask(std::uint16_t number, std::uint16_t topic) {
+    lib_.push_help(topic);
+    const int answer = lib_.question(message{number, {}, {}});
+    lib_.pop_help();
+    return answer;
+  }
+
   // The text buffer takes the text as it leaves the editor.
   void fill_text_buffer(std::string_view plain) {
     if (!text_.bytes || text_.size == 0) return;
@@ -314,6 +327,11 @@ class editing_window {
   void save_now() {
     if (!modified_ || !save_) return;
     draw_before_question();
+    // A save that would make the loaded file anew is asked first.
+    if (loaded_file_gone() && ask(msg::save_removed_question, help::save_removed_question) != answer_yes) {
+      pending_ = full_redraw_ = true;
+      return;
+    }
     const std::string before(text_.text());
     fill_text_buffer(plain_text(s_));
     if (save_()) {
@@ -419,12 +437,8 @@ class editing_window {
             lib_.open_message_window(lib_.message_centre_row() - quote_window_offset, -1, m);
       }
     }
-    // The file loaded may have gone meanwhile (packed and sent by the
-    // packer): saving then makes a new reply of that name, which is said.
-    const bool gone = ctx_.loaded_file_gone && ctx_.loaded_file_gone();
-    lib_.push_help(gone ? help::save_removed_question : help::save_question);
-    const int answer = lib_.question(message{gone ? msg::save_removed_question : msg::save_question, {}, {}});
-    lib_.pop_help();
+    const int answer = loaded_file_gone() ? ask(msg::save_removed_question, help::save_removed_question)
+                                          : ask(msg::save_question, help::save_question);
     if (quote_window > 0) lib_.close_message_window(quote_window);
     if (answer == answer_no) {
       modified_ = false;

@@ -594,6 +594,45 @@ TEST(EditWindow, SaveNowKeepsEditing) {
   }
 }
 
+// The file loaded has gone while it was edited: the end and Ctrl-S ask
+// the question that says so; N at Ctrl-S saves nothing and editing goes
+// on; a file still there gets the usual question.
+TEST(EditWindow, GoneFileIsSaidAtEverySave) {
+  struct gone_case {
+    const char* name;
+    bool gone;
+    std::vector<input_event> events;
+    std::deque<int> answers;
+    int saves;  // texts handed to the end routine
+    int removed_questions;
+    int save_questions;
+  };
+  const gone_case cases[] = {
+      {"end, gone", true, typed("x") + cmds({ec::end_edit}), {answer_yes}, 1, 1, 0},
+      {"end, there", false, typed("x") + cmds({ec::end_edit}), {answer_yes}, 1, 0, 1},
+      {"Ctrl-S, gone, No", true, typed("x") + cmds({ec::save_now}) + cmds({ec::end_edit}), {answer_no, answer_no},
+       0, 2, 0},
+      {"Ctrl-S, gone, Yes", true, typed("x") + cmds({ec::save_now, ec::end_edit}), {answer_yes}, 1, 1, 0},
+  };
+  for (const gone_case& c : cases) {
+    editor_run run;
+    run.text = make_text_buffer(run.lib, run.set.text_limit);
+    run.ctx.loaded_file_gone = [&c] { return c.gone; };
+    run.lib.input.assign(c.events.begin(), c.events.end());
+    run.lib.answers = c.answers;
+    int saves = 0;
+    edit_text(run.lib, run.set, run.ctx, 10, 0, 19, 78, "", run.text, run.set.text_limit,
+              [&](int result, text_buffer&, const std::string&) {
+                if (result & edit_result::changed) ++saves;
+                return 0;
+              },
+              "F");
+    EXPECT_EQ(saves, c.saves) << c.name;
+    EXPECT_EQ(run.questions(msg::save_removed_question), c.removed_questions) << c.name;
+    EXPECT_EQ(run.questions(msg::save_question), c.save_questions) << c.name;
+  }
+}
+
 // Undo through the window: the text and the cursor as before the last
 // edit; back at the loaded text the end asks nothing.
 TEST(EditWindow, UndoTakesBackTheLastEdits) {

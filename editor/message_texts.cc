@@ -77,7 +77,8 @@ constexpr numbered help_topics[] = {
     {0x801F,
      "The file you loaded was deleted while you edited it (a packer\n"
      "may have sent it). Y saves the text under its name again, as a\n"
-     "new reply; N ends without saving; Esc goes back to editing."},
+     "new reply; N does not (at the end of editing: ends without\n"
+     "saving); Esc goes back to editing."},
 };
 
 std::string_view find(const numbered* table, std::size_t n, std::uint16_t number) {

@@ -20,7 +20,6 @@ namespace dov::kyr2rep {
 
 namespace {
 
-constexpr const char* interpreter_output_name = "No.Msg";
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
 
@@ -140,7 +139,7 @@ bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
 }
 
 std::string delete_command_line(const run_settings& s) {
-  return "DEL " + s.mail_directory + reply_text_wildcard + " > " + s.mail_directory + interpreter_output_name;
+  return "DEL " + s.mail_directory + reply_text_wildcard;
 }
 
 void delete_reply_files(const run_settings& s, files::unit_of_work& message_file,
@@ -157,9 +156,10 @@ void delete_reply_files(const run_settings& s, files::unit_of_work& message_file
   if (files::exists(response)) fatal_error(error::cannot_execute, s.mail_directory + response_file_name);
   // Told as the DOS command line would read; carried out with its parts
   // as values, so a mail directory of any length or with blanks works.
-  const int status = process::delete_matching(s.mail_directory, reply_text_wildcard,
-                                              s.mail_directory + interpreter_output_name,
-                                              files_to_spare(s, packed_texts));
+  // Its messages ("File not found") are of no use to anyone: no No.Msg is
+  // left in the mail directory.
+  const int status =
+      process::delete_matching(s.mail_directory, reply_text_wildcard, "", files_to_spare(s, packed_texts));
   if (status != 0) fatal_error(error::cannot_execute, delete_command_line(s));
   message_file.finished();
 }

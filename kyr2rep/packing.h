@@ -29,19 +29,19 @@ void check_archivers(const run_settings& s);
 // that.
 bool reopen_packet(const run_settings& s, files::unit_of_work& message_file);
 
-// The DEL command line for the reply texts: "DEL %s??.Msg > %sNo.Msg"
-// with the mail directory in both places.
+// The DEL command line for the reply texts: "DEL %s??.Msg" with the mail
+// directory.
 std::string delete_command_line(const run_settings& s);
 
 // After packing: "Response.Kyr" goes as the unit `message_file` is
 // committed, which puts the packet in place (error 20 with its path, and
 // nothing changed, when its directory may not be written; error 3 when the
 // unit cannot be committed). Then the reply texts are deleted by the pattern
-// "??.Msg" in the mail directory, the messages going to "No.Msg" there
-// (error 20 with the DEL command line when that fails). The message file
-// and every "??.Msg" file that is not a packed reply text are spared. A
-// run killed between the commit and the end of the deletion is finished by
-// the next one (write_reply_file records the texts).
+// "??.Msg" in the mail directory, writing no message file (error 20 with
+// the DEL command line when that fails). The message file and every
+// "??.Msg" file that is not a packed reply text are spared. A run killed
+// between the commit and the end of the deletion is finished by the next
+// one (write_reply_file records the texts).
 void delete_reply_files(const run_settings& s, files::unit_of_work& message_file,
                         const std::vector<std::string>& packed_texts);
 

@@ -85,7 +85,8 @@ void fido_mailbag::open_files() {
     return extend ? &extend_or_stop(work_, name, nc) : &replace_or_stop(work_, name, nc);
   };
   index_ = open(index, files::name_case::package, s_.append);
-  counts_.messages = static_cast<unsigned>(index_->start_length() / qwk::index_record_layout::size);
+  counts_.messages =
+      static_cast<unsigned>(index_->start_length() / static_cast<std::int64_t>(qwk::index_record_layout::size));
 
   summary_ = open(name_of(qwk::summary_pattern, s_.node), files::name_case::package, s_.append);
   if (new_mailbag_) {

@@ -275,6 +275,12 @@ bool list_directory(const std::string& dir, std::vector<dir_entry>& out) {
   return true;
 }
 
+bool list_names(const std::string& dir, std::vector<std::string>& out) {
+  if (read_names(dir, out)) return true;
+  out.clear();
+  return false;
+}
+
 std::int64_t free_space() {
   struct statvfs vfs{};
   if (::statvfs(".", &vfs) != 0) return -1;

@@ -104,6 +104,9 @@ struct dir_entry {
 // Every entry of a directory except "." and "..", in byte order; empty
 // and false when it cannot be read.
 bool list_directory(const std::string& dir, std::vector<dir_entry>& out);
+// The same names alone, without looking at what each entry is (one read
+// of the directory, no call per entry: a PATH directory holds thousands).
+bool list_names(const std::string& dir, std::vector<std::string>& out);
 
 // Free bytes for unprivileged users on the file system of the current
 // directory (f_bavail * f_frsize); -1 when unknown.

@@ -133,12 +133,19 @@ bool output_file::write_out(const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(done);
     written_out_ += done;
   }
-  if (written_out_ - writeback_from_ >= writeback_step) {
-    // A hint only: where the file system cannot, finish() flushes it all.
-    ::sync_file_range(fd_, start_ + writeback_from_, written_out_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
-    writeback_from_ = written_out_;
-  }
+  if (written_out_ - writeback_from_ >= writeback_step) kick_writeback();
   return true;
+}
+
+void output_file::kick_writeback() {
+  // A hint only: where the file system cannot, finish() flushes it all.
+  ::sync_file_range(fd_, start_ + writeback_from_, written_out_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+  writeback_from_ = written_out_;
+}
+
+void output_file::start_writeback() {
+  if (fd_ < 0 || !flush()) return;
+  if (written_out_ > writeback_from_) kick_writeback();
 }
 
 void output_file::write(std::string_view bytes) {

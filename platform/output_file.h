@@ -69,6 +69,10 @@ class output_file {
 
   // Writes out the buffer; false when anything failed so far.
   bool flush();
+  // flush, then asks the disk to start writing what is not yet on its way,
+  // without waiting: a set of files started so before each is finished
+  // costs about one flush, not one each.
+  void start_writeback();
   // flush, fdatasync, close. False (and failed()) when any step failed;
   // the file can still be abandoned afterwards.
   bool finish();
@@ -94,6 +98,7 @@ class output_file {
 
  private:
   bool write_out(const char* data, std::size_t n);
+  void kick_writeback();
   void fail(int err);
   void reset();
 

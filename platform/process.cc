@@ -248,15 +248,15 @@ std::string find_program(const std::string& dos_path) {
   const std::string_view name = std::string_view(dos_path).substr(dir.size());
   if (name.empty()) return {};
   const std::string_view stem = without_exe(name);
-  std::vector<files::dir_entry> entries;
-  if (!files::list_directory(dir.empty() ? std::string(".") : dir, entries)) return {};
-  // An exact spelling wins; otherwise the first in byte order.
+  std::vector<std::string> names;
+  if (!files::list_names(dir.empty() ? std::string(".") : dir, names)) return {};
+  // An exact spelling wins; otherwise the first in byte order. Only names
+  // that match are looked at (a directory is no executable file).
   std::string first_match;
-  for (const files::dir_entry& e : entries) {
-    if (e.directory) continue;
-    const bool exact = e.name == name || e.name == stem;
-    if (!exact && !equal_ignoring_case(without_exe(e.name), stem)) continue;
-    const std::string candidate = dir + e.name;
+  for (const std::string& n : names) {
+    const bool exact = n == name || n == stem;
+    if (!exact && !equal_ignoring_case(without_exe(n), stem)) continue;
+    const std::string candidate = dir + n;
     if (!is_executable_file(candidate)) continue;
     if (exact) return candidate;
     if (first_match.empty()) first_match = candidate;

@@ -306,6 +306,7 @@ void unit_of_work::drop_made(bool remove) {
 }
 
 const output_file* unit_of_work::commit() {
+  for (auto& f : files_) f->start_writeback();
   for (auto& f : files_) {
     if (!f->finish()) {
       const output_file* failed = f.get();

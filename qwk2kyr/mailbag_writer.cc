@@ -9,7 +9,6 @@
 #include "common/fatal_error.h"
 #include "common/window.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/screen.h"
 #include "qwk2kyr/disk_check.h"
 #include "qwk2kyr/message_head.h"
@@ -20,13 +19,9 @@ namespace {
 
 constexpr std::uint8_t messages_path_attr = 0x1F;
 constexpr int messages_path_column = 35;
-// What the reader leaves of an older mailbag, deleted from the current
-// directory as "DEL *.NDX > NO.NDX" and the like would.
-struct leftover {
-  const char* pattern;
-  const char* redirect;
-};
-constexpr leftover leftovers[] = {{"*.NDX", "NO.NDX"}, {"*.PNT", "NO.PNT"}, {"*.PTR", "NO.PTR"}};
+// The packet's leftovers: the door's index and pointer files, deleted from
+// the packet's directory with the rest of the packet.
+constexpr const char* leftovers[] = {"*.NDX", "*.PNT", "*.PTR"};
 
 std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -232,7 +227,7 @@ void mailbag_writer::convert_bulletins() {
     mailbag_.line(bulletin_trailer(control_.description));
     mailbag_.line(entry_end);
     std::fclose(in);
-    packet_files_done_.push_back(path);
+    if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
     stop_on_failed_write();
   }
 }
@@ -332,9 +327,18 @@ mailbag_counts mailbag_writer::finish() {
     work_.delete_when_committed(files::resolve(packet_file(settings_, control_name)));
     for (const std::string& path : packet_files_done_) work_.delete_when_committed(path);
     work_.delete_when_committed(files::resolve(messages_path_));
+    // Only in the packet's own directory (the private one of a packed
+    // packet): one unpacked elsewhere leaves the mail directory's files of
+    // these names, which are the user's, alone.
+    for (const std::string& name : {control_.menu_file, control_.goodbye_file}) {
+      if (name.empty() || !board_may_delete(name, control_.board_id)) continue;
+      const std::string path = files::resolve(settings_.packet_dir + name);
+      if (files::is_ordinary_file(path)) work_.delete_when_committed(path);
+    }
+    for (const char* pattern : leftovers)
+      for (const std::string& path : files::find_files(settings_.packet_dir + pattern)) work_.delete_when_committed(path);
   }
   commit_or_stop(work_);
-  for (const leftover& l : leftovers) process::delete_matching("", l.pattern, l.redirect);
   // A packed packet's private directory goes at the end of the run: the
   // run to make again is on the packed packet.
   if (over_limit()) fatal_error(error::message_limit, packet_as_given(settings_, messages_path_));

@@ -157,10 +157,12 @@ class mailbag_writer {
   void convert_messages();
   // Commits the unit of work (fatal error 3 with the file's name when one
   // cannot be written out, flushed or closed: everything rolled back, the
-  // packet whole). Then deletes the packet files that went into the
-  // mailbag (CONTROL.DAT, welcome, news, bulletins, MESSAGES.DAT, which is
-  // kept when the limit stopped the run) and the leftovers *.NDX, *.PNT,
-  // *.PTR; fatal error 22 when the limit was reached.
+  // packet whole), and with it deletes the packet's files from the packet's
+  // directory, as board_may_delete allows: those that went into the mailbag
+  // (CONTROL.DAT, welcome, news, bulletins, MESSAGES.DAT), the menu and
+  // goodbye files and the leftovers *.NDX, *.PNT, *.PTR; none when the
+  // limit stopped the run (the packet stays whole, to be converted again),
+  // which ends in fatal error 22.
   mailbag_counts finish();
 
   const mailbag_counts& counts() const { return counts_; }

@@ -209,12 +209,12 @@ namespace dov::qwk {
 namespace {
 
 // Files of the user's own that a board's CONTROL.DAT may not make us
-// delete by naming them as its menu or goodbye file: the mailbags of every
-// node, the reader's and the converters' own files and the packet itself.
-constexpr const char* protected_names[] = {
-    "User?.Kyr",   "Areas?.Kyr",   "Access?.Kyr",  "Bag_ID.Kyr",   "Bat?Mail.Kyr", "Mail?Idx.Kyr",
-    "Summary?.Kyr", "Config.Dov",  "Config.Kyr",   "$$Active.Kyr", "Response.Kyr", "Origin.Kyr",
-    "Messages.Dat", "Control.Dat"};
+// delete by naming them as its menu or goodbye file: the reply packets,
+// packed packets, reply texts and mailbag files of every board and node
+// (any name ending in .KYR: Response.Kyr, Origin.Kyr, the table of
+// conferences ...), the configuration and the packet's own files.
+constexpr const char* protected_names[] = {"*.REP",      "*.QWK",      "??.MSG",       "*.KYR",
+                                           "Config.Dov", "Messages.Dat", "Control.Dat"};
 
 // A reply text of the reader: "%u.Msg", digits only before the dot.
 bool is_reply_text(std::string_view name) {
@@ -223,12 +223,6 @@ bool is_reply_text(std::string_view name) {
   for (const char c : name.substr(0, dot))
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-void delete_plain_file(const std::string& name, std::string_view board_id) {
-  if (name.empty() || !board_may_delete(name, board_id)) return;
-  const std::string path = files::resolve(name);
-  if (files::is_ordinary_file(path)) files::remove(path);
 }
 
 }  // namespace
@@ -259,10 +253,9 @@ control_data read_control_file(const run_settings& s) {
   if (r.lines_done >= 1 && !d.board_name.empty()) show_box_text(1, value_column, d.board_name, board_attr);
   if (r.lines_done >= 2 && !d.board_city.empty()) show_box_text(2, value_column, d.board_city, board_attr);
   if (r.lines_done >= control_user_line) show_box_text(0, value_column, d.user_shown, user_attr);
-  if (r.lines_done >= control_menu_line) delete_plain_file(d.menu_file, d.board_id);
   if (r.error != 0) fatal_error(r.error, wanted);
-  delete_plain_file(d.goodbye_file, d.board_id);
-  // CONTROL.DAT itself stays until the mailbag is whole (mailbag_writer).
+  // CONTROL.DAT, the menu and the goodbye file stay until the mailbag is
+  // whole (mailbag_writer).
   return r.data;
 }
 

@@ -119,17 +119,17 @@ class messages_file {
   std::size_t pos_ = 0, end_ = 0;
 };
 
-// Whether a menu or goodbye line naming `name` may delete it: never the
-// mailbags of any node, the configuration, the reader's files, the packet
-// itself, nor the replies not yet sent (the reply packet and the reply
-// message file of board `board_id`, any letter case, and reply texts,
-// "%u.Msg").
+// Whether the board's file `name` (its menu, goodbye, welcome or news file,
+// a bulletin) may be deleted with the packet: never a reply packet, packed
+// packet, reply text or mailbag file of any board (*.REP, *.QWK, ??.MSG and
+// "%u.Msg", *.KYR), the configuration or CONTROL.DAT and MESSAGES.DAT, nor
+// the reply message file of board `board_id` (any letter case).
 bool board_may_delete(std::string_view name, std::string_view board_id);
 
-// The step: reads CONTROL.DAT from the packet directory, shows the board
-// and the user in the progress box and deletes the menu and goodbye files
-// (plain names, current directory, as board_may_delete allows). CONTROL.DAT
-// itself is deleted with the rest of the packet once the mailbag is whole.
+// The step: reads CONTROL.DAT from the packet directory and shows the board
+// and the user in the progress box. CONTROL.DAT and the menu and goodbye
+// files it names are deleted with the rest of the packet once the mailbag
+// is whole (mailbag_writer).
 // Fatal error 1 when it cannot be opened, 2 or 14 when it ends too soon.
 control_data read_control_file(const run_settings& s);
 }  // namespace dov::qwk

@@ -245,17 +245,21 @@ TEST(BoardMayDelete, TheUsersFilesAndUnsentRepliesAreKept) {
     bool may;
   };
   const delete_case cases[] = {
-      {"GOODBYE", true},       {"DOOR.MNU", true},      {"NO.MSG", true},  // not a reply text: no digits
+      {"GOODBYE", true},       {"DOOR.MNU", true},      {"NOTES.TXT", true},     {"HELLO.NDX", true},
+      // Mailbag files of any board and node, and the reader's.
       {"Bat2Mail.Kyr", false}, {"config.kyr", false},   {"Response.Kyr", false}, {"ORIGIN.KYR", false},
-      // The reply packet and message file of this board, any case.
-      {"MYBBS.REP", false},    {"mybbs.rep", false},    {"MyBbs.Msg", false},
-      {"OTHER.REP", true},     {"MYBBS.REPX", true},
-      // Reply texts: any number of digits.
-      {"4.MSG", false},        {"123456.msg", false},   {"4a.MSG", true},  {".MSG", true},
+      {"CONFS1.KYR", false},   {"anything.kyr", false}, {"Config.Dov", false},
+      // Reply packets and packed packets of any board.
+      {"MYBBS.REP", false},    {"mybbs.rep", false},    {"OTHERBBS.REP", false}, {"BOARD.QWK", false},
+      {"MYBBS.REPX", true},
+      // The message file of this board; reply texts, and "??.MSG" as the
+      // reader's deletion finds them (NO.MSG too).
+      {"MyBbs.Msg", false},    {"4.MSG", false},        {"123456.msg", false},   {"4a.MSG", false},
+      {"NO.MSG", false},       {"ABC.MSG", true},
   };
   for (const delete_case& c : cases) EXPECT_EQ(board_may_delete(c.name, "MYBBS"), c.may) << c.name;
-  // Without a board identifier no ".REP" name is the board's.
-  EXPECT_TRUE(board_may_delete("X.REP", ""));
+  // Without a board identifier the board's message file is not known.
+  EXPECT_TRUE(board_may_delete("MYBBS.MSG", ""));
 }
 
 }  // namespace

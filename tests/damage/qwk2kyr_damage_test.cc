@@ -80,12 +80,11 @@ TEST(Qwk2KyrDamage, ControlFileCutAtEveryLine) {
       write_packet(dir.path(), p);
       write_text(dir / "CONTROL.DAT", control.substr(0, cut));
       write_old_mailbag(dir.path());
-      dir_snapshot before = snapshot(dir.path());
+      const dir_snapshot before = snapshot(dir.path());
       const run_result r = run_converter("qwk2kyr", dir.path(), converter_args("MESSAGES.DAT"));
       EXPECT_EQ(r.status, line == 7 ? 14 : 2) << r.err;
-      // The menu file goes once line 8 has been handled; nothing else is
-      // touched, CONTROL.DAT included.
-      if (line > 8) before.erase("DOOR.MNU");
+      // Nothing is touched, CONTROL.DAT and the menu file it names
+      // included.
       EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
   }
@@ -145,10 +144,8 @@ TEST(Qwk2KyrDamage, MessagesFileDamage) {
       ASSERT_TRUE(after.count("MAIL1IDX.KYR"));
       EXPECT_EQ(after.at("MAIL1IDX.KYR").size(), 12 * (1 + c.messages_converted));
     } else {
-      // A failed run changes nothing but the board's own menu and goodbye
-      // files: the packet is whole, the old mailbag as it was.
-      before.erase("DOOR.MNU");
-      before.erase("GOODBYE");
+      // A failed run changes nothing: the packet is whole (its menu and
+      // goodbye files too), the old mailbag as it was.
       EXPECT_EQ(differences(before, after), "");
     }
   }
@@ -172,8 +169,6 @@ TEST(Qwk2KyrDamage, AppendingADamagedPacketKeepsTheOldMailbag) {
     const run_result r = run_converter("qwk2kyr", again.path(), converter_args("MESSAGES.DAT", "1"));
     EXPECT_EQ(r.status, c.status) << r.err;
     // The old mailbag cut back to what it was; the packet whole.
-    before.erase("DOOR.MNU");
-    before.erase("GOODBYE");
     EXPECT_EQ(differences(before, snapshot(again.path())), "");
   }
 }

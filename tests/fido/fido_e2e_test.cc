@@ -249,5 +249,22 @@ TEST(Kyr2Pkt, NamesEachPacketAnewAndDeletesTheReplies) {
   EXPECT_NE(second.find("\x01REPLY: 2:200/100 One\r"), std::string::npos);
 }
 
+TEST(Dov, ConversionsOneAndTwoStartTheFidoNetPair) {
+  answered_bag d;
+  write_text(d.in + "/2.PKT", packet({echo("FIDO.TEST", "Two")}));
+  run_options o;
+  o.cwd = d.mail;
+  o.env["DOV_VIDEO"] = d.scratch / "screen.vid";
+  o.args = {"/c1", "/s" + d.in + "/", "/n1", "/a"};
+  const run_result in = run(bin("dov"), o);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_TRUE(list_dir(d.in).empty());
+  EXPECT_EQ(read_text(d.mail + "/MAIL1IDX.KYR").size(), 24u);
+  o.args = {"/c2", "/n1"};
+  const run_result out = run(bin("dov"), o);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_FALSE(file_exists(d.mail + "/Response.Kyr"));
+}
+
 }  // namespace
 }  // namespace dov::test

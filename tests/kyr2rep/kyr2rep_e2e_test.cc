@@ -360,7 +360,7 @@ TEST(ReaderMode, MailInTheCurrentDirectoryScreenNotBlanked) {
   EXPECT_EQ(unzip_member(r.work + "/MYBBS.REP", "MYBBS.MSG"),
             pad("MYBBS") + expected_reply("SAM SYSOP", "Re: hi", "Hello there " + E3, 1));
   EXPECT_FALSE(test::file_exists(r.work + "/1.MSG"));
-  EXPECT_TRUE(test::file_exists(r.work + "/NO.MSG"));
+  EXPECT_FALSE(test::file_exists(r.work + "/NO.MSG")) << "the DEL step writes no message file";
 
   const auto after = read_video_file(video);
   ASSERT_TRUE(after);
@@ -412,8 +412,7 @@ TEST(BadInput, HugeFilesAreReadOnlyAsFarAsTheyAreUsed) {
 
 TEST(DeleteStep, TwoLetterBoardKeepsItsMessageFile) {
   // Mail directory and current directory are one: "??.Msg" matches the
-  // message file of board AB, and the interpreter's "No.Msg" is the
-  // message file of board NO.
+  // message file of board AB, and of board NO.
   for (const char* board : {"AB", "NO"}) {
     SCOPED_TRACE(board);
     reply_setup r("mail", "");

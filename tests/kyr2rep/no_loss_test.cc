@@ -351,8 +351,7 @@ TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
       const run_result again = run_kyr2rep(work, seven_args(mail));
       if (again.status != 0) {
         // The killed run had put the packet in place and is finished:
-        // nothing is left to pack, as after a clean run (which leaves the
-        // DEL's NO.MSG, taken for a text).
+        // nothing is left to pack, as after a clean run.
         EXPECT_EQ(again.status, 1) << again.err;
         EXPECT_TRUE(again.err.find(mail + "??.Msg") != std::string::npos ||
                     again.err.find(mail + "Response.Kyr") != std::string::npos)
@@ -360,10 +359,8 @@ TEST(KilledRun, AtEveryStepOfTheCommitNoReplyGoesTwiceNorIsLost) {
       }
       EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), r.expected);
       EXPECT_EQ(list_dir(work), std::vector<std::string>{"MYBBS.REP"});
-      // The mail directory of one clean run (the DEL's message file aside).
-      std::vector<std::string> left = list_dir(mail);
-      std::erase(left, "NO.MSG");
-      EXPECT_EQ(left, (std::vector<std::string>{"Bat1Mail.Kyr", "User1.Kyr"}));
+      // The mail directory of one clean run.
+      EXPECT_EQ(list_dir(mail), (std::vector<std::string>{"Bat1Mail.Kyr", "User1.Kyr"}));
       if (killed.status == 0 || HasFailure()) break;
     }
   }
@@ -449,7 +446,7 @@ TEST(MailDirectory, TwoHundredCharactersWithBlanksInBothModes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(reply_subjects(packed_message_file(work + "/MYBBS.REP")), expected_subjects(3));
     for (const char* gone : {"Response.Kyr", "1.MSG", "2.MSG", "3.MSG"}) EXPECT_FALSE(file_exists(mail + gone)) << gone;
-    EXPECT_TRUE(file_exists(mail + "NO.MSG"));
+    EXPECT_FALSE(file_exists(mail + "NO.MSG"));
     EXPECT_TRUE(file_exists(mail + "User1.Kyr"));
   }
 }
@@ -662,7 +659,7 @@ TEST(KilledRun, AfterItsCommitLeavesAResponseFileThatGainedAReply) {
   // The five once, from the killed run; the sixth by this one.
   EXPECT_EQ(reply_subjects(packed_message_file(r.work + "/MYBBS.REP")), expected_subjects(6));
   EXPECT_EQ(list_dir(r.work), std::vector<std::string>{"MYBBS.REP"});
-  EXPECT_EQ(list_dir(r.mail), (std::vector<std::string>{"Bat1Mail.Kyr", "NO.MSG", "User1.Kyr"}));
+  EXPECT_EQ(list_dir(r.mail), (std::vector<std::string>{"Bat1Mail.Kyr", "User1.Kyr"}));
 }
 
 }  // namespace

@@ -198,8 +198,13 @@ TEST(Qwk2KyrConversion, FixturePacketByteForByte) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());
   write_text(d.cwd / "Config.Dov", "DOV_EchoStat echo.log\r\nDOV_Address 2:280/5.1@fidonet\r\nDOV_PointNet 1234\r\n");
-  for (const char* leftover : {"MENU.TXT", "GOODBYE", "001.NDX", "x.ndx", "A.PNT", "B.PTR"})
-    write_text(d.cwd / leftover, "left over");
+  // The packet's leftovers lie beside it; files of those names in the mail
+  // directory are the user's.
+  const char* const leftovers[] = {"MENU.TXT", "GOODBYE", "001.NDX", "x.ndx", "A.PNT", "B.PTR"};
+  for (const char* name : leftovers) {
+    write_text(d.cwd / name, "the user's");
+    write_text(d.packet + "/" + name, "left over");
+  }
   write_text(d.packet + "/DOOR.ID", "door");
 
   const qwk_run r = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT"));
@@ -218,10 +223,11 @@ TEST(Qwk2KyrConversion, FixturePacketByteForByte) {
   EXPECT_EQ(read_text(d.cwd / "BAG_ID.KYR"), "DOVTEST1");
   EXPECT_FALSE(file_exists(d.cwd / "CONFS1.KYR")) << "no conference table below 256";
 
-  // The packet is used up; what is not the converter's stays.
+  // The packet is used up; what is not the converter's stays, and so do
+  // the user's files in the mail directory. No NO.* file is written.
   EXPECT_EQ(list_dir(d.packet), std::vector<std::string>{"DOOR.ID"});
-  for (const char* gone : {"MENU.TXT", "GOODBYE", "001.NDX", "x.ndx", "A.PNT", "B.PTR"})
-    EXPECT_FALSE(file_exists(d.cwd / gone)) << gone;
+  for (const char* name : leftovers) EXPECT_EQ(read_text(d.cwd / name), "the user's") << name;
+  for (const char* name : {"NO.NDX", "NO.PNT", "NO.PTR"}) EXPECT_FALSE(file_exists(d.cwd / name)) << name;
   EXPECT_NE(box_text(r.screen, 1).find("6 messages converted (4 to you!)."), std::string::npos);
 }
 
@@ -269,7 +275,7 @@ TEST(Qwk2KyrConversion, MessageLimitStopsWithError22) {
     SCOPED_TRACE(from_config ? "limit from DOV_Limit" : "limit from the argument");
     fixture_dirs d;
     write_packet(d.packet, fixture_packet());
-    write_text(d.cwd / "OLD.NDX", "x");
+    write_text(d.packet + "/OLD.NDX", "x");
     if (from_config) write_text(d.cwd / "Config.Dov", "DOV_Limit 3\r\n");
     const qwk_run r =
         run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT", "1", "0", "0", "7", from_config ? "65535" : "3"));
@@ -279,7 +285,7 @@ TEST(Qwk2KyrConversion, MessageLimitStopsWithError22) {
     EXPECT_EQ(index.size(), 3u * 12);
     EXPECT_EQ(index.substr(24, 2), le16(101));
     EXPECT_TRUE(file_exists(d.packet + "/MESSAGES.DAT"));
-    EXPECT_FALSE(file_exists(d.cwd / "OLD.NDX"));
+    EXPECT_TRUE(file_exists(d.packet + "/OLD.NDX")) << "the packet stays whole";
     bool limit_shown = false, path_shown = false;
     for (int row = 0; row < r.screen.rows; ++row) {
       const std::string text = r.screen.row_text(row);
@@ -339,11 +345,10 @@ TEST(Qwk2KyrConversion, FilesInAnyLetterCase) {
              {"news", "\x1b[2J\x1b[3;5HNews\r\n", {}},
              {"blt-1", "Bulletin one\r\n", qwk_file::time{1991, 3, 5, 9, 5}}};
   write_packet(d.packet, p);
-  write_text(d.cwd / "menu.txt", "menu");
+  write_text(d.packet + "/menu.txt", "menu");
   const qwk_run r = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT"));
   ASSERT_EQ(r.result.status, 0) << r.result.err;
   EXPECT_EQ(list_dir(d.packet), std::vector<std::string>{});
-  EXPECT_FALSE(file_exists(d.cwd / "menu.txt"));
   const std::string summary = read_text(d.cwd / "SUMMARY1.KYR");
   EXPECT_EQ(summary.substr(0, summary_head.size()), summary_head);
   EXPECT_NE(read_text(d.cwd / "BAT1MAIL.KYR").find(" Subject:  blt-1 "), std::string::npos);
