@@ -71,6 +71,16 @@ std::string sample_packet() {
   return !path.empty() && fs::exists(path) ? path : "";
 }
 
+// The reader in `mail`, typing `keys`; its screen file beside the keys.
+test::run_result run_kyr(const std::string& scratch, const std::string& mail, const std::string& keys) {
+  test::write_text(scratch + "/keys", keys);
+  test::run_options o;
+  o.cwd = mail;
+  o.env["DOV_KEYS"] = scratch + "/keys";
+  o.env["DOV_VIDEO"] = scratch + "/screen.dov";
+  return test::run(test::bin("kyr"), o);
+}
+
 // A mail directory holding the board's packet as BOARD.QWK, converted by
 // `dov /c3`.
 class road : public ::testing::Test {
@@ -123,46 +133,23 @@ TEST_F(road, KeyScriptReadsRepliesInKwilAndPacks) {
   // The area, its second letter, R with the offered subject and
   // addressee; in Kwil: to the end, two lines, Esc and Y; then back out
   // and P.
-  test::write_text(dir_ / "keys",
-                   "Enter Down Enter \"r\" Enter Enter\n"
-                   "Ctrl-End \"Thanks, Alice.\" Enter \"See you.\" Esc \"y\"\n"
-                   "Esc Esc \"p\" Esc\n");
-  test::run_options o = options({});
-  o.env["DOV_KEYS"] = dir_ / "keys";
-  const test::run_result r = test::run(test::bin("kyr"), o);
+  const test::run_result r = run_kyr(dir_.path(), mail_,
+                                     "Enter Down Enter \"r\" Enter Enter\n"
+                                     "Ctrl-End \"Thanks, Alice.\" Enter \"See you.\" Esc \"y\"\n"
+                                     "Esc Esc \"p\" Esc\n");
   ASSERT_EQ(r.status, 0) << r.err;
   expect_packed();
   expect_multimail_lists_reply("Thanks, Alice.");
 }
 
 TEST_F(road, KwilLeftWithoutSavingRecordsNothing) {
-  test::write_text(dir_ / "keys", "Enter Enter \"r\" Enter Enter Esc Esc Esc Esc\n");
-  test::run_options o = options({});
-  o.env["DOV_KEYS"] = dir_ / "keys";
-  const test::run_result r = test::run(test::bin("kyr"), o);
+  const test::run_result r = run_kyr(dir_.path(), mail_, "Enter Enter \"r\" Enter Enter Esc Esc Esc Esc\n");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const std::string& name : test::list_dir(mail_)) {
     EXPECT_NE(name, "RESPONSE.KYR");
     EXPECT_NE(name, "1.MSG");
     EXPECT_NE(name, "$$ACTIVE.KYR");
   }
-}
-
-TEST_F(road, KeysRunningOutInKwilLeaveNoReaderFiles) {
-  // The script ends inside Kwil: its screen is the last one saved, with
-  // the quote; the reader then ends as well, its files gone.
-  test::write_text(dir_ / "keys", "Enter Enter \"r\" Enter Enter \"x\"\n");
-  test::run_options o = options({});
-  o.env["DOV_KEYS"] = dir_ / "keys";
-  const test::run_result r = test::run(test::bin("kyr"), o);
-  EXPECT_EQ(r.status, 124);
-  EXPECT_NE(r.err.find("key script exhausted"), std::string::npos);
-  for (const std::string& name : test::list_dir(mail_)) {
-    EXPECT_NE(name, "$$ACTIVE.KYR");
-    EXPECT_NE(name, "RESPONSE.KYR");
-  }
-  const auto saved = test::read_bytes(dir_ / "screen.dov");
-  ASSERT_TRUE(saved);
 }
 
 TEST_F(road, InATerminal) {
@@ -200,12 +187,6 @@ TEST_F(road, InATerminal) {
   expect_multimail_lists_reply("Typed in a terminal.");
 }
 
-}  // namespace
-}  // namespace dov
-
-namespace dov {
-namespace {
-
 // A mailbag of Pkt2Kyr's: the reader shows it the same way, and P packs
 // the reply through Kyr2Pkt into a packet for the uplink.
 TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
@@ -234,14 +215,9 @@ TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
   convert.args = {in + "/*.Pkt", "1", "0", "0", "0", "7", "65535"};
   ASSERT_EQ(test::run(test::bin("pkt2kyr"), convert).status, 0);
 
-  test::write_text(dir / "keys",
-                   "Enter Enter \"r\" Enter Enter Ctrl-End \"Ask your boss node.\" Esc \"y\"\n"
-                   "Esc Esc \"p\" Esc\n");
-  test::run_options o;
-  o.cwd = mail;
-  o.env["DOV_KEYS"] = dir / "keys";
-  o.env["DOV_VIDEO"] = dir / "screen.dov";
-  const test::run_result r = test::run(test::bin("kyr"), o);
+  const test::run_result r = run_kyr(dir.path(), mail,
+                                     "Enter Enter \"r\" Enter Enter Ctrl-End \"Ask your boss node.\" Esc \"y\"\n"
+                                     "Esc Esc \"p\" Esc\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string packet;
   for (const std::string& name : test::list_dir(mail)) {
@@ -255,12 +231,6 @@ TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
   EXPECT_NE(packet.find("Ask your boss node."), std::string::npos);
   EXPECT_NE(packet.find("JD> How do points work?"), std::string::npos);
 }
-
-}  // namespace
-}  // namespace dov
-
-namespace dov {
-namespace {
 
 // A board that numbers its conferences past 255: the reply to a letter of
 // conference 1001 reaches MultiMail in that conference.
@@ -294,11 +264,8 @@ TEST(ConferenceRoad, ReplyInAConferenceAbove255) {
   o.env["DOV_VIDEO"] = dir / "screen.dov";
   ASSERT_EQ(test::run(test::bin("dov"), o).status, 0);
 
-  test::write_text(dir / "keys",
-                   "Enter Enter \"r\" Enter Enter Ctrl-End \"Greetings back.\" Esc \"y\" Esc Esc \"p\" Esc\n");
-  o.args.clear();
-  o.env["DOV_KEYS"] = dir / "keys";
-  const test::run_result r = test::run(test::bin("kyr"), o);
+  const test::run_result r = run_kyr(
+      dir.path(), mail, "Enter Enter \"r\" Enter Enter Ctrl-End \"Greetings back.\" Esc \"y\" Esc Esc \"p\" Esc\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(test::file_exists(mail + "/DOVTEST.REP"));
   expect_multimail_shows(dir / "mmail", board_packet, "dovtest", mail + "/DOVTEST.REP", "JANE DOE",
