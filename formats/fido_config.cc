@@ -105,8 +105,8 @@ loaded_config load_config(const std::string& program_directory) {
   loaded_config out;
   out.path = find_config(program_directory);
   if (out.path.empty()) return out;
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(out.path);
-  out.unreadable = file.status != kyr2rep::read_status::ok;
+  const files::file_read file = files::read_file_bytes(out.path);
+  out.unreadable = file.status != files::read_status::ok;
   if (!out.unreadable) out.config = parse_config(file.bytes);
   return out;
 }

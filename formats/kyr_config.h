@@ -1,12 +1,12 @@
-// The reader's configuration file "Config.Kyr" as Kyr2Rep reads it: the
-// directory of the reply packet, the archiver and the text options.
+// The reader's configuration file "Config.Kyr" as Kyr2Rep and UnPost read
+// it: the directory of the reply packet, the archiver and the text options.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace dov::kyr2rep {
+namespace dov::config {
 
 constexpr const char* config_file_name = "Config.Kyr";
 constexpr std::size_t config_line_limit = 79;   // line buffer of 80 bytes
@@ -52,4 +52,4 @@ void apply_config_text(kyr_config& config, std::string_view bytes);
 // from the program directory; the defaults when neither opens.
 kyr_config load_config(const std::string& program_directory);
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::config

@@ -5,17 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/user_record.h"  // fido_address
 #include "qwk2kyr/text_reader.h"
 
 namespace dov::qwk {
 
 constexpr std::uint16_t default_point_net = 30027;
 constexpr std::size_t max_echo_log_name = 66;
-
-struct fido_address {
-  std::uint16_t zone = 0, net = 0, node = 0, point = 0;
-  bool operator==(const fido_address&) const = default;
-};
 
 struct config_values {
   fido_address address;

@@ -13,7 +13,7 @@
 namespace dov {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 const std::string E3 = "\xE3";

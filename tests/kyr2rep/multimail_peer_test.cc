@@ -16,13 +16,14 @@
 
 #include "formats/reply_fixture.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
 
 namespace dov {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 constexpr const char* reader = "/usr/bin/mm";
@@ -397,7 +398,7 @@ TEST(MultiMailPeer, ItsOwnReplyPacketComesBackThroughUnPostLineForLine) {
   std::string crlf;
   for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(test::read_text(mm.mail() + "/1.MSG"), crlf);
-  const auto records = kyr2rep::parse_responses(test::read_text(mm.mail() + "/RESPONSE.KYR"));
+  const auto records = reply::parse_responses(test::read_text(mm.mail() + "/RESPONSE.KYR"));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].subject, "From another reader");
 

@@ -22,7 +22,7 @@
 namespace dov::test {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 constexpr std::size_t block = 128;
