@@ -1,6 +1,7 @@
 #include "formats/fido_config.h"
 
 #include "platform/ascii_case.h"
+#include "platform/config_search.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
 
@@ -94,11 +95,7 @@ fido_config parse_config(std::string_view bytes) {
 }
 
 std::string find_config(const std::string& program_directory) {
-  for (const std::string& candidate : {std::string(config_file_name), program_directory + config_file_name}) {
-    const std::string path = files::resolve(candidate);
-    if (files::is_ordinary_file(path)) return path;
-  }
-  return {};
+  return files::find_config(config_file_name, program_directory);
 }
 
 loaded_config load_config(const std::string& program_directory) {

@@ -54,9 +54,9 @@ void apply_config_line(fido_config& config, std::string_view line);
 // Every line of the file's bytes, in order (lines cut at 79 characters).
 fido_config parse_config(std::string_view bytes);
 
-// The path of the configuration: "Config.Kyr" in the current directory,
-// else beside the program (`program_directory`, "" or ending with '/');
-// "" when neither is an ordinary file.
+// The path of the configuration: "Config.Kyr" where every program looks
+// for its configuration (files::find_config; `program_directory`, "" or
+// ending with '/', last); "" when none is an ordinary file.
 std::string find_config(const std::string& program_directory);
 
 struct loaded_config {
