@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/config_search.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -128,17 +129,10 @@ void read_macro(std::string_view line, settings& set) {
   }
 }
 
-// Opens the file by its name, else in the directories of PATH.
+// Opens the file where every program looks for its configuration.
 std::FILE* open_config(const std::string& name) {
-  if (std::FILE* f = files::open_read(name)) return f;
-  for (std::string candidate : process::path_directories()) {
-    if (candidate.back() != '/') candidate += '/';
-    candidate += name;
-    if (files::is_ordinary_file(files::resolve(candidate))) {
-      if (std::FILE* f = files::open_read(candidate)) return f;
-    }
-  }
-  return nullptr;
+  const std::string found = files::find_config(name, files::directory_part(process::own_path()));
+  return found.empty() ? nullptr : files::open_read(found);
 }
 
 // One piece as a text-mode read gives it: carriage returns dropped, a

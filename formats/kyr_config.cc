@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ascii_case.h"
+#include "platform/config_search.h"
 #include "platform/dos_text.h"
 #include "platform/file_bytes.h"
 
@@ -74,9 +75,9 @@ void apply_config_text(kyr_config& config, std::string_view bytes) {
 
 kyr_config load_config(const std::string& program_directory) {
   kyr_config config;
-  auto bytes = files::read_whole_file(config_file_name, config_read_limit);
-  if (!bytes) bytes = files::read_whole_file(program_directory + config_file_name, config_read_limit);
-  if (bytes) apply_config_text(config, *bytes);
+  const std::string path = files::find_config(config_file_name, program_directory);
+  if (path.empty()) return config;
+  if (const auto bytes = files::read_whole_file(path, config_read_limit)) apply_config_text(config, *bytes);
   return config;
 }
 

@@ -48,8 +48,9 @@ std::string bundle_path_value(std::string_view line);
 // `config`.
 void apply_config_text(kyr_config& config, std::string_view bytes);
 
-// Reads "Config.Kyr" (its first 1 MiB) from the current directory, else
-// from the program directory; the defaults when neither opens.
+// Reads "Config.Kyr" (its first 1 MiB) found where every program looks
+// for its configuration (files::find_config, the program directory last);
+// the defaults when there is none.
 kyr_config load_config(const std::string& program_directory);
 
 }  // namespace dov::config

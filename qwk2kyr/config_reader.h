@@ -33,9 +33,10 @@ fido_address parse_address(std::string_view text);
 // The echo log name of a "DOV_EchoStat " line, "" when it is unusable.
 std::string parse_echo_log(std::string_view line);
 
-// The configuration files looked for, in order: "Config.Dov" and
-// "Config.Kyr" in the current directory, "Config.Kyr" in the program
-// directory. The first that opens is read; none gives the defaults.
+// The configuration files looked for, in order: "Config.Dov" in the
+// current directory, then "Config.Kyr" where every program looks for its
+// configuration (files::find_config, the program directory last). The
+// first that opens is read; none gives the defaults.
 // Returns the path read, "" when none.
 std::string load_config(const std::string& program_dir, config_values& values);
 
