@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace fx = dov::kyr2rep::fixture;
+namespace fx = dov::fixture;
 using dov::bench::child_run;
 
 const std::string bin_dir = DOV_BIN_DIR;

@@ -41,7 +41,7 @@ std::string reply_text(std::size_t size, unsigned seed) {
 void bm_pack_body(benchmark::State& state) {
   const std::string text = reply_text(static_cast<std::size_t>(state.range(0)), 7);
   for (auto _ : state) {
-    auto blocks = k::pack_body(text, k::wrap_width_normal);
+    auto blocks = dov::reply::pack_body(text, dov::config::wrap_width_normal);
     benchmark::DoNotOptimize(blocks.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
@@ -58,10 +58,10 @@ void bm_write_reply_file_100_replies(benchmark::State& state) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
 
-  std::vector<k::fixture::reply_entry> entries;
+  std::vector<dov::fixture::reply_entry> entries;
   std::size_t text_bytes = 0;
   for (std::uint16_t n = 1; n <= 100; ++n) {
-    k::fixture::reply_entry entry;
+    dov::fixture::reply_entry entry;
     entry.number = n;
     entry.conference = static_cast<std::uint16_t>(n % 7);
     entries.push_back(entry);
@@ -69,7 +69,7 @@ void bm_write_reply_file_100_replies(benchmark::State& state) {
     text_bytes += text.size();
     std::ofstream(dir / (std::to_string(n) + ".MSG"), std::ios::binary) << text;
   }
-  std::ofstream(dir / "Response.Kyr", std::ios::binary) << k::fixture::response_file(entries);
+  std::ofstream(dir / "Response.Kyr", std::ios::binary) << dov::fixture::response_file(entries);
   std::ofstream(dir / "Origin.Kyr", std::ios::binary) << "Somewhere out there\r\n";
 
   k::run_settings s;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/config_search.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace dov::kwil {
 
@@ -127,25 +129,10 @@ void read_macro(std::string_view line, settings& set) {
   }
 }
 
-// Opens the file by its name, else along PATH.
+// Opens the file where every program looks for its configuration.
 std::FILE* open_config(const std::string& name) {
-  if (std::FILE* f = files::open_read(name)) return f;
-  const char* path = std::getenv("PATH");
-  if (!path) return nullptr;
-  std::string_view dirs(path);
-  while (!dirs.empty()) {
-    const std::size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate(dir);
-    if (candidate.back() != '/') candidate += '/';
-    candidate += name;
-    if (files::is_ordinary_file(files::resolve(candidate))) {
-      if (std::FILE* f = files::open_read(candidate)) return f;
-    }
-  }
-  return nullptr;
+  const std::string found = files::find_config(name, files::directory_part(process::own_path()));
+  return found.empty() ? nullptr : files::open_read(found);
 }
 
 // One piece as a text-mode read gives it: carriage returns dropped, a

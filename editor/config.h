@@ -20,8 +20,9 @@ namespace dov::kwil {
 constexpr const char* config_kyr = "CONFIG.KYR";
 constexpr const char* config_kwl = "CONFIG.KWL";
 
-// Reads one configuration file: the name as given (letter case ignored),
-// else along the directories of PATH. Sets text_limit to 65500 first, and
+// Reads one configuration file, found where every program looks for one
+// (files::find_config: the current directory, the user's and the system's
+// configuration directories, beside the program; letter case ignored). Sets text_limit to 65500 first, and
 // message_pause to 3 when the file is missing or sets no pause.
 void read_config(const std::string& name, settings& set, library& lib);
 // Applies one piece of a configuration file (without its line end or

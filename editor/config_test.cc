@@ -1,6 +1,7 @@
 #include "editor/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,19 +18,22 @@ namespace {
 using test::scratch_dir;
 using test::write_text;
 
-// A directory holding the two files, made current, with PATH pointing at
-// an empty directory (or at `path_dir`).
+// A directory holding the two files, made current, with the user's
+// configuration directory (XDG_CONFIG_HOME) pointing at an empty one.
 class config_dir {
  public:
   config_dir() : previous_(files::current_directory()) {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
-    ::setenv("PATH", (elsewhere_ / "").c_str(), 1);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    had_xdg_ = xdg != nullptr;
+    saved_xdg_ = xdg ? xdg : "";
+    ::setenv("XDG_CONFIG_HOME", elsewhere_.path().c_str(), 1);
+    EXPECT_EQ(::mkdir((elsewhere_ / "dov").c_str(), 0755), 0);
     EXPECT_EQ(::chdir(here_.path().c_str()), 0);
   }
   ~config_dir() {
     EXPECT_EQ(::chdir(previous_.c_str()), 0);
-    ::setenv("PATH", saved_path_.c_str(), 1);
+    if (had_xdg_) ::setenv("XDG_CONFIG_HOME", saved_xdg_.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
   }
   void kyr(const std::string& text) { write_text(here_ / "CONFIG.KYR", text); }
   void kwl(const std::string& text) { write_text(here_ / "CONFIG.KWL", text); }
@@ -44,7 +48,8 @@ class config_dir {
 
  private:
   scratch_dir here_, elsewhere_;
-  std::string previous_, saved_path_;
+  std::string previous_, saved_xdg_;
+  bool had_xdg_ = false;
 };
 
 struct config_case {
@@ -150,9 +155,9 @@ TEST(config, no_mouse_switches_the_library_mouse_off) {
   EXPECT_EQ(dir.lib.calls[0].what, recorded_call::kind::mouse_off);
 }
 
-TEST(config, found_along_path_and_without_regard_to_case) {
+TEST(config, found_in_the_users_configuration_directory_without_regard_to_case) {
   config_dir dir;
-  write_text(dir.elsewhere() / "Config.Kwl", "Pause 9\n");
+  write_text(dir.elsewhere() / "dov/Config.Kwl", "Pause 9\n");
   EXPECT_EQ(dir.read().message_pause, 9);
   dir.kwl("Pause 4\n");  // the current directory comes first
   EXPECT_EQ(dir.read().message_pause, 4);

@@ -17,7 +17,9 @@ or Alt-U undoes the last edit; Shift with a cursor key marks; Ctrl-Z
 suspends (fg comes back).
 
 Files:
-  reads      CONFIG.KYR and CONFIG.KWL (current directory, else along PATH)
+  reads      CONFIG.KYR and CONFIG.KWL: the first found in the current
+             directory, $XDG_CONFIG_HOME/dov (~/.config/dov), /etc/dov,
+             then beside the program
   writes     FILE, through a temporary file in its own directory;
              FILE.save (or FILE.save.1 ...) with the text when it ends
              unsaved by a kill, a closed terminal or Esc at the

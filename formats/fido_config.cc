@@ -1,6 +1,7 @@
 #include "formats/fido_config.h"
 
 #include "platform/ascii_case.h"
+#include "platform/config_search.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
 
@@ -94,21 +95,27 @@ fido_config parse_config(std::string_view bytes) {
 }
 
 std::string find_config(const std::string& program_directory) {
-  for (const std::string& candidate : {std::string(config_file_name), program_directory + config_file_name}) {
-    const std::string path = files::resolve(candidate);
-    if (files::is_ordinary_file(path)) return path;
-  }
-  return {};
+  return files::find_config(config_file_name, program_directory);
 }
 
 loaded_config load_config(const std::string& program_directory) {
   loaded_config out;
   out.path = find_config(program_directory);
   if (out.path.empty()) return out;
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(out.path);
-  out.unreadable = file.status != kyr2rep::read_status::ok;
+  const files::file_read file = files::read_file_bytes(out.path);
+  out.unreadable = file.status != files::read_status::ok;
   if (!out.unreadable) out.config = parse_config(file.bytes);
   return out;
+}
+
+std::optional<error::code> config_fault(const loaded_config& loaded, config_needs needs) {
+  const fido_config& c = loaded.config;
+  if (loaded.unreadable) return error::cannot_read;
+  if (needs.name && c.name.empty()) return error::no_name_line;
+  if (!c.own || c.own_malformed || c.boss_malformed) return error::no_address_line;
+  if (c.point_net_malformed) return error::no_pointnet_line;
+  if (needs.areas && c.areas_malformed) return error::no_area_line;
+  return std::nullopt;
 }
 
 }  // namespace dov::fido

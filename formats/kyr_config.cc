@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "platform/ascii_case.h"
+#include "platform/config_search.h"
 #include "platform/dos_text.h"
 #include "platform/file_bytes.h"
 
-namespace dov::kyr2rep {
+namespace dov::config {
 
 namespace {
 
@@ -45,7 +46,7 @@ void apply_packer_line(archiver_row& row, std::string_view line) {
 std::string bundle_path_value(std::string_view line) {
   constexpr std::size_t key_length = 11;  // "BundlePath "
   std::string_view value = line.size() > key_length ? line.substr(key_length) : std::string_view();
-  value = trim_white(value);
+  value = dos::trim_white(value);
   if (value.size() > bundle_path_limit) value = value.substr(0, bundle_path_limit);
   // '/' is the directory separator here, so only these make a path unusable.
   if (value.find_first_of(" *+,;>?|") != std::string_view::npos) return {};
@@ -55,8 +56,8 @@ std::string bundle_path_value(std::string_view line) {
 }
 
 void apply_config_text(kyr_config& config, std::string_view bytes) {
-  const std::string text = dos_text(bytes);
-  piece_reader lines(text);
+  const std::string text = dos::dos_text(bytes);
+  dos::piece_reader lines(text);
   while (const auto line = lines.next(config_line_limit)) {
     if (starts_with_ignoring_case(*line, "BundlePath ")) {
       config.bundle_path = bundle_path_value(*line);
@@ -74,10 +75,10 @@ void apply_config_text(kyr_config& config, std::string_view bytes) {
 
 kyr_config load_config(const std::string& program_directory) {
   kyr_config config;
-  auto bytes = read_whole_file(config_file_name, config_read_limit);
-  if (!bytes) bytes = read_whole_file(program_directory + config_file_name, config_read_limit);
-  if (bytes) apply_config_text(config, *bytes);
+  const std::string path = files::find_config(config_file_name, program_directory);
+  if (path.empty()) return config;
+  if (const auto bytes = files::read_whole_file(path, config_read_limit)) apply_config_text(config, *bytes);
   return config;
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::config

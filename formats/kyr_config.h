@@ -1,12 +1,12 @@
-// The reader's configuration file "Config.Kyr" as Kyr2Rep reads it: the
-// directory of the reply packet, the archiver and the text options.
+// The reader's configuration file "Config.Kyr" as Kyr2Rep and UnPost read
+// it: the directory of the reply packet, the archiver and the text options.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace dov::kyr2rep {
+namespace dov::config {
 
 constexpr const char* config_file_name = "Config.Kyr";
 constexpr std::size_t config_line_limit = 79;   // line buffer of 80 bytes
@@ -48,8 +48,9 @@ std::string bundle_path_value(std::string_view line);
 // `config`.
 void apply_config_text(kyr_config& config, std::string_view bytes);
 
-// Reads "Config.Kyr" (its first 1 MiB) from the current directory, else
-// from the program directory; the defaults when neither opens.
+// Reads "Config.Kyr" (its first 1 MiB) found where every program looks
+// for its configuration (files::find_config, the program directory last);
+// the defaults when there is none.
 kyr_config load_config(const std::string& program_directory);
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::config

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dov::kyr2rep {
+namespace dov::config {
 namespace {
 
 const archiver_row defaults{};
@@ -122,4 +122,4 @@ TEST(ConfigText, DefaultsAndTheLineLimit) {
 }
 
 }  // namespace
-}  // namespace dov::kyr2rep
+}  // namespace dov::config

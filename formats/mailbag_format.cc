@@ -4,16 +4,17 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/little_endian.h"
 #include "common/version.h"
+#include "platform/dos_text.h"
 
-namespace dov::qwk {
+namespace dov::mailbag {
 namespace {
 
 constexpr const char* month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::size_t area_in_group = 23;
 
 std::string_view until_zero(std::string_view text) {
   const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
@@ -105,9 +106,6 @@ class appender {
   char* p_ = buf_;
 };
 
-
-void put_line_end(std::string& out) { out.append(line_end); }
-
 }  // namespace
 
 std::string node_name(const char* pattern, char node) {
@@ -123,14 +121,47 @@ std::string node_name(const char* pattern, char node) {
   return out;
 }
 
-std::array<std::uint8_t, index_record_layout::size> encode_index(const index_record& r) {
-  std::array<std::uint8_t, index_record_layout::size> b{};
-  little_endian::put16(b, 0, r.number);
-  little_endian::put16(b, 2, r.area);
-  little_endian::put16(b, 4, r.flags);
-  little_endian::put16(b, 6, r.reference);
-  little_endian::put32(b, 8, static_cast<std::uint32_t>(r.offset));
+index_bytes encode_index(const index_record& r) {
+  index_bytes b{};
+  namespace layout = index_record_layout;
+  little_endian::put16(b, layout::number_offset, r.number);
+  little_endian::put16(b, layout::area_offset, r.area);
+  little_endian::put16(b, layout::flags_offset, r.flags);
+  little_endian::put16(b, layout::reference_offset, r.reference);
+  little_endian::put32(b, layout::entry_offset, static_cast<std::uint32_t>(r.offset));
   return b;
+}
+
+namespace {
+
+template <class Bytes>
+index_record decode_index_at(const Bytes& bytes) {
+  namespace layout = index_record_layout;
+  index_record r;
+  r.number = little_endian::get16(bytes, layout::number_offset);
+  r.area = little_endian::get16(bytes, layout::area_offset);
+  r.flags = little_endian::get16(bytes, layout::flags_offset);
+  r.reference = little_endian::get16(bytes, layout::reference_offset);
+  r.offset = static_cast<std::int32_t>(little_endian::get32(bytes, layout::entry_offset));
+  return r;
+}
+
+}  // namespace
+
+index_record decode_index(const index_bytes& b) { return decode_index_at(b); }
+
+std::optional<index_record> decode_index(std::string_view bytes) {
+  if (bytes.size() < index_record_layout::size) return std::nullopt;
+  return decode_index_at(bytes);
+}
+
+std::optional<std::vector<index_record>> decode_index_file(std::string_view bytes) {
+  if (bytes.size() % index_record_layout::size != 0) return std::nullopt;
+  std::vector<index_record> records;
+  records.reserve(bytes.size() / index_record_layout::size);
+  for (std::size_t at = 0; at < bytes.size(); at += index_record_layout::size)
+    records.push_back(*decode_index(bytes.substr(at, index_record_layout::size)));
+  return records;
 }
 
 void put_fixed(std::string& out, std::string_view text, std::size_t width) {
@@ -211,11 +242,52 @@ std::string banner_line() {
   return "=   " + fixed(notice, 71) + "   =";
 }
 
-std::array<std::string, 4> file_header_lines(std::string_view board_id, std::string_view description) {
+std::array<std::string, header_line_count> file_header_lines(std::string_view board_id, std::string_view description) {
   std::string rule;
   for (int i = 0; i < 40; ++i) rule += "=-";
-  return {rule, banner_line(), "=   QWK2KYR * " + fixed(board_id, 8) + " * " + fixed(description, 50) + "   =",
-          std::string(entry_end)};
+  const std::string board_line = "=   " + std::string(header_tag) + " * " + fixed(board_id, board_id_length) + " * " +
+                                 fixed(description, board_description_length) + "   =";
+  return {rule, banner_line(), board_line, std::string(entry_end)};
+}
+
+bool board_id_usable(std::string_view id) {
+  if (id.empty() || id.front() == '-' || id.front() == '.') return false;
+  for (const char c : id) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F) return false;
+    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::optional<board_header> parse_mailbag_header(std::string_view bytes) {
+  const std::string text = dos::dos_text(bytes);
+  dos::piece_reader lines(text);
+  std::optional<std::string_view> line;
+  for (std::size_t i = 0; i < header_board_line; ++i) {
+    line = lines.next(header_read_limit);
+    if (!line) return std::nullopt;
+  }
+  // A line may hold a NUL; the line buffer ends there.
+  std::string_view rest = until_zero(*line);
+  rest = rest.size() > header_prefix_length ? rest.substr(header_prefix_length) : std::string_view();
+  rest = dos::trim_white(rest);
+  if (rest.substr(0, header_tag.size()) != header_tag) return std::nullopt;
+
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t star = rest.find('*');
+    fields.push_back(rest.substr(0, star));
+    if (star == std::string_view::npos) break;
+    rest.remove_prefix(star + 1);
+  }
+  if (fields.size() < 3) return std::nullopt;
+
+  board_header board;
+  board.board_id = std::string(dos::trim_white(fields[1]).substr(0, board_id_length));
+  board.board_text = std::string(dos::trim_white(fields[2].substr(0, board_text_limit)));
+  if (!board_id_usable(board.board_id)) return std::nullopt;
+  return board;
 }
 
 bool addressed_to_user(std::string_view to, std::string_view user_name) {
@@ -243,10 +315,10 @@ void put_head(std::string& out, const entry_head& e, std::size_t* ends) {
     if (ends) ends[line] = a.size();
     a.line_end();
   };
-  a.text("      To:  ");
-  a.fixed<25>(e.to);
-  a.text("  Message #:  ");
-  a.number_left(e.number, 7);
+  a.text(to_label);
+  a.fixed<name_field_length>(e.to);
+  a.text(number_label);
+  a.number_left(e.number, number_width);
   if (e.reference != 0) {
     // " %5u <Thread"
     char digits[appender::max_digits];
@@ -254,30 +326,24 @@ void put_head(std::string& out, const entry_head& e, std::size_t* ends) {
     a.ch(' ');
     if (length < 5) a.blanks(5 - length);
     a.text(std::string_view(digits, length));
-    a.text(" <Thread");
+    a.text(thread_mark);
   }
   mark(0);
-  a.text("    From:  ");
-  a.fixed<25>(e.from);
-  a.text("  Submitted:  ");
+  a.text(from_label);
+  a.fixed<name_field_length>(e.from);
+  a.text(date_label);
   a.fixed<date_text_length>(e.date_text);
   mark(1);
-  a.text(" Subject:  ");
-  a.fixed<25>(e.subject);
-  a.text("     Status:  ");
-  if (e.is_private)
-    a.text("Private");
-  else
-    a.text("Public");
+  a.text(subject_label);
+  a.fixed<name_field_length>(e.subject);
+  a.text(status_label);
+  a.text(e.is_private ? private_text : public_text);
   mark(2);
-  a.text("Received:  ");
-  if (e.is_read)
-    a.text("Yes");
-  else
-    a.text("No ");
-  a.blanks(27);  // "%-30s"
-  a.text(" Group:  ");
-  a.text(until_zero(e.area_name.substr(0, std::min(area_in_group, e.area_name.size()))));
+  a.text(received_label);
+  a.text(e.is_read ? received_text : not_received_text);
+  a.blanks(second_value_column - group_label.size() - received_label.size() - received_text.size());  // "%-30s"
+  a.text(group_label);
+  a.text(until_zero(e.area_name.substr(0, std::min(group_name_length, e.area_name.size()))));
   a.text(" (");
   a.number_left(e.area, 0);
   a.text(")");
@@ -291,27 +357,7 @@ void put_entry_head(std::string& out, const entry_head& e) { put_head(out, e, nu
 
 void put_bulletin_head(std::string& out, std::string_view user_name, unsigned counter, std::string_view sysop,
                        std::string_view date_text, std::string_view file_name, std::string_view area0_name) {
-  out.append("      To:  ");
-  put_fixed(out, user_name, 25);
-  out.append("  Message #:  ");
-  put_number_left(out, counter, 7);
-  put_line_end(out);
-  out.append("    From:  ");
-  put_fixed(out, sysop, 25);
-  out.append("  Submitted:  ");
-  out.append(date_text);
-  put_line_end(out);
-  out.append(" Subject:  ");
-  put_fixed(out, file_name, 25);
-  out.append("     Status:  Private");
-  put_line_end(out);
-  out.append("Received:  ");
-  put_fixed(out, "Yes", 25);
-  out.append("      Group:  ");
-  put_at_most(out, area0_name, area_in_group);
-  out.append(" (0)");
-  put_line_end(out);
-  put_line_end(out);
+  put_entry_head(out, {user_name, sysop, file_name, date_text, counter, 0, true, true, area0_name, 0});
 }
 
 std::string bulletin_trailer(std::string_view description) {
@@ -381,4 +427,114 @@ std::string starred(std::string text) {
   return text;
 }
 
-}  // namespace dov::qwk
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string without_trailing_blanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+// The line's text between two columns; false when the labels that stand
+// before them are not where they belong.
+bool has_labels(std::string_view line, std::string_view first, std::string_view second) {
+  return line.size() >= second_value_column && line.substr(0, first.size()) == first &&
+         line.substr(second_value_column - second.size(), second.size()) == second;
+}
+
+std::string_view first_value(std::string_view line) {
+  return line.substr(value_column, second_value_column - value_column - number_label.size());
+}
+
+// A number as put_number_left() writes it: digits, then blanks.
+std::optional<unsigned> number_at(std::string_view text) {
+  unsigned value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr == text.data()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<parsed_head> parse_entry_head(const std::array<std::string_view, 4>& lines) {
+  static_assert(to_label.size() == value_column && number_label.size() == date_label.size() &&
+                number_label.size() == status_label.size());
+  const std::string_view to = lines[0], from = lines[1], subject = lines[2], received = lines[3];
+  if (!has_labels(to, to_label, number_label) || !has_labels(from, from_label, date_label) ||
+      !has_labels(subject, subject_label, status_label) || received.substr(0, received_label.size()) != received_label)
+    return std::nullopt;
+
+  parsed_head h;
+  h.to = without_trailing_blanks(first_value(to));
+  h.from = without_trailing_blanks(first_value(from));
+  h.subject = without_trailing_blanks(first_value(subject));
+
+  // "<number, 7>" and, answering another, " <reference, 5> <Thread".
+  std::string_view numbers = to.substr(second_value_column);
+  const auto number = number_at(numbers);
+  if (!number) return std::nullopt;
+  h.number = *number;
+  if (numbers.size() > thread_mark.size() && numbers.substr(numbers.size() - thread_mark.size()) == thread_mark) {
+    numbers = numbers.substr(0, numbers.size() - thread_mark.size());
+    const std::size_t start = numbers.find_last_of(' ');
+    const auto reference = start == std::string_view::npos ? std::nullopt : number_at(numbers.substr(start + 1));
+    if (!reference) return std::nullopt;
+    h.reference = *reference;
+  }
+
+  h.date_text = std::string(from.substr(second_value_column, date_text_length));
+  const std::string_view status = subject.substr(second_value_column);
+  if (status == private_text)
+    h.is_private = true;
+  else if (status != public_text)
+    return std::nullopt;
+
+  // "Received:  Yes|No " then, after the blanks, " Group:  <name> (<area>)".
+  const std::string_view answer = received.substr(received_label.size(), received_text.size());
+  if (answer == received_text)
+    h.is_read = true;
+  else if (answer != not_received_text)
+    return std::nullopt;
+  if (received.size() < second_value_column || received.back() != ')' ||
+      received.substr(second_value_column - group_label.size(), group_label.size()) != group_label)
+    return std::nullopt;
+  const std::string_view group = received.substr(second_value_column, received.size() - 1 - second_value_column);
+  const std::size_t open = group.rfind(" (");
+  if (open == std::string_view::npos) return std::nullopt;
+  const auto area = number_at(group.substr(open + 2));
+  if (!area || open + 2 + std::to_string(*area).size() != group.size()) return std::nullopt;
+  h.area = *area;
+  h.area_name = std::string(group.substr(0, open));
+  return h;
+}
+
+std::string areas_file_bytes(const std::array<std::string, area_count>& areas) {
+  std::string out = "||";
+  for (std::size_t a = 1; a < area_count; ++a) {
+    const std::string& name = areas[a];
+    out += name.substr(0, area_short_name);
+    out += '|';
+    out += name;
+    out += '|';
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> access_file_bytes() {
+  std::vector<std::uint8_t> out(area_count * access_record_size, 0);
+  for (std::size_t a = 0; a < area_count; ++a) out[a * access_record_size] = access_record_mark;
+  return out;
+}
+
+std::string bag_id(std::string_view board_id, char node) {
+  std::string_view id = board_id.substr(0, bag_id_length - 1);
+  while (!id.empty() && is_white(id.front())) id.remove_prefix(1);
+  while (!id.empty() && is_white(id.back())) id.remove_suffix(1);
+  std::string out = id.empty() ? std::string("DOV") + version_code : std::string(id);
+  out.resize(bag_id_length - 1, '_');
+  out.push_back(node);
+  return out;
+}
+
+}  // namespace dov::mailbag

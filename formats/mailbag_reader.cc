@@ -9,9 +9,9 @@
 namespace dov::formats {
 namespace {
 
-constexpr std::string_view end_line = qwk::entry_end;
+constexpr std::string_view end_line = mailbag::entry_end;
 constexpr std::size_t field_column = 11;  // after "      To:  " and its kin
-constexpr std::size_t field_width = qwk::name_field_length;
+constexpr std::size_t field_width = mailbag::name_field_length;
 constexpr std::size_t value_column = 50;  // message number, date, status, group
 constexpr std::string_view head_labels[4] = {"      To:  ", "    From:  ", " Subject:  ", "Received:  "};
 constexpr std::string_view subject_line = "Subject: ";

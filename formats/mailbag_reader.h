@@ -16,8 +16,8 @@
 
 namespace dov::formats {
 
-using index_entry = qwk::index_record;
-namespace index_layout = qwk::index_record_layout;
+using index_entry = mailbag::index_record;
+namespace index_layout = mailbag::index_record_layout;
 
 // Every whole record of the index bytes, in file order (a partial record
 // at the end is left out).

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "common/little_endian.h"
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/user_record.h"
 
-namespace dov::kyr2rep::fixture {
+namespace dov::fixture {
 
 namespace {
 
@@ -17,18 +17,8 @@ void put_text(std::string& bytes, std::size_t at, std::size_t size, const std::s
 }  // namespace
 
 std::string user_file(const user_entry& user) {
-  namespace layout = dov::user_record;
-  std::string bytes(layout::size, '\0');
-  std::string name = user.name.substr(0, layout::name_length);
-  name.resize(layout::name_length, ' ');
-  put_text(bytes, layout::name, layout::name_length, name);
-  put_text(bytes, layout::tag, layout::tag_length, "A100");
-  little_endian::put16(bytes, layout::point_net, 30027);
-  little_endian::put16(bytes, layout::zone, user.zone);
-  little_endian::put16(bytes, layout::net, user.net);
-  little_endian::put16(bytes, layout::node, user.node);
-  little_endian::put16(bytes, layout::point, user.point);
-  return bytes;
+  const user_bytes bytes = user_file_bytes(user.name, {user.zone, user.net, user.node, user.point}, 30027);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string mailbag_file(const std::string& board_id, const std::string& description) {
@@ -46,15 +36,15 @@ std::string mailbag_file(const std::string& board_id, const std::string& descrip
   return text;
 }
 
-std::string response_record(const reply_entry& reply) {
-  std::string bytes(reply_record_size, '\0');
-  little_endian::put16(bytes, reply_number_offset, reply.number);
-  little_endian::put16(bytes, reply_reference_offset, reply.reference);
-  little_endian::put16(bytes, reply_conference_offset, reply.conference);
-  little_endian::put16(bytes, reply_flags_offset, reply.flags);
-  put_text(bytes, reply_addressee_offset, reply_addressee_size, reply.to);
-  put_text(bytes, reply_subject_offset, reply_subject_size, reply.subject);
-  put_text(bytes, reply_day_offset, 20, reply.date);
+std::string response_record(const reply_entry& entry) {
+  std::string bytes(reply::reply_record_size, '\0');
+  little_endian::put16(bytes, reply::reply_number_offset, entry.number);
+  little_endian::put16(bytes, reply::reply_reference_offset, entry.reference);
+  little_endian::put16(bytes, reply::reply_conference_offset, entry.conference);
+  little_endian::put16(bytes, reply::reply_flags_offset, entry.flags);
+  put_text(bytes, reply::reply_addressee_offset, reply::reply_addressee_size, entry.to);
+  put_text(bytes, reply::reply_subject_offset, reply::reply_subject_size, entry.subject);
+  put_text(bytes, reply::reply_day_offset, reply::reply_date_size, entry.date);
   return bytes;
 }
 
@@ -64,4 +54,4 @@ std::string response_file(const std::vector<reply_entry>& replies) {
   return bytes;
 }
 
-}  // namespace dov::kyr2rep::fixture
+}  // namespace dov::fixture

@@ -1,3 +1,4 @@
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_text.h"
 
-namespace dov::kyr2rep {
+namespace dov::reply {
 
 namespace {
 
@@ -102,7 +103,7 @@ namespace {
 
 // The body blocks of a text as dos_text gives it.
 std::vector<qwk_block::bytes> pack_text(std::string_view text, std::uint16_t wrap_width) {
-  piece_reader pieces(text);
+  dos::piece_reader pieces(text);
   const std::size_t width = wrap_width;
   std::vector<qwk_block::bytes> blocks;
   std::string pending;
@@ -158,14 +159,14 @@ std::vector<qwk_block::bytes> pack_text(std::string_view text, std::uint16_t wra
 }  // namespace
 
 std::vector<qwk_block::bytes> pack_body(std::string_view raw, std::uint16_t wrap_width) {
-  return pack_text(dos_text(raw), wrap_width);
+  return pack_text(dos::dos_text(raw), wrap_width);
 }
 
 std::string subject_lines(std::string_view subject) {
   if (subject.size() <= qwk_block::name_length) return {};
   std::string lines(subject_line_start);
   for (const char c : subject)
-    lines.push_back(c == '\r' || c == '\n' || c == dos_end_of_file || c == static_cast<char>(qwk_block::line_end) ? ' ' : c);
+    lines.push_back(c == '\r' || c == '\n' || c == dos::dos_end_of_file || c == static_cast<char>(qwk_block::line_end) ? ' ' : c);
   lines += "\n\n";
   return lines;
 }
@@ -179,7 +180,7 @@ std::string blocks_text(const std::vector<qwk_block::bytes>& blocks) {
 
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options) {
-  const std::vector<qwk_block::bytes> body = pack_text(subject_lines(record.subject) + dos_text(text), wrap_width);
+  const std::vector<qwk_block::bytes> body = pack_text(subject_lines(record.subject) + dos::dos_text(text), wrap_width);
   const unsigned block_count = static_cast<unsigned>(1 + body.size() + 1);
   const qwk_block::bytes header = header_block(record, sender, options, block_count);
   const qwk_block::bytes closing = padded_block(trailer.substr(0, qwk_block::size));
@@ -193,4 +194,4 @@ std::string reply_blocks(const reply_record& record, std::string_view sender, st
   return out;
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::reply

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/qwk_block.h"
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 
-namespace dov::kyr2rep {
+namespace dov::reply {
 
 // A reply's header carries the conference in its number field and in bytes
 // 123-124 as 16 bits, except that below 256 byte 124 stays a blank; from
@@ -75,4 +75,4 @@ qwk_block::bytes padded_block(std::string_view text);
 std::string reply_blocks(const reply_record& record, std::string_view sender, std::string_view text,
                          std::string_view trailer, std::uint16_t wrap_width, name_options options);
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::reply

@@ -1,3 +1,4 @@
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include "formats/reply_fixture.h"
 #include "platform/dos_text.h"
 
-namespace dov::kyr2rep {
+namespace dov::reply {
 namespace {
 
 const std::string E3 = "\xE3";
@@ -248,9 +249,9 @@ TEST(FirstBlock, BoardIdentifierPaddedWithBlanks) {
 }
 
 }  // namespace
-}  // namespace dov::kyr2rep
+}  // namespace dov::reply
 
-namespace dov::kyr2rep {
+namespace dov::reply {
 namespace {
 
 TEST(PackBody, HostileTextsArePackedWhole) {
@@ -277,11 +278,11 @@ TEST(PackBody, HostileTextsArePackedWhole) {
   for (const auto& c : cases) {
     const std::vector<qwk_block::bytes> blocks = pack_body(c.text, 77);
     EXPECT_GE(blocks.size(), 1u) << c.name;
-    EXPECT_EQ(kept(joined(blocks)), kept(dos_text(c.text))) << c.name;
+    EXPECT_EQ(kept(joined(blocks)), kept(dos::dos_text(c.text))) << c.name;
   }
   // Nothing but carriage returns is an empty text.
   EXPECT_TRUE(pack_body(std::string(100000, '\r'), 77).empty());
 }
 
 }  // namespace
-}  // namespace dov::kyr2rep
+}  // namespace dov::reply

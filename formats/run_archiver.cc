@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 
-namespace dov::kyr2rep {
+namespace dov::archiver {
 
 std::string child_failure_text(std::string_view program, const process::child_result& result) {
   const int n = static_cast<int>(program.size());
@@ -48,4 +48,4 @@ void run_archiver(const std::string& program, const std::string& switches, const
   win::close();
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::archiver

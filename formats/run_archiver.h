@@ -7,7 +7,7 @@
 
 #include "platform/process.h"
 
-namespace dov::kyr2rep {
+namespace dov::archiver {
 
 // The detail of error 20 for a child that failed, or "" when it ran and
 // ended with completion code 0. `program` is the DOS name without ".Exe".
@@ -31,4 +31,4 @@ void run_archiver(const std::string& program, const std::string& switches, const
                   const std::string& message_file, std::uint8_t screen_attribute,
                   const std::string& directory = {});
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::archiver

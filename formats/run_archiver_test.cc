@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dov::kyr2rep {
+namespace dov::archiver {
 namespace {
 
 TEST(ChildFailureText, EachKindOfFailure) {
@@ -34,4 +34,4 @@ TEST(ChildFailureText, EachKindOfFailure) {
 }
 
 }  // namespace
-}  // namespace dov::kyr2rep
+}  // namespace dov::archiver

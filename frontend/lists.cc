@@ -36,7 +36,8 @@ list_input next_input() {
   constexpr int left_button = 1;
   for (;;) {
     const keyboard::event e = keyboard::next_event();
-    if (e.kind == keyboard::event_kind::key) return {list_input::kind::key, e.key, 0, 0};
+    // Shift-Up moves the bar as Up does.
+    if (e.kind == keyboard::event_kind::key) return {list_input::kind::key, keyboard::unshifted(e.key), 0, 0};
     if (e.wheel != 0) return {list_input::kind::key, wheel_key(e.wheel), e.row, e.column};
     if ((e.changed & left_button) && (e.buttons & left_button)) return {list_input::kind::click, 0, e.row, e.column};
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "formats/mailbag_format.h"
+#include "formats/user_record.h"
 #include "fuzz/fuzz_support.h"
 #include "qwk2kyr/control_files.h"
 #include "qwk2kyr/packet_reader.h"
@@ -172,15 +174,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dov::fuzz::check(same_data(r.data, table.d), "a value differs from the line table's");
 
   // The control files are built from a complete read only.
-  const std::string areas = dov::qwk::areas_file_bytes(r.data.areas);
+  const std::string areas = dov::mailbag::areas_file_bytes(r.data.areas);
   std::size_t expected = 2;
-  for (std::size_t a = 1; a < dov::qwk::area_count; ++a)
-    expected += std::min<std::size_t>(r.data.areas[a].size(), dov::qwk::area_short_name) + r.data.areas[a].size() + 2;
+  for (std::size_t a = 1; a < dov::qwk::area_count; ++a) {
+    const std::size_t name = r.data.areas[a].size();
+    expected += std::min<std::size_t>(name, dov::mailbag::area_short_name) + name + 2;
+  }
   dov::fuzz::check(areas.size() == expected && areas.starts_with("||"), "an areas file of the wrong length");
-  dov::fuzz::check(dov::qwk::bag_id(r.data.board_id, 'Z').size() == dov::qwk::bag_id_length &&
-                       dov::qwk::bag_id(r.data.board_id, 'Z').back() == 'Z',
+  dov::fuzz::check(dov::mailbag::bag_id(r.data.board_id, 'Z').size() == dov::mailbag::bag_id_length &&
+                       dov::mailbag::bag_id(r.data.board_id, 'Z').back() == 'Z',
                    "a bag identifier that is not 8 characters ending in the node");
-  const dov::qwk::user_bytes user = dov::qwk::user_file_bytes(r.data.user_name, {1, 2, 3, 4}, 30027);
+  const dov::user_bytes user = dov::user_file_bytes(r.data.user_name, {1, 2, 3, 4}, 30027);
   dov::fuzz::check(std::string_view(reinterpret_cast<const char*>(user.data()), 25) ==
                        std::string_view(r.data.user_name).substr(0, 25),
                    "the user record does not hold the user name");

@@ -20,7 +20,7 @@ bool known_program(const std::string& p) {
   return false;
 }
 
-bool same(const dov::kyr2rep::kyr_config& a, const dov::kyr2rep::kyr_config& b) {
+bool same(const dov::config::kyr_config& a, const dov::config::kyr_config& b) {
   return a.bundle_path == b.bundle_path && a.archiver == b.archiver && a.wrap_width == b.wrap_width &&
          a.names_proper == b.names_proper && a.names_upper == b.names_upper;
 }
@@ -29,19 +29,19 @@ bool same(const dov::kyr2rep::kyr_config& a, const dov::kyr2rep::kyr_config& b) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  dov::kyr2rep::kyr_config c;
-  dov::kyr2rep::apply_config_text(c, text);
+  dov::config::kyr_config c;
+  dov::config::apply_config_text(c, text);
   dov::fuzz::check(known_program(c.archiver.pack_program) && known_program(c.archiver.unpack_program),
                    "an archiver the table does not have");
-  dov::fuzz::check(c.bundle_path.size() <= dov::kyr2rep::bundle_path_limit + 1, "a bundle path over 81 characters");
+  dov::fuzz::check(c.bundle_path.size() <= dov::config::bundle_path_limit + 1, "a bundle path over 81 characters");
   if (!c.bundle_path.empty()) {
     dov::fuzz::check(c.bundle_path.back() == '/' || c.bundle_path.back() == ':', "a bundle path without its separator");
     dov::fuzz::check(c.bundle_path.find_first_of(" *+,;>?|") == std::string::npos, "a bundle path with a blank or wildcard");
   }
   dov::fuzz::check(c.wrap_width == 77 || c.wrap_width == 72, "a width other than 77 or 72");
 
-  dov::kyr2rep::kyr_config d;
-  dov::kyr2rep::apply_config_text(d, "Colours 1 2 3\r\nPacker_ ARJ\r\n" + std::string(text));
+  dov::config::kyr_config d;
+  dov::config::apply_config_text(d, "Colours 1 2 3\r\nPacker_ ARJ\r\n" + std::string(text));
   dov::fuzz::check(same(c, d), "a line of no known key changed the configuration");
   return 0;
 }

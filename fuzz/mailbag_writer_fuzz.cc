@@ -120,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string index = dov::fuzz::read_file("MAIL1IDX.KYR");
   const std::string mailbag = dov::fuzz::read_file("BAT1MAIL.KYR");
   const std::string summary = dov::fuzz::read_file("SUMMARY1.KYR");
-  check(index.size() == entries * q::index_record_layout::size, "not one index record per entry");
+  check(index.size() == entries * dov::mailbag::index_record_layout::size, "not one index record per entry");
   std::uint32_t previous = 0;
   for (std::size_t r = 0; r < entries; ++r) {
-    const std::uint32_t offset = dov::little_endian::get32(index, r * q::index_record_layout::size + 8);
+    const std::uint32_t offset = dov::little_endian::get32(index, r * dov::mailbag::index_record_layout::size + 8);
     check(offset < mailbag.size() && (r == 0 || offset > previous), "an index offset out of order or past the mailbag");
     check(mailbag.compare(offset, 11, "      To:  ") == 0, "an index offset that is not an entry's first line");
     check(offset >= 2 && mailbag.compare(offset - 2, 2, "\r\n") == 0, "an entry that does not start a line");
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every summary line of an entry is starred: exactly one line end each.
   // The last one: a welcome screen may hold the same words; entry lines
   // are too narrow to.
-  const std::size_t heading = summary.rfind(q::summary_heading);
+  const std::size_t heading = summary.rfind(dov::mailbag::summary_heading);
   check(heading != std::string::npos, "no summary heading");
   check(count_of(std::string_view(summary).substr(heading), "\r\n") == 2 + entries, "not one summary line per entry");
   check(count_of(summary, "\n") == count_of(summary, "\r\n"), "a summary line end without its carriage return");

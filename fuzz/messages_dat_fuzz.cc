@@ -67,20 +67,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     dov::qwk::put_message_head(text, h, control.areas[area], area);
     dov::fuzz::check(text.size() >= 4 * 50 && text.ends_with("\r\n\r\n"), "an entry head shorter than its fixed columns");
+    // Read back by its labels: whatever the fields hold, no crash; when no
+    // field holds a line end, the numbers come back as written.
+    {
+      std::array<std::string_view, 4> lines;
+      std::string_view rest = text;
+      for (std::string_view& line : lines) {
+        const std::size_t end = rest.find("\r\n");
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+      }
+      const auto head = dov::mailbag::parse_entry_head(lines);
+      const auto has_line_end = [](std::string_view f) { return f.find_first_of("\r\n") != std::string_view::npos; };
+      if (!has_line_end(h.to) && !has_line_end(h.from) && !has_line_end(h.subject) && !has_line_end(h.date) &&
+          !has_line_end(h.time) && !has_line_end(control.areas[area]))
+        dov::fuzz::check(head && head->number == h.number && head->reference == h.reference && head->area == area,
+                         "an entry head that does not read back");
+    }
     const std::string date = dov::qwk::message_date_text(h);
     dov::fuzz::check(date.size() == 19, "a date text that is not DD Mon YY  HH:MM:00");
     text.clear();
-    dov::qwk::put_summary_line(text, h.number, control.areas[area], h.from, h.subject);
-    dov::qwk::star_from(text, 0);
+    dov::mailbag::put_summary_line(text, h.number, control.areas[area], h.from, h.subject);
+    dov::mailbag::star_from(text, 0);
     check_text_line(text);
     text.clear();
-    dov::qwk::put_echo_line(text, control.areas[area], date, h.to, h.from, h.subject);
-    dov::qwk::star_from(text, 0);
+    dov::mailbag::put_echo_line(text, control.areas[area], date, h.to, h.from, h.subject);
+    dov::mailbag::star_from(text, 0);
     check_text_line(text);
-    (void)dov::qwk::addressed_to_user(h.to, control.user_name);
-    const std::array<std::uint8_t, 12> index =
-        dov::qwk::encode_index({h.number, static_cast<std::uint16_t>(area), 0, h.reference, static_cast<std::int32_t>(read)});
+    (void)dov::mailbag::addressed_to_user(h.to, control.user_name);
+    const dov::mailbag::index_record record{h.number, static_cast<std::uint16_t>(area), 0, h.reference,
+                                           static_cast<std::int32_t>(read)};
+    const std::array<std::uint8_t, 12> index = dov::mailbag::encode_index(record);
     dov::fuzz::check(index[0] == (h.number & 0xFF), "an index record without its number");
+    dov::fuzz::check(dov::mailbag::decode_index(std::string_view(reinterpret_cast<const char*>(index.data()), 12)) ==
+                         record,
+                     "an index record that does not read back");
 
     decoder.start_message();
     bool cut = false;

@@ -17,7 +17,7 @@ namespace {
 // blank, lines broken at the last blank at or before the
 // width, the whole text packed.
 std::string reference_stream(std::string_view file, std::uint16_t width) {
-  const std::string text = dov::kyr2rep::dos_text(file);
+  const std::string text = dov::dos::dos_text(file);
   const char line_end = static_cast<char>(dov::qwk_block::line_end);
   std::string pending, stream;
   std::size_t at = 0;
@@ -61,9 +61,8 @@ bool counts(char c) { return c != ' ' && c != '\n' && c != static_cast<char>(dov
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace k = dov::kyr2rep;
   if (size == 0) return 0;
-  const std::uint16_t width = (data[0] & 1) ? k::wrap_width_qwk72 : k::wrap_width_normal;
+  const std::uint16_t width = (data[0] & 1) ? dov::config::wrap_width_qwk72 : dov::config::wrap_width_normal;
   const std::string_view raw(reinterpret_cast<const char*>(data + 1), size - 1);
   // Input bytes 0xE3 would read as line ends in the output; leave them out
   // of the text so every output line end is one the packer made.
@@ -71,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : raw)
     if (c != static_cast<char>(dov::qwk_block::line_end)) text += c;
 
-  const auto blocks = k::pack_body(text, width);
+  const auto blocks = dov::reply::pack_body(text, width);
   std::string stream;
   for (const auto& b : blocks) stream.append(reinterpret_cast<const char*>(b.data()), b.size());
   dov::fuzz::check(stream == reference_stream(text, width), "the blocks differ from the packing rules");
@@ -95,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     std::size_t given = 0, kept = 0;
-    for (char c : k::dos_text(text))
+    for (char c : dov::dos::dos_text(text))
       if (counts(c)) ++given;
     for (char c : stream)
       if (counts(c)) ++kept;

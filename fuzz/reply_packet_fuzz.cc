@@ -30,10 +30,12 @@
 #include <string_view>
 
 #include "formats/kyr_config.h"
+#include "formats/mailbag_format.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
+#include "formats/user_record.h"
 #include "fuzz/fuzz_support.h"
-#include "kyr2rep/mailbag_reader.h"
 #include "kyr2rep/reply_file.h"
 #include "kyr2rep/run_settings.h"
 #include "platform/dos_text.h"
@@ -61,7 +63,7 @@ void put(std::string& block, std::size_t at, std::size_t width, std::string_view
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-std::string name_case(std::string name, dov::kyr2rep::name_options o) {
+std::string name_case(std::string name, dov::reply::name_options o) {
   if (o.upper)
     for (char& c : name) c = upper(c);
   if (o.proper)
@@ -72,8 +74,8 @@ std::string name_case(std::string name, dov::kyr2rep::name_options o) {
 }
 
 // The header block of a reply, field by field as the block is laid out.
-std::string reference_header(const dov::kyr2rep::reply_record& r, std::string_view sender,
-                             dov::kyr2rep::name_options o, std::size_t count) {
+std::string reference_header(const dov::reply::reply_record& r, std::string_view sender,
+                             dov::reply::name_options o, std::size_t count) {
   std::string b(128, ' ');
   b[0] = (r.flags & 1) ? '*' : ' ';
   put(b, 1, 7, std::to_string(r.conference));
@@ -109,41 +111,41 @@ std::string reference_header(const dov::kyr2rep::reply_record& r, std::string_vi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dov::fuzz::byte_stream in(data, size);
   const std::uint8_t options = in.byte();
-  const std::uint16_t width = (options & 1) ? dov::kyr2rep::wrap_width_qwk72 : dov::kyr2rep::wrap_width_normal;
-  const dov::kyr2rep::name_options names{(options & 2) != 0, (options & 4) != 0};
+  const std::uint16_t width = (options & 1) ? dov::config::wrap_width_qwk72 : dov::config::wrap_width_normal;
+  const dov::reply::name_options names{(options & 2) != 0, (options & 4) != 0};
   // The sender as the user file gives it.
   std::string user_bytes(in.take(in.word() % 64));
-  user_bytes.resize(dov::kyr2rep::user_record_size, ' ');
-  const std::string sender_raw = dov::kyr2rep::parse_user_record(user_bytes)->name;
+  user_bytes.resize(dov::user_record::size, ' ');
+  const std::string sender_raw = dov::parse_user_record(user_bytes)->name;
   const std::string_view responses = in.take(in.word());
   const std::string_view origin_bytes = in.take(in.word());
 
-  const std::string sender = dov::kyr2rep::apply_name_case(sender_raw, names);
-  dov::kyr2rep::sender_address address;
+  const std::string sender = dov::reply::apply_name_case(sender_raw, names);
+  dov::reply::sender_address address;
   if (options & 16) address = {2, 512, 10, static_cast<std::uint16_t>(options >> 5)};
   const std::optional<std::string> origin_file =
       (options & 8) ? std::optional<std::string>(std::string(origin_bytes)) : std::nullopt;
-  const std::string origin = dov::kyr2rep::origin_text(origin_file);
-  dov::fuzz::check(origin.size() <= dov::kyr2rep::origin_line_limit, "an origin text over 67 characters");
-  const std::string trailer = dov::kyr2rep::build_trailer(origin, address, "DOVBBS", "1.00");
+  const std::string origin = dov::reply::origin_text(origin_file);
+  dov::fuzz::check(origin.size() <= dov::reply::origin_line_limit, "an origin text over 67 characters");
+  const std::string trailer = dov::reply::build_trailer(origin, address, "DOVBBS", "1.00");
   dov::fuzz::check(trailer.size() <= 93 && trailer.ends_with('\xE3'), "closing lines over 93 characters");
 
-  const auto records = dov::kyr2rep::parse_responses(responses);
-  dov::fuzz::check(records.size() == responses.size() / dov::kyr2rep::reply_record_size, "records lost or invented");
+  const auto records = dov::reply::parse_responses(responses);
+  dov::fuzz::check(records.size() == responses.size() / dov::reply::reply_record_size, "records lost or invented");
   // The reply texts: one piece per record while pieces last, named by the
   // record's number (a later piece of the same number replaces the file).
   dov::fuzz::enter_scratch_dir();
   dov::fuzz::clear_current_dir();
   for (const auto& record : records) {
     if (in.empty()) break;
-    dov::fuzz::write_file(dov::kyr2rep::reply_text_name(record.number), in.take(in.word()));
+    dov::fuzz::write_file(dov::reply::reply_text_name(record.number), in.take(in.word()));
   }
-  std::string file(reinterpret_cast<const char*>(dov::kyr2rep::first_block("DOVBBS").data()), 128);
+  std::string file(reinterpret_cast<const char*>(dov::reply::first_block("DOVBBS").data()), 128);
   for (const auto& record : records) {
     bool found = false;
-    const std::string text = dov::fuzz::read_file(dov::kyr2rep::reply_text_name(record.number), &found);
+    const std::string text = dov::fuzz::read_file(dov::reply::reply_text_name(record.number), &found);
     if (!found) continue;  // no text file: the reply is left out
-    const std::string blocks = dov::kyr2rep::reply_blocks(record, sender, text, trailer, width, names);
+    const std::string blocks = dov::reply::reply_blocks(record, sender, text, trailer, width, names);
     dov::fuzz::check(blocks.size() % 128 == 0, "a reply that is not whole blocks");
     const std::size_t count = blocks.size() / 128;
     dov::fuzz::check(count >= 2, "a reply of fewer than 2 blocks");
@@ -176,7 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  [&](std::string_view line) {
                    dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
                  });
-    dov::fuzz::check(count_kept(body) == count_kept(dov::kyr2rep::dos_text(text)), "text lost or invented");
+    // A long subject goes on its own line before the text.
+    dov::fuzz::check(count_kept(body) ==
+                         count_kept(dov::reply::subject_lines(record.subject) + dov::dos::dos_text(text)),
+                     "text lost or invented");
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");

@@ -23,14 +23,14 @@
 
 namespace {
 
-std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) { return dov::kyr2rep::blocks_text(blocks); }
+std::string joined(const std::vector<dov::qwk_block::bytes>& blocks) { return dov::reply::blocks_text(blocks); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dov::fuzz::byte_stream in(data, size);
   const std::uint8_t options = in.byte();
-  const std::uint16_t width = (options & 1) ? dov::kyr2rep::wrap_width_qwk72 : dov::kyr2rep::wrap_width_normal;
+  const std::uint16_t width = (options & 1) ? dov::config::wrap_width_qwk72 : dov::config::wrap_width_normal;
   const std::string_view rest = in.rest();
 
   if ((options & 2) == 0) {
@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text;
   for (const char c : rest)
     if (c != '\xE3' && c != '\x1A' && c != '\r') text.push_back(c);
-  const std::string trailer = dov::kyr2rep::build_trailer("origin", {}, "MYBBS", "1.00");
-  const dov::qwk_block::bytes closing = dov::kyr2rep::padded_block(trailer);
-  const std::string first = joined(dov::kyr2rep::pack_body(text, width));
+  const std::string trailer = dov::reply::build_trailer("origin", {}, "MYBBS", "1.00");
+  const dov::qwk_block::bytes closing = dov::reply::padded_block(trailer);
+  const std::string first = joined(dov::reply::pack_body(text, width));
   const std::string taken =
       dov::unpost::text_of(first + std::string(closing.begin(), closing.end()), width);
-  if (joined(dov::kyr2rep::pack_body(taken, width)) != first) dov::fuzz::fail("taken back, packed otherwise");
+  if (joined(dov::reply::pack_body(taken, width)) != first) dov::fuzz::fail("taken back, packed otherwise");
   return 0;
 }

@@ -19,14 +19,14 @@ constexpr int area_count = 256;
 // The whole bytes of an ordinary file, at most `limit`; empty when it
 // cannot be read.
 inline std::optional<std::string> read_file(const std::string& path, std::size_t limit = SIZE_MAX) {
-  return kyr2rep::read_whole_file(path, limit);
+  return files::read_whole_file(path, limit);
 }
 
 // The mailbag's files for a node ("Mail1Idx.Kyr" ...).
-inline std::string node_file(const char* pattern, char node) { return qwk::node_name(pattern, node); }
-using qwk::index_pattern;
-using qwk::mailbag_pattern;
-using qwk::summary_pattern;
+inline std::string node_file(const char* pattern, char node) { return mailbag::node_name(pattern, node); }
+using mailbag::index_pattern;
+using mailbag::mailbag_pattern;
+using mailbag::summary_pattern;
 constexpr const char* areas_pattern = "Areas%c.Kyr";
 constexpr const char* user_pattern = "User%c.Kyr";
 

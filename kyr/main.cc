@@ -1,8 +1,8 @@
 // Kyr: the mail reader.
 #include "common/program_info.h"
+#include "formats/kyr_config.h"
 #include "kyr/session.h"
 #include "kyr/usage.h"
-#include "formats/kyr_config.h"
 
 int main(int argc, char** argv) {
   namespace kyr = dov::kyr;
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   const kyr::reader_args args = kyr::parse_args(argc, argv);
   kyr::session s;
   kyr::start_up(s, args);
-  s.wrap_width = dov::kyr2rep::load_config(s.program_dir).wrap_width;
+  s.wrap_width = dov::config::load_config(s.program_dir).wrap_width;
   kyr::open_mailbag(s, kyr::choose_node(s, args.node));
   kyr::run_area_list(s);
   kyr::finish(s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/reply_record.h"
 #include "kyr/mailbag.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
@@ -13,7 +14,7 @@ namespace dov::kyr {
 namespace {
 
 constexpr const char* reply_text_pattern = "??.Msg";
-constexpr std::size_t seconds_offset = kyr2rep::reply_time_offset + 6;  // after "hh:mm:"
+constexpr std::size_t seconds_offset = reply::reply_time_offset + 6;  // after "hh:mm:"
 constexpr const char* month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -121,9 +122,9 @@ reply_record make_reply(std::uint16_t number, std::uint16_t reference, std::uint
   r.number = number;
   r.reference = reference;
   r.conference = conference;
-  r.flags = is_private ? kyr2rep::reply_flag_private : 0;
-  r.addressee = to.substr(0, kyr2rep::reply_addressee_size);
-  r.subject = subject.substr(0, kyr2rep::reply_subject_size - 1);
+  r.flags = is_private ? reply::reply_flag_private : 0;
+  r.addressee = to.substr(0, reply::reply_addressee_size);
+  r.subject = subject.substr(0, reply::reply_subject_size - 1);
   std::string date(date_text.substr(0, std::min<std::size_t>(date_text.size(), 19)));
   date.resize(19, ' ');
   std::copy_n(date.data(), 2, r.day);
@@ -144,31 +145,31 @@ std::string now_text() {
 }
 
 std::string encode_reply(const reply_record& r, std::string_view date_text) {
-  std::string bytes = kyr2rep::encode_reply_record(r);
+  std::string bytes = reply::encode_reply_record(r);
   if (date_text.size() >= 19) bytes.replace(seconds_offset, 2, date_text.substr(17, 2));
   return bytes;
 }
 
 void stored_reply::set_addressee(std::string_view to) {
-  record.addressee = to.substr(0, kyr2rep::reply_addressee_size);
+  record.addressee = to.substr(0, reply::reply_addressee_size);
   // The field may be full without a NUL, as Kyr2Rep reads it.
-  bytes.replace(kyr2rep::reply_addressee_offset, kyr2rep::reply_addressee_size, kyr2rep::reply_addressee_size, '\0');
-  bytes.replace(kyr2rep::reply_addressee_offset, record.addressee.size(), record.addressee);
+  bytes.replace(reply::reply_addressee_offset, reply::reply_addressee_size, reply::reply_addressee_size, '\0');
+  bytes.replace(reply::reply_addressee_offset, record.addressee.size(), record.addressee);
 }
 
 void stored_reply::set_subject(std::string_view subject) {
-  record.subject = subject.substr(0, kyr2rep::reply_subject_size - 1);
-  put_field(bytes, kyr2rep::reply_subject_offset, kyr2rep::reply_subject_size, record.subject);
+  record.subject = subject.substr(0, reply::reply_subject_size - 1);
+  put_field(bytes, reply::reply_subject_offset, reply::reply_subject_size, record.subject);
 }
 
 std::vector<stored_reply> load_replies() {
   std::vector<stored_reply> out;
-  const std::optional<std::string> bytes = read_file(kyr2rep::response_file_name);
+  const std::optional<std::string> bytes = read_file(reply::response_file_name);
   if (!bytes) return out;
-  for (std::size_t at = 0; at + kyr2rep::reply_record_size <= bytes->size(); at += kyr2rep::reply_record_size) {
+  for (std::size_t at = 0; at + reply::reply_record_size <= bytes->size(); at += reply::reply_record_size) {
     stored_reply r;
-    r.bytes = bytes->substr(at, kyr2rep::reply_record_size);
-    r.record = kyr2rep::parse_reply_record(r.bytes);
+    r.bytes = bytes->substr(at, reply::reply_record_size);
+    r.record = reply::parse_reply_record(r.bytes);
     out.push_back(std::move(r));
   }
   return out;
@@ -191,11 +192,11 @@ reply_write locked_write(F&& write) {
 
 reply_write append_reply(const reply_record& r, std::string_view date_text) {
   return locked_write([&](files::unit_of_work& work) {
-    files::output_file* out = work.extend(kyr2rep::response_file_name, files::name_case::package);
+    files::output_file* out = work.extend(reply::response_file_name, files::name_case::package);
     if (!out) return false;
     // After a partial record at the end (a write cut short long ago) this
     // one would be read out of step: refused, the file left as it is.
-    const std::int64_t whole = out->start_length() / kyr2rep::reply_record_size * kyr2rep::reply_record_size;
+    const std::int64_t whole = out->start_length() / reply::reply_record_size * reply::reply_record_size;
     if (whole != out->start_length()) return false;
     out->write(encode_reply(r, date_text));
     return true;
@@ -206,10 +207,10 @@ reply_write rewrite_replies(const std::vector<stored_reply>& records) {
   if (records.empty()) {
     files::directory_lock lock;
     if (lock.acquire("") == files::directory_lock::result::busy) return reply_write::busy;
-    return files::remove(kyr2rep::response_file_name) ? reply_write::done : reply_write::failed;
+    return files::remove(reply::response_file_name) ? reply_write::done : reply_write::failed;
   }
   return locked_write([&](files::unit_of_work& work) {
-    files::output_file* out = work.replace(kyr2rep::response_file_name, files::name_case::package);
+    files::output_file* out = work.replace(reply::response_file_name, files::name_case::package);
     if (!out) return false;
     for (const stored_reply& r : records) out->write(r.bytes);
     return true;

@@ -10,10 +10,11 @@
 
 #include "formats/mailbag_reader.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 
 namespace dov::kyr {
 
-using reply_record = kyr2rep::reply_record;
+using reply_record = reply::reply_record;
 
 // Reply texts are found as "??.Msg": numbers 1 to 99.
 constexpr std::uint16_t highest_reply_number = 99;

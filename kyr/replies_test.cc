@@ -1,5 +1,7 @@
 #include "kyr/replies.h"
 
+#include "formats/reply_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,7 +78,7 @@ TEST(ReplyRecord, TheBytesKyr2RepReads) {
   EXPECT_EQ(bytes.substr(10, 11), std::string("John Smith\0", 11));
   EXPECT_EQ(bytes.substr(35, 47), std::string("Re: Modem prices and where to buy them cheaply\0", 47));
   EXPECT_EQ(bytes.substr(106, 20), std::string("05 Mar 91  14:07:36\0", 20));
-  const reply_record back = kyr2rep::parse_reply_record(bytes);
+  const reply_record back = reply::parse_reply_record(bytes);
   EXPECT_EQ(back.subject, r.subject);
   EXPECT_EQ(back.addressee, r.addressee);
   EXPECT_EQ(back.reference, 1234);

@@ -6,6 +6,7 @@
 
 #include "common/version.h"
 #include "common/window.h"
+#include "formats/reply_record.h"
 #include "kyr/letter_order.h"
 #include "kyr/session.h"
 #include "kyr/ui.h"
@@ -18,8 +19,8 @@ namespace {
 
 namespace kb = keyboard;
 
-constexpr std::size_t subject_limit = kyr2rep::reply_subject_size - 1;
-constexpr std::size_t addressee_limit = kyr2rep::reply_addressee_size;
+constexpr std::size_t subject_limit = reply::reply_subject_size - 1;
+constexpr std::size_t addressee_limit = reply::reply_addressee_size;
 
 std::string title_of(const session& s) {
   std::string t = "  Kyr mail reader  v " + std::string(version_text) + "   " + s.bag.board_name();
@@ -326,7 +327,7 @@ void letter_list(session& s, int area, std::optional<std::size_t> start_on) {
 // Replies and bulletins ----------------------------------------------------
 
 std::string reply_line(const session& s, const stored_reply& r) {
-  return number_text(r.record.number, 4) + (r.record.flags & kyr2rep::reply_flag_private ? " P " : "   ") +
+  return number_text(r.record.number, 4) + (r.record.flags & reply::reply_flag_private ? " P " : "   ") +
          fit(area_label(s, r.record.conference), 20) + " " + fit(r.record.addressee, 18) + " " + r.record.subject;
 }
 
@@ -355,7 +356,7 @@ void delete_reply(session& s, std::size_t k) {
     notice(w == reply_write::busy ? "Another program is working on the replies" : "Cannot write Response.Kyr");
     return;
   }
-  files::remove(kyr2rep::reply_text_name(number));
+  files::remove(reply::reply_text_name(number));
   s.replies = std::move(rest);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/fatal_error.h"
 #include "common/window.h"
+#include "formats/reply_record.h"
 #include "kyr/ui.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr const char* active_file_name = "$$Active.Kyr";
 constexpr const char* node_characters = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::size_t subject_limit = kyr2rep::reply_subject_size - 1;
-constexpr std::size_t addressee_limit = kyr2rep::reply_addressee_size;
+constexpr std::size_t subject_limit = reply::reply_subject_size - 1;
+constexpr std::size_t addressee_limit = reply::reply_addressee_size;
 constexpr int stop_status = 2;
 
 // The path of $$Active.Kyr while it lies there; removed at every way out.
@@ -51,7 +52,7 @@ void last_steps() {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
-std::string reply_name(std::uint16_t number) { return kyr2rep::reply_text_name(number); }
+std::string reply_name(std::uint16_t number) { return reply::reply_text_name(number); }
 
 void reload_replies(session& s) { s.replies = load_replies(); }
 

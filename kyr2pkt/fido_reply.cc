@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "formats/reply_record.h"
 #include "platform/ascii_case.h"
 
 namespace dov::kyr2pkt {
@@ -27,7 +28,7 @@ std::string three_d(const fido::address& a) {
 
 }  // namespace
 
-std::string packed_date(const kyr2rep::reply_record& r) {
+std::string packed_date(const reply::reply_record& r) {
   std::string month = "Jan";
   for (const char* name : month_names)
     if (equal_ignoring_case(std::string_view(r.month, 3), name)) month = name;
@@ -70,7 +71,7 @@ fido::address netmail_destination(const reply_message& m, const sender& from) {
 
 std::string packed_message(const reply_message& m, const sender& from, std::string_view text,
                            std::string_view tear_line) {
-  const kyr2rep::reply_record& r = *m.record;
+  const reply::reply_record& r = *m.record;
   const bool netmail = m.area_tag.empty();
   const fido::address dest = netmail ? netmail_destination(m, from) : from.uplink;
   fido::message_head head;

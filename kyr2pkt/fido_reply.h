@@ -11,6 +11,7 @@
 
 #include "formats/fido_packet.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 
 namespace dov::kyr2pkt {
 
@@ -32,7 +33,7 @@ struct answered {
 };
 
 struct reply_message {
-  const kyr2rep::reply_record* record = nullptr;
+  const reply::reply_record* record = nullptr;
   std::string area_tag;  // "" for netmail (conference 0)
   answered to;
   std::uint32_t serial = 0;  // of our MSGID
@@ -41,7 +42,7 @@ struct reply_message {
 // The reply's date as FTS-0001 writes it: "DD Mon YY  HH:MM:SS" from the
 // record's day, month letters (any case; none that match: Jan), year and
 // time, a blank of the day made 0.
-std::string packed_date(const kyr2rep::reply_record& r);
+std::string packed_date(const reply::reply_record& r);
 
 // The addressee without an address the mailbag put after the name
 // ("Jane Doe (2:280/100)" gives "Jane Doe" and the address).

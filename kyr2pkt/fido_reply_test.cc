@@ -1,5 +1,7 @@
 #include "kyr2pkt/fido_reply.h"
 
+#include "formats/reply_record.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,8 +11,8 @@
 namespace dov::kyr2pkt {
 namespace {
 
-kyr2rep::reply_record record(std::uint16_t conference, std::string to) {
-  kyr2rep::reply_record r;
+reply::reply_record record(std::uint16_t conference, std::string to) {
+  reply::reply_record r;
   r.number = 1;
   r.conference = conference;
   r.addressee = std::move(to);
@@ -48,7 +50,7 @@ read_back read(const std::string& message) {
 }
 
 TEST(FidoReply, DatesAddresseesAndOrigins) {
-  kyr2rep::reply_record r = record(0, "");
+  reply::reply_record r = record(0, "");
   EXPECT_EQ(packed_date(r), "05 Mar 91  14:07:00");
   std::copy_n("xyz", 3, r.month);
   EXPECT_EQ(packed_date(r), "05 Jan 91  14:07:00");
@@ -65,7 +67,7 @@ TEST(FidoReply, DatesAddresseesAndOrigins) {
 }
 
 TEST(FidoReply, EchomailCarriesAreaKludgesTearAndOrigin) {
-  const kyr2rep::reply_record r = record(3, "Jane Doe (2:200/100)");
+  const reply::reply_record r = record(3, "Jane Doe (2:200/100)");
   reply_message m{&r, "TEST.ECHO", {fido::address{2, 200, 100, 0}, "2:200/100 289ae000"}, 0x1234};
   const read_back b = read(packed_message(m, point(), "First paragraph, long.\r\n\r\nLast\x1aignored", "--- DOV 1.00"));
   EXPECT_EQ(b.head.to, "Jane Doe");
@@ -86,7 +88,7 @@ TEST(FidoReply, EchomailCarriesAreaKludgesTearAndOrigin) {
 }
 
 TEST(FidoReply, NetmailGoesToTheSenderPrivately) {
-  const kyr2rep::reply_record r = record(0, "Jane Doe");
+  const reply::reply_record r = record(0, "Jane Doe");
   reply_message m{&r, "", {fido::address{1, 10, 20, 3}, ""}, 7};
   const read_back b = read(packed_message(m, point(), "Hi\n", "--- DOV 1.00"));
   EXPECT_EQ(b.head.dest_net, 10);
@@ -97,7 +99,7 @@ TEST(FidoReply, NetmailGoesToTheSenderPrivately) {
   EXPECT_EQ(b.lines, expected);
 
   // Without the answered message: the address after the name, else the uplink.
-  const kyr2rep::reply_record named = record(0, "Jane Doe (2:200/100)");
+  const reply::reply_record named = record(0, "Jane Doe (2:200/100)");
   EXPECT_EQ(netmail_destination({&named, "", {}, 0}, point()), (fido::address{2, 200, 100, 0}));
   EXPECT_EQ(netmail_destination({&r, "", {}, 0}, point()), point().uplink);
 }

@@ -14,6 +14,7 @@
 #include "formats/fido_node_file.h"
 #include "formats/kyr_config.h"
 #include "formats/mailbag_format.h"
+#include "formats/reply_record.h"
 #include "formats/user_record.h"
 #include "platform/clock.h"
 #include "platform/dos_text.h"
@@ -44,11 +45,7 @@ constexpr progress::banner_lines banner = {
      " Echomail and netmail replies, in one type-2 packet to your uplink. "}};
 
 std::string node_file(const run_settings& s, const char* pattern) {
-  return s.mail_directory + qwk::node_name(pattern, s.node);
-}
-
-std::string config_detail(const run_settings& s) {
-  return s.config_path.empty() ? std::string(fido::config_file_name) : s.config_path;
+  return s.mail_directory + mailbag::node_name(pattern, s.node);
 }
 
 std::string tear_line() { return std::string(fido::tear_line) + " DOV " + std::string(version_text); }
@@ -88,40 +85,40 @@ void check_disk_space(const run_settings& s) {
 void read_user_file(run_settings& s) {
   progress::show_status("Reading KYR User file...               ");
   const std::string path = node_file(s, "User%c.Kyr");
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path, user_record::size);
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (file.status != kyr2rep::read_status::ok || file.bytes.size() < user_record::size)
+  const files::file_read file = files::read_file_bytes(path, user_record::size);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != files::read_status::ok || file.bytes.size() < user_record::size)
     fatal_error(error::cannot_read, path);
   std::string_view name = std::string_view(file.bytes).substr(user_record::name, user_record::name_length);
-  name = kyr2rep::trim_white(name.substr(0, name.find('\0')));
+  name = dos::trim_white(name.substr(0, name.find('\0')));
   s.user_file_name = std::string(name);
 }
 
 void read_mailbag_header(run_settings& s) {
   progress::show_status("Reading KYR Mailbag...  ");
-  const std::string path = node_file(s, qwk::mailbag_pattern);
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path, 3 * (header_line_limit + 2));
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, path);
-  const std::string text = kyr2rep::dos_text(file.bytes);
-  kyr2rep::piece_reader lines(text);
+  const std::string path = node_file(s, mailbag::mailbag_pattern);
+  const files::file_read file = files::read_file_bytes(path, 3 * (header_line_limit + 2));
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path);
+  const std::string text = dos::dos_text(file.bytes);
+  dos::piece_reader lines(text);
   std::optional<std::string_view> third;
   for (int i = 0; i < 3; ++i) third = lines.next(header_line_limit);
   std::string_view line = third ? *third : std::string_view();
-  line = kyr2rep::trim_white(line.size() > header_prefix_length ? line.substr(header_prefix_length) : "");
+  line = dos::trim_white(line.size() > header_prefix_length ? line.substr(header_prefix_length) : "");
   if (!line.starts_with(header_tag)) {
     std::string detail = path;
     if (line.starts_with(qwk_header_tag)) {
       // A QWK mailbag is answered with a QWK reply packet.
       const std::string hint = " (QWK: use Kyr2Rep)";
-      detail = (path.size() + hint.size() <= detail_limit ? path : qwk::node_name(qwk::mailbag_pattern, s.node)) + hint;
+      detail = (path.size() + hint.size() <= detail_limit ? path : mailbag::node_name(mailbag::mailbag_pattern, s.node)) + hint;
     }
     fatal_error(error::no_node_line, detail);
   }
   // "PKT2KYR * <board id> * <uplink>   ="
   const std::size_t second_star = line.find('*', line.find('*') + 1);
   std::string_view field = second_star == std::string_view::npos ? "" : line.substr(second_star + 1);
-  field = kyr2rep::trim_white(field.substr(0, field.find('=')));
+  field = dos::trim_white(field.substr(0, field.find('=')));
   const auto uplink = fido::parse_address(field);
   if (!uplink) fatal_error(error::no_node_line, path);
   s.from.uplink = *uplink;
@@ -130,18 +127,15 @@ void read_mailbag_header(run_settings& s) {
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
   fido::loaded_config loaded = fido::load_config(s.program_directory);
-  if (loaded.unreadable) fatal_error(error::cannot_read, loaded.path);
-  s.config_path = std::move(loaded.path);
+  if (const auto fault = fido::config_fault(loaded, {})) fatal_error(*fault, loaded.detail());
   s.config = std::move(loaded.config);
   const fido::fido_config& c = s.config;
-  if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));
-  if (c.point_net_malformed) fatal_error(error::no_pointnet_line, config_detail(s));
   s.from.own = *c.own;
   if (c.boss) s.from.uplink = *c.boss;
   s.from.name = c.name.empty() ? s.user_file_name : c.name;
-  const std::optional<std::string> origin_file = kyr2rep::read_whole_file(s.mail_directory + kyr2rep::origin_file_name);
-  s.from.origin = origin_file ? kyr2rep::origin_text(origin_file) : c.origin.value_or(kyr2rep::default_origin);
-  s.bundle_path = kyr2rep::load_config(s.program_directory).bundle_path;
+  const std::optional<std::string> origin_file = files::read_whole_file(s.mail_directory + reply::origin_file_name);
+  s.from.origin = origin_file ? reply::origin_text(origin_file) : c.origin.value_or(reply::default_origin);
+  s.bundle_path = config::load_config(s.program_directory).bundle_path;
   if (!s.bundle_path.empty() && !files::same_entry(s.bundle_path, "") &&
       !files::same_entry(s.bundle_path, s.mail_directory))
     lock_directory(s.bundle_path);
@@ -150,23 +144,23 @@ void read_configuration(run_settings& s) {
   progress::show_field(uplink_row, "Send packet to     :", fido::address_text(s.from.uplink), progress::board_attr);
 }
 
-std::vector<kyr2rep::reply_record> read_reply_headers(const run_settings& s) {
+std::vector<reply::reply_record> read_reply_headers(const run_settings& s) {
   progress::show_status("Reading Message Headers... ");
-  const std::string path = s.mail_directory + kyr2rep::response_file_name;
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path);
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  std::vector<kyr2rep::reply_record> records = kyr2rep::parse_responses(file.bytes);
-  if (file.status != kyr2rep::read_status::ok || records.empty() || records.size() > max_replies)
+  const std::string path = s.mail_directory + reply::response_file_name;
+  const files::file_read file = files::read_file_bytes(path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  std::vector<reply::reply_record> records = reply::parse_responses(file.bytes);
+  if (file.status != files::read_status::ok || records.empty() || records.size() > max_replies)
     fatal_error(error::cannot_read, path);
   return records;
 }
 
-std::vector<reply_message> match_replies(const run_settings& s, const std::vector<kyr2rep::reply_record>& records) {
+std::vector<reply_message> match_replies(const run_settings& s, const std::vector<reply::reply_record>& records) {
   progress::show_status("Reading FidoNet addresses...    ");
   const std::string path = node_file(s, fido::node_file_pattern);
-  const kyr2rep::file_read file = kyr2rep::read_file_bytes(path);
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, path);
+  const files::file_read file = files::read_file_bytes(path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path);
   std::set<unsigned> wanted;
   for (const auto& r : records)
     if (r.reference != 0) wanted.insert(r.reference);
@@ -226,11 +220,11 @@ packet_result write_packet(const run_settings& s, std::vector<reply_message>& re
   const std::string tear = tear_line();
   std::uint32_t serial = *number;
   for (reply_message& m : replies) {
-    const std::string text_path = s.mail_directory + kyr2rep::reply_text_name(m.record->number);
-    const kyr2rep::file_read text = kyr2rep::read_file_bytes(text_path);
+    const std::string text_path = s.mail_directory + reply::reply_text_name(m.record->number);
+    const files::file_read text = files::read_file_bytes(text_path);
     // A reply whose text is gone is left out, as Kyr2Rep leaves it out.
-    if (text.status == kyr2rep::read_status::cannot_open) continue;
-    if (text.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, text_path);
+    if (text.status == files::read_status::cannot_open) continue;
+    if (text.status != files::read_status::ok) fatal_error(error::cannot_read, text_path);
     m.serial = serial++;
     packet.write(packed_message(m, s.from, text.bytes, tear));
     stop_if_failed(packet);
@@ -241,7 +235,7 @@ packet_result write_packet(const run_settings& s, std::vector<reply_message>& re
   }
   if (result.replies == 0) fatal_error(error::cannot_open, s.mail_directory + reply_text_wildcard);
   packet.write(fido::packet_end);
-  work.delete_when_committed(files::resolve(s.mail_directory + kyr2rep::response_file_name));
+  work.delete_when_committed(files::resolve(s.mail_directory + reply::response_file_name));
   commit_or_stop(work);
   result.name = files::resolve(result.name);
   return result;

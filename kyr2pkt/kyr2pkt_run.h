@@ -8,6 +8,7 @@
 
 #include "formats/fido_config.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "kyr2pkt/fido_reply.h"
 
 namespace dov::kyr2pkt {
@@ -21,7 +22,6 @@ struct run_settings {
   std::string program_directory;  // "" or ends with '/'
   std::string mail_directory;     // "" or ends with '/'
   std::string bundle_path;        // "" or ends with '/'
-  std::string config_path;
   fido::fido_config config;
   std::string user_file_name;     // the user file's name, trimmed
   sender from;
@@ -49,11 +49,11 @@ void read_mailbag_header(run_settings& s);
 // directory is locked too.
 void read_configuration(run_settings& s);
 // Response.Kyr: errors 1 and 2 (also for more than 255 records).
-std::vector<kyr2rep::reply_record> read_reply_headers(const run_settings& s);
+std::vector<reply::reply_record> read_reply_headers(const run_settings& s);
 // Each reply's area tag and the sender and MSGID of the message it
 // answers, from Fido%c.Kyr: error 1 when it cannot be opened, 9 when a
 // reply's area is not listed there.
-std::vector<reply_message> match_replies(const run_settings& s, const std::vector<kyr2rep::reply_record>& records);
+std::vector<reply_message> match_replies(const run_settings& s, const std::vector<reply::reply_record>& records);
 
 struct packet_result {
   std::string name;   // as it lies on disk

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "common/program_info.h"
+#include "formats/reply_record.h"
 #include "kyr2pkt/kyr2pkt_run.h"
 #include "kyr2pkt/usage.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   read_user_file(s);
   read_mailbag_header(s);
   read_configuration(s);
-  const std::vector<dov::kyr2rep::reply_record> records = read_reply_headers(s);
+  const std::vector<dov::reply::reply_record> records = read_reply_headers(s);
   std::vector<reply_message> replies = match_replies(s, records);
   const packet_result written = write_packet(s, replies);
   show_closing(s, written);

@@ -25,7 +25,8 @@ origin line with your address; netmail replies (area 0) go to the
 sender's address, with ^AINTL, ^AFMPT/^ATOPT, ^AMSGID and ^AREPLY, marked
 private. Each line of a reply text becomes one line of the message.
 
-Config.Kyr (current directory, else beside the program):
+Config.Kyr (the first found in the current directory, $XDG_CONFIG_HOME/dov
+(~/.config/dov), /etc/dov, then beside the program):
   Address 2:280/100.5       your address (required)
   Name Jane Doe             your name (default: the user file's)
   Boss 2:280/100            your uplink (default: the mailbag's)

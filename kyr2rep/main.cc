@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "common/program_info.h"
+#include "formats/reply_record.h"
 #include "kyr2rep/packing.h"
 #include "kyr2rep/progress_box.h"
 #include "kyr2rep/reply_file.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   read_configuration(s);
   read_conference_table(s);
   const std::string trailer = read_trailer(s);
-  const std::vector<reply_record> records = read_reply_headers(s);
+  const std::vector<dov::reply::reply_record> records = read_reply_headers(s);
   check_archivers(s);
   // Undone on any failure until the packet holds the replies.
   dov::files::unit_of_work message_file(journal_name);

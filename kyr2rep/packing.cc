@@ -7,7 +7,7 @@
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "formats/reply_message_file.h"
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/run_archiver.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/ascii_case.h"
@@ -55,15 +55,15 @@ void check_packet(const run_settings& s, const std::string& staging, const std::
   show_status("Checking the reply packet...  ");
   const std::string check = staging + "check";
   if (!files::make_directory(check)) fatal_error(error::cannot_write, check);
-  const archiver_row& row = s.config.archiver;
+  const config::archiver_row& row = s.config.archiver;
   std::vector<std::string> words = process::switch_words(row.unpack_switches);
   words.push_back("../" + packet_name);
   words.push_back(message_name);
   const process::child_result r = process::run_quiet_child(check, row.unpack_program, words);
-  if (!r.started) fatal_error(error::cannot_execute, child_failure_text(row.unpack_program, r));
+  if (!r.started) fatal_error(error::cannot_execute, archiver::child_failure_text(row.unpack_program, r));
   const std::string unpacked = files::resolve(check + "/" + message_name);
   const std::optional<std::string> back =
-      r.completion == 0 && files::is_plain_file(unpacked) ? read_whole_file(unpacked) : std::nullopt;
+      r.completion == 0 && files::is_plain_file(unpacked) ? files::read_whole_file(unpacked) : std::nullopt;
   if (!back || *back != message_bytes)
     fatal_error(error::cannot_execute, "'" + row.pack_program + "' made a packet without " + message_name);
 }
@@ -83,15 +83,15 @@ std::vector<std::string> files_to_spare(const run_settings& s, const std::vector
 }  // namespace
 
 void check_archivers(const run_settings& s) {
-  const archiver_row& row = s.config.archiver;
+  const config::archiver_row& row = s.config.archiver;
   const std::string* missing = nullptr;
-  if (!archiver_available(row.pack_program)) missing = &row.pack_program;
+  if (!archiver::archiver_available(row.pack_program)) missing = &row.pack_program;
   // The unpack program checks every packet made.
-  if (!missing && !archiver_available(row.unpack_program)) missing = &row.unpack_program;
+  if (!missing && !archiver::archiver_available(row.unpack_program)) missing = &row.unpack_program;
   if (missing) {
     process::child_result not_found;
     not_found.dos_error = process::dos_file_not_found;
-    fatal_error(error::cannot_execute, child_failure_text(*missing, not_found));
+    fatal_error(error::cannot_execute, archiver::child_failure_text(*missing, not_found));
   }
 }
 
@@ -113,8 +113,8 @@ bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
       // removed, never taken by the next run for a leftover.
       const std::string made = files::creation_path(message, files::name_case::package, false);
       if (!existed && !message_file.will_be_made(made)) fatal_error(error::cannot_write, message_file.journal());
-      run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, name_on_disk(packet_path(s)),
-                   name_on_disk(message), s.screen_attribute);
+      archiver::run_archiver(s.config.archiver.unpack_program, s.config.archiver.unpack_switches, archiver::name_on_disk(packet_path(s)),
+                   archiver::name_on_disk(message), s.screen_attribute);
       // The archiver names the file as the packet stores it.
       const std::string found = files::resolve(message);
       if (!existed && found != made && files::exists(found) && !message_file.will_be_made(found))
@@ -122,18 +122,18 @@ bool reopen_packet(const run_settings& s, files::unit_of_work& message_file) {
       // A member that is a link (or anything but an ordinary file) points
       // outside the packet: refused, and removed with the run's undo.
       if (!existed && files::exists(found) && !files::is_plain_file(found))
-        fatal_error(error::not_a_reply_packet, name_on_disk(packet_path(s)));
+        fatal_error(error::not_a_reply_packet, archiver::name_on_disk(packet_path(s)));
       // A packet that gives no message file is treated as new (block 0 is
       // written); one that gives a damaged one stops the run before any
       // reply goes after the damage, and the file the unpacking made goes.
       if (files::file_size(message) > 0 && !reply_message_file::file_sound(message, s.board.board_id)) {
         if (!existed) files::remove(files::resolve(message));
-        fatal_error(error::not_a_reply_packet, name_on_disk(packet_path(s)));
+        fatal_error(error::not_a_reply_packet, archiver::name_on_disk(packet_path(s)));
       }
     }
   }
   if (leftover && !reply_message_file::file_sound(message, s.board.board_id)) {
-    fatal_error(error::not_a_reply_packet, name_on_disk(message));
+    fatal_error(error::not_a_reply_packet, archiver::name_on_disk(message));
   }
   return reopened;
 }
@@ -149,11 +149,11 @@ void delete_reply_files(const run_settings& s, files::unit_of_work& message_file
   // run killed in between is finished by the next one: either the packet
   // holds the replies or Response.Kyr still lists them. One that could not
   // be deleted is found out first, while a failure still changes nothing.
-  const std::string response = files::resolve(s.mail_directory + response_file_name);
-  if (!files::removable(response)) fatal_error(error::cannot_execute, s.mail_directory + response_file_name);
+  const std::string response = files::resolve(s.mail_directory + reply::response_file_name);
+  if (!files::removable(response)) fatal_error(error::cannot_execute, s.mail_directory + reply::response_file_name);
   message_file.delete_when_committed(response);
   commit_or_stop(message_file);
-  if (files::exists(response)) fatal_error(error::cannot_execute, s.mail_directory + response_file_name);
+  if (files::exists(response)) fatal_error(error::cannot_execute, s.mail_directory + reply::response_file_name);
   // Told as the DOS command line would read; carried out with its parts
   // as values, so a mail directory of any length or with blanks works.
   // Its messages ("File not found") are of no use to anyone: no No.Msg is
@@ -166,31 +166,31 @@ void delete_reply_files(const run_settings& s, files::unit_of_work& message_file
 
 void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
-  const std::string packet = name_on_disk(packet_path(s));
-  const std::string message = name_on_disk(message_file_name(s));
+  const std::string packet = archiver::name_on_disk(packet_path(s));
+  const std::string message = archiver::name_on_disk(message_file_name(s));
   const std::string packet_name = last_component(packet), message_name = last_component(message);
   // The archiver works on copies in the staging directory; the packet
   // takes its new bytes only together with the message file's commit, so
   // a run that stops, or is killed, while the archiver runs leaves the
   // packet as it was, and the next run packs the same replies into it once.
   const std::string staging = make_staging_directory();
-  const file_read written = read_file_bytes(message);
-  if (written.status != read_status::ok) fatal_error(error::cannot_read, message);
+  const files::file_read written = files::read_file_bytes(message);
+  if (written.status != files::read_status::ok) fatal_error(error::cannot_read, message);
   if (packet_exists(s)) {
-    const file_read old = read_file_bytes(packet);
-    if (old.status != read_status::ok) fatal_error(error::cannot_read, packet);
+    const files::file_read old = files::read_file_bytes(packet);
+    if (old.status != files::read_status::ok) fatal_error(error::cannot_read, packet);
     if (!write_new_file(staging + packet_name, old.bytes)) fatal_error(error::cannot_write, packet);
   }
   if (!write_new_file(staging + message_name, written.bytes)) fatal_error(error::cannot_write, message);
-  run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet_name, message_name,
+  archiver::run_archiver(s.config.archiver.pack_program, s.config.archiver.pack_switches, packet_name, message_name,
                s.screen_attribute, staging);
   check_packet(s, staging, packet_name, message_name, written.bytes);
   // An archiver that moves the file into the packet takes the message file
   // with it once the packet is in place; one that copies it leaves it, as
   // it always did.
   if (!files::exists(staging + message_name)) message_file.delete_when_committed(files::resolve(message));
-  const file_read made = read_file_bytes(staging + packet_name);
-  if (made.status != read_status::ok) fatal_error(error::cannot_read, packet);
+  const files::file_read made = files::read_file_bytes(staging + packet_name);
+  if (made.status != files::read_status::ok) fatal_error(error::cannot_read, packet);
   files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
   staged.write(made.bytes);
   // The reader's files are deleted only once the packet is on the disk.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "kyr2rep/run_settings.h"
 #include "platform/unit_of_work.h"
 
@@ -26,6 +26,6 @@ struct reply_file_result {
 // failure, now or later in the run, `work` cuts the file back to what it
 // held when it was opened, or removes it when this run created it.
 reply_file_result write_reply_file(const run_settings& s, files::unit_of_work& work,
-                                   const std::vector<reply_record>& records, const std::string& trailer);
+                                   const std::vector<reply::reply_record>& records, const std::string& trailer);
 
 }  // namespace dov::kyr2rep

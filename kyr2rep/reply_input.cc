@@ -1,6 +1,8 @@
 #include "kyr2rep/reply_input.h"
 
 #include "common/fatal_error.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
@@ -13,11 +15,11 @@ constexpr std::size_t origin_read_limit = 1 << 16;
 
 std::string read_trailer(const run_settings& s) {
   show_status("Reading Your Origin Line...      ");
-  const file_read file = read_file_bytes(s.mail_directory + origin_file_name, origin_read_limit);
+  const files::file_read file = files::read_file_bytes(s.mail_directory + reply::origin_file_name, origin_read_limit);
   const std::optional<std::string> origin =
-      file.status == read_status::cannot_open ? std::nullopt : std::optional<std::string>(file.bytes);
-  const sender_address address{s.user.zone, s.user.net, s.user.node, s.user.point};
-  return build_trailer(origin_text(origin), address, s.board.board_id, version_text);
+      file.status == files::read_status::cannot_open ? std::nullopt : std::optional<std::string>(file.bytes);
+  const reply::sender_address address{s.user.zone, s.user.net, s.user.node, s.user.point};
+  return reply::build_trailer(reply::origin_text(origin), address, s.board.board_id, version_text);
 }
 
 void read_conference_table(run_settings& s) {
@@ -27,19 +29,19 @@ void read_conference_table(run_settings& s) {
   s.conferences = table.map;
 }
 
-std::vector<reply_record> read_reply_headers(const run_settings& s) {
+std::vector<reply::reply_record> read_reply_headers(const run_settings& s) {
   show_status("Reading Message Headers... ");
-  const std::string path = s.mail_directory + response_file_name;
+  const std::string path = s.mail_directory + reply::response_file_name;
   // As many whole records as the file's length promises, and no more.
   const std::int64_t length = files::file_size(path);
-  const std::size_t records = length > 0 ? static_cast<std::size_t>(length) / reply_record_size : 0;
-  const std::size_t wanted = records * reply_record_size;
-  const file_read file = read_file_bytes(path, wanted);
-  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (wanted == 0 || file.status == read_status::cannot_read || file.bytes.size() < wanted) {
+  const std::size_t records = length > 0 ? static_cast<std::size_t>(length) / reply::reply_record_size : 0;
+  const std::size_t wanted = records * reply::reply_record_size;
+  const files::file_read file = files::read_file_bytes(path, wanted);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (wanted == 0 || file.status == files::read_status::cannot_read || file.bytes.size() < wanted) {
     fatal_error(error::cannot_read, path);
   }
-  return parse_responses(file.bytes);
+  return reply::parse_responses(file.bytes);
 }
 
 }  // namespace dov::kyr2rep

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "kyr2rep/run_settings.h"
 
 namespace dov::kyr2rep {
@@ -20,6 +20,6 @@ void read_conference_table(run_settings& s);
 
 // Every record of the mail directory's "Response.Kyr": error 1 when it
 // cannot be opened, 2 when it holds no whole record or cannot be read.
-std::vector<reply_record> read_reply_headers(const run_settings& s);
+std::vector<reply::reply_record> read_reply_headers(const run_settings& s);
 
 }  // namespace dov::kyr2rep

@@ -7,7 +7,8 @@
 #include "common/version.h"
 #include "formats/conference_map.h"
 #include "formats/kyr_config.h"
-#include "kyr2rep/mailbag_reader.h"
+#include "formats/mailbag_format.h"
+#include "formats/user_record.h"
 
 namespace dov::kyr2rep {
 
@@ -17,9 +18,9 @@ struct run_settings {
   std::string mail_directory;     // "" (the current directory) or ends with '/'
   char node = '1';
   std::uint8_t screen_attribute = 0x0B;
-  user_record user;
-  board_header board;
-  kyr_config config;
+  user_fields user;
+  mailbag::board_header board;
+  config::kyr_config config;
   // The mailbag's conference table: the board conference of each area.
   formats::conference_map conferences;
 };

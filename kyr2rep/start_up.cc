@@ -4,6 +4,8 @@
 #include "common/fatal_error.h"
 #include "common/run_lock.h"
 #include "common/window.h"
+#include "formats/mailbag_format.h"
+#include "formats/user_record.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
@@ -62,9 +64,9 @@ void check_disk_space(const run_settings& s) {
 void read_user_file(run_settings& s) {
   show_status("Reading KYR User file...               ");
   const std::string path = user_file_path(s);
-  const file_read file = read_file_bytes(path, user_record_size);
-  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
-  const auto user = file.status == read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
+  const files::file_read file = files::read_file_bytes(path, user_record::size);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  const auto user = file.status == files::read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
   if (!user) fatal_error(error::cannot_read, path);
   s.user = *user;
   show_user(s.user.name);
@@ -74,9 +76,9 @@ void read_mailbag_header(run_settings& s) {
   show_status("Reading KYR Mailbag...  ");
   const std::string path = mailbag_file_path(s);
   // The header is in the first lines; the rest of the mailbag is not read.
-  const file_read file = read_file_bytes(path, mailbag_header_read_limit);
-  if (file.status == read_status::cannot_open) fatal_error(error::cannot_open, path);
-  const auto board = parse_mailbag_header(file.bytes);
+  const files::file_read file = files::read_file_bytes(path, mailbag_header_read_limit);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  const auto board = mailbag::parse_mailbag_header(file.bytes);
   win::put_text(box_row_board, box_label_column, "Send reply-bag to  :", label_attr);
   if (!board) fatal_error(error::no_node_line, path);
   s.board = *board;
@@ -85,7 +87,7 @@ void read_mailbag_header(run_settings& s) {
 
 void read_configuration(run_settings& s) {
   show_status("Reading KYR Configuration file...");
-  s.config = load_config(s.program_directory);
+  s.config = config::load_config(s.program_directory);
 }
 
 }  // namespace dov::kyr2rep

@@ -20,8 +20,9 @@ directory (started by the mail reader).
 Files:
   reads      USERn.KYR, BATnMAIL.KYR, RESPONSE.KYR, the reply texts N.MSG,
              ORIGIN.KYR and the conference table CONFSn.KYR (when there)
-             from the mail directory; Config.Kyr from the current
-             directory, else beside the program
+             from the mail directory; Config.Kyr, the first found in the
+             current directory, $XDG_CONFIG_HOME/dov (~/.config/dov),
+             /etc/dov, then beside the program
   writes     BOARD.MSG in the current directory, packed into
              BUNDLEPATH/BOARD.REP (an existing packet is unpacked and
              extended); the packet is unpacked again and checked before

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "common/version.h"
-#include "platform/ascii_case.h"
 #include "formats/mailbag_format.h"
+#include "platform/ascii_case.h"
 
 namespace dov::pkt2kyr {
 namespace {
@@ -102,31 +102,31 @@ std::string date_text(std::string_view d) {
     out += ":00";
     return out;
   }
-  return qwk::fixed(d, date_length);
+  return mailbag::fixed(d, date_length);
 }
 
 void put_entry_head(std::string& out, unsigned number, const fido::message_head& head, std::string_view from,
                     std::string_view date, std::string_view area_name, unsigned area) {
-  const std::string_view end = qwk::line_end;
+  const std::string_view end = mailbag::line_end;
   out += "      To:  ";
-  qwk::put_fixed(out, head.to, name_field);
+  mailbag::put_fixed(out, head.to, name_field);
   out += "  Message #:  ";
-  qwk::put_number_left(out, number, 7);
+  mailbag::put_number_left(out, number, 7);
   out += end;
   out += "    From:  ";
-  qwk::put_fixed(out, from, name_field);
+  mailbag::put_fixed(out, from, name_field);
   out += "  Submitted:  ";
   out += date;
   out += end;
   out += " Subject:  ";
-  qwk::put_fixed(out, head.subject, name_field);
+  mailbag::put_fixed(out, head.subject, name_field);
   out += "     Status:  ";
   out += (head.attribute & fido::attribute::is_private) ? "Private" : "Public";
   out += end;
   out += "Received:  ";
-  qwk::put_fixed(out, (head.attribute & fido::attribute::received) ? "Yes" : "No ", 30);
+  mailbag::put_fixed(out, (head.attribute & fido::attribute::received) ? "Yes" : "No ", 30);
   out += " Group:  ";
-  qwk::put_at_most(out, area_name, 23);
+  mailbag::put_at_most(out, area_name, 23);
   out += " (" + std::to_string(area) + ")";
   out += end;
   out += end;
@@ -142,25 +142,25 @@ void put_wrapped(std::string& out, std::string_view line) {
       out += line.substr(0, cut);
       line.remove_prefix(cut + 1);
     }
-    out += qwk::line_end;
+    out += mailbag::line_end;
   }
   out += line;
-  out += qwk::line_end;
+  out += mailbag::line_end;
 }
 
 std::string pkt2kyr_banner_line() {
   const std::string notice =
       std::string("DOV v") + version_text + " - Kalvane Conversion System: Pkt2Kyr by the DOV developers";
-  return "=   " + qwk::fixed(notice, 71) + "   =";
+  return "=   " + mailbag::fixed(notice, 71) + "   =";
 }
 
 std::string pkt2kyr_header_line(std::string_view id, const fido::address& uplink) {
   std::string line = "=   ";
   line += header_tag;
   line += " * ";
-  qwk::put_fixed(line, id, 8);
+  mailbag::put_fixed(line, id, 8);
   line += " * ";
-  qwk::put_fixed(line, fido::address_text(uplink), 50);
+  mailbag::put_fixed(line, fido::address_text(uplink), 50);
   line += "   =";
   return line;
 }

@@ -8,9 +8,9 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "formats/fido_node_file.h"
-#include "platform/files.h"
-#include "qwk2kyr/control_files.h"
 #include "formats/mailbag_format.h"
+#include "formats/user_record.h"
+#include "platform/files.h"
 
 namespace dov::pkt2kyr {
 namespace {
@@ -25,7 +25,7 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-std::string name_of(const char* pattern, char node) { return qwk::node_name(pattern, node); }
+std::string name_of(const char* pattern, char node) { return mailbag::node_name(pattern, node); }
 
 // Every line of a text file, its line end dropped.
 template <class F>
@@ -78,7 +78,7 @@ void fido_mailbag::open_files() {
   for (std::size_t i = 0; i < s_.config.areas.size(); ++i)
     areas_.fix(static_cast<unsigned>(i + 1), s_.config.areas[i].tag, s_.config.areas[i].name);
 
-  const std::string index = name_of(qwk::index_pattern, s_.node);
+  const std::string index = name_of(mailbag::index_pattern, s_.node);
   if (s_.append && !files::is_ordinary_file(index)) s_.append = false;
   new_mailbag_ = !s_.append;
   const auto open = [&](const std::string& name, files::name_case nc, bool extend) {
@@ -86,29 +86,29 @@ void fido_mailbag::open_files() {
   };
   index_ = open(index, files::name_case::package, s_.append);
   counts_.messages =
-      static_cast<unsigned>(index_->start_length() / static_cast<std::int64_t>(qwk::index_record_layout::size));
+      static_cast<unsigned>(index_->start_length() / static_cast<std::int64_t>(mailbag::index_record_layout::size));
 
-  summary_ = open(name_of(qwk::summary_pattern, s_.node), files::name_case::package, s_.append);
+  summary_ = open(name_of(mailbag::summary_pattern, s_.node), files::name_case::package, s_.append);
   if (new_mailbag_) {
-    const std::string_view end = qwk::line_end;
-    summary_->write(std::string(end) + std::string(qwk::summary_heading) + std::string(end) + std::string(end));
+    const std::string_view end = mailbag::line_end;
+    summary_->write(std::string(end) + std::string(mailbag::summary_heading) + std::string(end) + std::string(end));
   }
   if (!s_.config.echo_log.empty()) echo_ = open(s_.config.echo_log, files::name_case::as_given, true);
 
   const std::string node_file = name_of(fido::node_file_pattern, s_.node);
   if (s_.append) read_earlier_areas(files::resolve(node_file));
   node_file_ = open(node_file, files::name_case::package, s_.append);
-  mailbag_ = open(name_of(qwk::mailbag_pattern, s_.node), files::name_case::package, s_.append);
+  mailbag_ = open(name_of(mailbag::mailbag_pattern, s_.node), files::name_case::package, s_.append);
   show_count(counts_.messages, 0);
 }
 
 void fido_mailbag::write_file_header(const fido::address& uplink) {
-  std::array<std::string, 4> lines = qwk::file_header_lines(board_id, fido::address_text(uplink));
+  std::array<std::string, 4> lines = mailbag::file_header_lines(board_id, fido::address_text(uplink));
   lines[1] = pkt2kyr_banner_line();
   lines[2] = pkt2kyr_header_line(board_id, uplink);
   for (const std::string& line : lines) {
     mailbag_->write(line);
-    mailbag_->write(qwk::line_end);
+    mailbag_->write(mailbag::line_end);
   }
 }
 
@@ -125,7 +125,7 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
   } else if (!s_.config.point_net) {
     // A point known to its uplink by the point net alone: without that
     // number nothing tells whether the packet is ours.
-    if (!h.two_plus) fatal_error(error::no_pointnet_line, s_.config_path.empty() ? fido::config_file_name : s_.config_path);
+    if (!h.two_plus) fatal_error(error::no_pointnet_line, s_.config_detail);
   } else {
     ours = dest.net == *s_.config.point_net && dest.node == own.point && dest.point == 0;
   }
@@ -213,36 +213,36 @@ void fido_mailbag::convert_message(const fido::message_head& head, const fido::p
   entry_.clear();
   put_entry_head(entry_, number, head, from, date, area_name, area);
   mailbag_->write(entry_);
-  body_ += qwk::entry_end;
-  body_ += qwk::line_end;
+  body_ += mailbag::entry_end;
+  body_ += mailbag::line_end;
   mailbag_->write(body_);
 
-  qwk::index_record r;
+  mailbag::index_record r;
   r.number = static_cast<std::uint16_t>(number);
   r.area = static_cast<std::uint16_t>(area);
-  r.flags = s_.mark_read ? qwk::index_record_layout::already_read : 0;
-  if (qwk::addressed_to_user(head.to, s_.user_name)) {
-    r.flags |= qwk::index_record_layout::to_user;
+  r.flags = s_.mark_read ? mailbag::index_record_layout::already_read : 0;
+  if (mailbag::addressed_to_user(head.to, s_.user_name)) {
+    r.flags |= mailbag::index_record_layout::to_user;
     ++counts_.to_you;
   }
   r.offset = static_cast<std::int32_t>(offset);
-  const auto record = qwk::encode_index(r);
+  const auto record = mailbag::encode_index(r);
   index_->write(record.data(), record.size());
 
   summary_line_.clear();
-  qwk::put_summary_line(summary_line_, number, area_name, head.from, head.subject);
-  qwk::star_from(summary_line_, 0);
-  summary_line_ += qwk::line_end;
+  mailbag::put_summary_line(summary_line_, number, area_name, head.from, head.subject);
+  mailbag::star_from(summary_line_, 0);
+  summary_line_ += mailbag::line_end;
   summary_->write(summary_line_);
   if (echo_) {
     summary_line_.clear();
-    qwk::put_echo_line(summary_line_, area_name, date, head.to, head.from, head.subject);
-    qwk::star_from(summary_line_, 0);
-    summary_line_ += qwk::line_end;
+    mailbag::put_echo_line(summary_line_, area_name, date, head.to, head.from, head.subject);
+    mailbag::star_from(summary_line_, 0);
+    summary_line_ += mailbag::line_end;
     echo_->write(summary_line_);
   }
   node_file_->write(fido::message_entry(number, sender, printable(facts_.msgid)));
-  node_file_->write(qwk::line_end);
+  node_file_->write(mailbag::line_end);
   // The count on the screen now and then: drawing it for every message
   // would cost more than converting it.
   if (number % count_every == 0) show_count(number, counts_.to_you);
@@ -260,18 +260,18 @@ run_counts fido_mailbag::finish() {
   for (unsigned a = 1; a < area_count; ++a) {
     if (areas_.tag(a).empty()) continue;
     node_file_->write(fido::area_entry(a, areas_.tag(a), areas_.name(a)));
-    node_file_->write(qwk::line_end);
+    node_file_->write(mailbag::line_end);
   }
   const fido::address& own = *s_.config.own;
-  const auto user = qwk::user_file_bytes(s_.user_name, {own.zone, own.net, own.node, own.point},
+  const auto user = user_file_bytes(s_.user_name, {own.zone, own.net, own.node, own.point},
                                          s_.config.point_net.value_or(default_point_net));
   replace_or_stop(work_, name_of("User%c.Kyr", s_.node), files::name_case::package).write(user.data(), user.size());
   replace_or_stop(work_, name_of("Areas%c.Kyr", s_.node), files::name_case::package)
-      .write(qwk::areas_file_bytes(areas_.names()));
-  const auto access = qwk::access_file_bytes();
+      .write(mailbag::areas_file_bytes(areas_.names()));
+  const auto access = mailbag::access_file_bytes();
   replace_or_stop(work_, name_of("Access%c.Kyr", s_.node), files::name_case::package)
       .write(access.data(), access.size());
-  replace_or_stop(work_, "Bag_ID.Kyr", files::name_case::package).write(qwk::bag_id(board_id, s_.node));
+  replace_or_stop(work_, "Bag_ID.Kyr", files::name_case::package).write(mailbag::bag_id(board_id, s_.node));
   stop_on_failed_write();
   progress::show_status("Writing mailbag to the disk...  ");
   commit_or_stop(work_);

@@ -23,7 +23,8 @@ the Area lines of Config.Kyr first, then free areas in order of first
 appearance (past 255 tags, area 0). Kludge, SEEN-BY and PATH lines are
 left out of the text.
 
-Config.Kyr (current directory, else beside the program):
+Config.Kyr (the first found in the current directory, $XDG_CONFIG_HOME/dov
+(~/.config/dov), /etc/dov, then beside the program):
   Name Jane Doe             your name: mail to it counts as to you
   Address 2:280/100.5       your address (required)
   Pointnet 30027            your uplink's point net (a point's 3-D address)

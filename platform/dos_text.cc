@@ -1,6 +1,6 @@
 #include "platform/dos_text.h"
 
-namespace dov::kyr2rep {
+namespace dov::dos {
 
 std::string dos_text(std::string_view bytes) {
   std::string out;
@@ -32,4 +32,4 @@ std::string_view trim_white(std::string_view text) {
   return text;
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::dos

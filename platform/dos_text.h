@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dov::kyr2rep {
+namespace dov::dos {
 
 constexpr char dos_end_of_file = 0x1A;
 
@@ -35,4 +35,4 @@ class piece_reader {
 // space at both ends.
 std::string_view trim_white(std::string_view text);
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::dos

@@ -6,14 +6,14 @@
 #include "platform/dos_text.h"
 #include "platform/files.h"
 
-namespace dov::kyr2rep {
+namespace dov::files {
 
 namespace {
 
 // Only a file opens: a directory is no file, and a device or pipe of that
 // name (a link can point to one) would never end or would wait for a writer.
 std::FILE* open_file(const std::string& path) {
-  return files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
+  return is_ordinary_file(path) ? open_read(path) : nullptr;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ file_read read_dos_text(const std::string& path, std::size_t text_limit) {
   while (!ended && result.bytes.size() < text_limit) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
     for (std::size_t i = 0; i < n && result.bytes.size() < text_limit; ++i) {
-      if (buffer[i] == dos_end_of_file) {
+      if (buffer[i] == dos::dos_end_of_file) {
         ended = true;
         break;
       }
@@ -62,4 +62,4 @@ std::optional<std::string> read_whole_file(const std::string& path, std::size_t 
   return std::move(r.bytes);
 }
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::files

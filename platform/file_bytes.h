@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace dov::kyr2rep {
+namespace dov::files {
 
 enum class read_status { ok, cannot_open, cannot_read };
 
@@ -28,4 +28,4 @@ file_read read_dos_text(const std::string& path, std::size_t text_limit);
 // empty otherwise.
 std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit = SIZE_MAX);
 
-}  // namespace dov::kyr2rep
+}  // namespace dov::files

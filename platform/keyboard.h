@@ -37,6 +37,13 @@ constexpr int key_shift_home = key_home - shifted_cursor_key, key_shift_up = key
               key_shift_pgup = key_pgup - shifted_cursor_key, key_shift_left = key_left - shifted_cursor_key,
               key_shift_right = key_right - shifted_cursor_key, key_shift_end = key_end - shifted_cursor_key,
               key_shift_down = key_down - shifted_cursor_key, key_shift_pgdn = key_pgdn - shifted_cursor_key;
+// The key with Shift left out, for those to whom Shift means nothing: a
+// shifted cursor key as the plain one, any other key as it is.
+constexpr int unshifted(int key) {
+  return key <= key_shift_home && key >= key_shift_pgdn ? key + shifted_cursor_key : key;
+}
+static_assert(unshifted(key_shift_home) == key_home && unshifted(key_shift_pgdn) == key_pgdn &&
+              unshifted(key_shift_left) == key_left && unshifted(-0xD2) == -0xD2 && unshifted('a') == 'a');
 constexpr int key_shift_f11 = -0x87, key_shift_f12 = -0x88, key_ctrl_f11 = -0x89, key_ctrl_f12 = -0x8A,
               key_alt_f11 = -0x8B, key_alt_f12 = -0x8C;
 constexpr int key_ctrl_ins = -0x92, key_ctrl_del = -0x93, key_ctrl_tab = -0x94;

@@ -247,6 +247,28 @@ TEST_F(UnitOfWork, FileMadeByAnotherProgramGoesWithARollbackAndStaysWithACommit)
   }
 }
 
+// A set of new and extended files has no commit point: one that cannot be
+// put in place undoes those that already were (the new file used to stay,
+// beside an extended file cut back or not).
+TEST(UnitOfWorkRun, NewFilesAlreadyInPlaceGoWhenALaterOneCannotBe) {
+  scratch_dir dir;
+  write_text(dir / "B.KYR", "old b");
+  unit_of_work work(dir / ".JOURNAL");
+  output_file* a = work.replace(dir / "A.KYR", name_case::package);
+  output_file* b = work.extend(dir / "B.KYR", name_case::package);
+  output_file* c = work.replace(dir / "C.KYR", name_case::package);
+  ASSERT_TRUE(a && b && c);
+  a->write("new a");
+  b->write(" more");
+  c->write("new c");
+  // Something takes C's name meanwhile: its rename fails.
+  ASSERT_EQ(::mkdir((dir / "C.KYR").c_str(), 0755), 0);
+  EXPECT_EQ(work.commit(), c);
+  EXPECT_FALSE(work.committed());
+  EXPECT_EQ(list_dir(dir.path()), (names{"B.KYR", "C.KYR"}));
+  EXPECT_EQ(read_text(dir / "B.KYR"), "old b");
+}
+
 // The child writes into `dir` and ends as `how` says; the parent checks
 // what is left.
 void child_writes_and(const std::string& dir, void (*how)()) {

@@ -353,8 +353,14 @@ const output_file* unit_of_work::commit() {
   for (const std::string& dir : dirs) sync_directory(dir);
   if (failed != nullptr) {
     if (!commit_point) {
-      // No commit point: what is not in place yet is undone.
+      // No commit point: the set is undone, the files already in place
+      // too (new ones removed, extended ones cut back), as the journal
+      // tells the next run to.
       committed_ = false;
+      if (journal_fd_ >= 0) {
+        close_journal(false);
+        recover(journal_);
+      }
       rollback();
     } else {
       // The journal stays, for the next run to finish.

@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "common/fatal_error.h"
-#include "common/little_endian.h"
-#include "platform/files.h"
 #include "formats/mailbag_format.h"
+#include "platform/files.h"
 
 namespace dov::qwk {
 namespace {
@@ -25,9 +24,9 @@ std::vector<std::uint16_t> index_areas(const std::string& path, const std::strin
   if (!f) fatal_error(error::cannot_read, name);
   std::array<bool, area_count> seen{};
   std::vector<std::uint16_t> areas;
-  std::array<std::uint8_t, index_record_layout::size> record;
+  mailbag::index_bytes record;
   while (std::fread(record.data(), 1, record.size(), f) == record.size()) {
-    const std::uint16_t area = little_endian::get16(record, index_record_layout::area_offset);
+    const std::uint16_t area = mailbag::decode_index(record).area;
     if (area < area_count && !seen[area]) {
       seen[area] = true;
       areas.push_back(area);
@@ -95,7 +94,8 @@ area_plan plan_areas(const control_data& control, const std::optional<kept_areas
 
 void place_conferences(const run_settings& s, control_data& control) {
   std::optional<kept_areas> kept;
-  const std::string index = files::resolve(node_name(index_pattern, s.node));
+  const std::string index_name = mailbag::node_name(mailbag::index_pattern, s.node);
+  const std::string index = files::resolve(index_name);
   // Append mode holds only when the mailbag has an index (mailbag_writer).
   if (s.append && files::is_ordinary_file(index)) {
     kept.emplace();
@@ -104,7 +104,7 @@ void place_conferences(const run_settings& s, control_data& control) {
       fatal_error(error::cannot_read, formats::conference_map_name(s.node));
     if (table.status == formats::conference_map_status::ok) kept->table = table.map;
     // The areas matter only when the table is new: read the index then.
-    if (!kept->table && needs_table(control, kept)) kept->used = index_areas(index, node_name(index_pattern, s.node));
+    if (!kept->table && needs_table(control, kept)) kept->used = index_areas(index, index_name);
   }
   area_plan plan = plan_areas(control, kept);
   control.areas = std::move(plan.areas);

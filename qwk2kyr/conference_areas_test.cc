@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/mailbag_format.h"
 #include "qwk2kyr/message_head.h"
 
 namespace dov::qwk {

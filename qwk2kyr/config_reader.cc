@@ -4,6 +4,7 @@
 
 #include "common/decimal.h"
 #include "platform/ascii_case.h"
+#include "platform/config_search.h"
 #include "platform/files.h"
 
 namespace dov::qwk {
@@ -89,7 +90,9 @@ void read_config(byte_source& source, config_values& values) {
 }
 
 std::string load_config(const std::string& program_dir, config_values& values) {
-  const std::string candidates[] = {"Config.Dov", "Config.Kyr", program_dir + "Config.Kyr"};
+  // The converter's own file of the mail directory first, then the reader's
+  // where every program looks for it.
+  const std::string candidates[] = {"Config.Dov", files::find_config("Config.Kyr", program_dir)};
   for (const std::string& name : candidates) {
     const std::string path = files::resolve(name);
     // DOS opens no directory as a file; fopen here would. Nor is a device

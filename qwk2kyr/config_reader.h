@@ -5,17 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/user_record.h"  // fido_address
 #include "qwk2kyr/text_reader.h"
 
 namespace dov::qwk {
 
 constexpr std::uint16_t default_point_net = 30027;
 constexpr std::size_t max_echo_log_name = 66;
-
-struct fido_address {
-  std::uint16_t zone = 0, net = 0, node = 0, point = 0;
-  bool operator==(const fido_address&) const = default;
-};
 
 struct config_values {
   fido_address address;
@@ -37,9 +33,10 @@ fido_address parse_address(std::string_view text);
 // The echo log name of a "DOV_EchoStat " line, "" when it is unusable.
 std::string parse_echo_log(std::string_view line);
 
-// The configuration files looked for, in order: "Config.Dov" and
-// "Config.Kyr" in the current directory, "Config.Kyr" in the program
-// directory. The first that opens is read; none gives the defaults.
+// The configuration files looked for, in order: "Config.Dov" in the
+// current directory, then "Config.Kyr" where every program looks for its
+// configuration (files::find_config, the program directory last). The
+// first that opens is read; none gives the defaults.
 // Returns the path read, "" when none.
 std::string load_config(const std::string& program_dir, config_values& values);
 

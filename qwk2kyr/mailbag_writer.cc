@@ -27,8 +27,8 @@ std::string_view until_zero(std::string_view text) { return text.substr(0, text.
 
 // The line that ends every entry, with its line end: one write a message.
 constexpr std::string_view entry_end_line = "=-=-=-=-=-=-=\r\n";
-static_assert(entry_end_line.substr(0, entry_end.size()) == entry_end &&
-              entry_end_line.substr(entry_end.size()) == line_end);
+static_assert(entry_end_line.substr(0, mailbag::entry_end.size()) == mailbag::entry_end &&
+              entry_end_line.substr(mailbag::entry_end.size()) == mailbag::line_end);
 
 // The padding left in a message's last line is up to 79 blanks: eight at
 // a time.
@@ -83,7 +83,7 @@ char* out_file::room(std::size_t n) {
 
 void out_file::line(std::string_view text) {
   write(until_zero(text));
-  write(line_end);
+  write(mailbag::line_end);
 }
 
 // ---- line_store --------------------------------------------------------
@@ -110,7 +110,7 @@ mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings
       config_(config),
       control_(control),
       messages_path_(packet_file(settings, messages_name)),
-      mailbag_name_(node_name(mailbag_pattern, settings.node)) {}
+      mailbag_name_(mailbag::node_name(mailbag::mailbag_pattern, settings.node)) {}
 
 std::int32_t mailbag_writer::entry_offset() const {
   const std::int64_t offset = mailbag_.offset();
@@ -149,7 +149,7 @@ void mailbag_writer::open_files() {
     return settings_.append ? extend_or_stop(work_, name, package) : replace_or_stop(work_, name, package);
   };
   const char node = settings_.node;
-  const std::string index_name = node_name(index_pattern, node);
+  const std::string index_name = mailbag::node_name(mailbag::index_pattern, node);
   if (std::FILE* probe = open_existing(index_name)) {
     std::fclose(probe);
   } else {
@@ -158,16 +158,16 @@ void mailbag_writer::open_files() {
   index_.attach(open(index_name));
   // Records added after a cut one would be read out of step, and their
   // offsets with them.
-  if (settings_.append && index_.offset() % index_record_layout::size != 0)
+  if (settings_.append && index_.offset() % mailbag::index_record_layout::size != 0)
     fatal_error(error::cannot_read, index_name);
-  counts_.messages = settings_.append ? static_cast<std::uint32_t>(index_.offset() / index_record_layout::size) : 0;
+  counts_.messages = settings_.append ? static_cast<std::uint32_t>(index_.offset() / mailbag::index_record_layout::size) : 0;
 
-  summary_.attach(open(node_name(summary_pattern, node)));
+  summary_.attach(open(mailbag::node_name(mailbag::summary_pattern, node)));
   if (!settings_.append) {
     copy_board_text(control_.welcome_file, "Processing 'Welcome' file...", summary_);
     copy_board_text(control_.news_file, "Processing 'News' file...   ", summary_);
     summary_.line("");
-    summary_.line(summary_heading);
+    summary_.line(mailbag::summary_heading);
     summary_.line("");
   }
 
@@ -175,12 +175,12 @@ void mailbag_writer::open_files() {
 
   mailbag_.attach(open(mailbag_name_));
   if (!settings_.append)
-    for (const std::string& line : file_header_lines(control_.board_id, control_.description)) mailbag_.line(line);
+    for (const std::string& line : mailbag::file_header_lines(control_.board_id, control_.description)) mailbag_.line(line);
   stop_on_failed_write();
 }
 
-void mailbag_writer::write_index(const index_record& r) {
-  const auto bytes = encode_index(r);
+void mailbag_writer::write_index(const mailbag::index_record& r) {
+  const auto bytes = mailbag::encode_index(r);
   index_.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -202,30 +202,30 @@ void mailbag_writer::convert_bulletins() {
 
     const std::int32_t offset = entry_offset();
     const files::dos_time when = files::modification_time(path).value_or(files::dos_time{});
-    const std::string date = bulletin_date_text(when);
+    const std::string date = mailbag::bulletin_date_text(when);
     text_.clear();
-    put_bulletin_head(text_, control_.user_name, counts_.messages, control_.sysop, date, file_name, area0);
+    mailbag::put_bulletin_head(text_, control_.user_name, counts_.messages, control_.sysop, date, file_name, area0);
     mailbag_.write(text_);
 
-    index_record r;
+    mailbag::index_record r;
     r.number = static_cast<std::uint16_t>(counts_.messages);
-    r.flags = static_cast<std::uint16_t>(index_record_layout::to_user |
-                                         (settings_.mark_read ? index_record_layout::already_read : 0));
+    r.flags = static_cast<std::uint16_t>(mailbag::index_record_layout::to_user |
+                                         (settings_.mark_read ? mailbag::index_record_layout::already_read : 0));
     r.offset = offset;
     write_index(r);
     text_.clear();
-    put_summary_line(text_, counts_.messages, area0, control_.sysop, file_name);
+    mailbag::put_summary_line(text_, counts_.messages, area0, control_.sysop, file_name);
     summary_.line(text_);
     if (echo_.is_open()) {
       text_.clear();
-      put_echo_line(text_, area0, date, control_.user_name, control_.sysop, file_name);
+      mailbag::put_echo_line(text_, area0, date, control_.user_name, control_.sysop, file_name);
       echo_.line(text_);
     }
 
     copy_ansi(in, mailbag_);
-    mailbag_.line(bulletin_rule);
-    mailbag_.line(bulletin_trailer(control_.description));
-    mailbag_.line(entry_end);
+    mailbag_.line(mailbag::bulletin_rule);
+    mailbag_.line(mailbag::bulletin_trailer(control_.description));
+    mailbag_.line(mailbag::entry_end);
     std::fclose(in);
     if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
     stop_on_failed_write();
@@ -235,7 +235,7 @@ void mailbag_writer::convert_bulletins() {
 void mailbag_writer::convert_messages() {
   show_status("Converting mailbag to " + mailbag_name_ + "...");
   if (!settings_.started_by_reader)
-    win::put_text_at(screen::rows() - 1, messages_path_column, fixed(messages_path_, 44), messages_path_attr);
+    win::put_text_at(screen::rows() - 1, messages_path_column, mailbag::fixed(messages_path_, 44), messages_path_attr);
 
   messages_file messages;
   const std::string path = files::resolve(messages_path_);
@@ -256,30 +256,30 @@ void mailbag_writer::convert_messages() {
     put_message_head(text_, h, area_name, area);
     mailbag_.write(text_);
 
-    index_record r;
+    mailbag::index_record r;
     r.number = h.number;
     r.area = static_cast<std::uint16_t>(area);
-    r.flags = settings_.mark_read ? index_record_layout::already_read : 0;
+    r.flags = settings_.mark_read ? mailbag::index_record_layout::already_read : 0;
     r.reference = h.reference;
     r.offset = offset;
-    if (addressed_to_user(h.to, control_.user_name)) {
-      r.flags |= index_record_layout::to_user;
+    if (mailbag::addressed_to_user(h.to, control_.user_name)) {
+      r.flags |= mailbag::index_record_layout::to_user;
       ++counts_.to_you;
     }
     show_count(counts_.messages, counts_.to_you);
     write_index(r);
     text_.clear();
-    put_summary_line(text_, h.number, area_name, h.from, h.subject);
-    star_from(text_, 0);
-    text_.append(line_end);
+    mailbag::put_summary_line(text_, h.number, area_name, h.from, h.subject);
+    mailbag::star_from(text_, 0);
+    text_.append(mailbag::line_end);
     summary_.write(text_);
     if (echo_.is_open()) {
       date_.clear();
       put_message_date(date_, h);
       text_.clear();
-      put_echo_line(text_, area_name, date_, h.to, h.from, h.subject);
-      star_from(text_, 0);
-      text_.append(line_end);
+      mailbag::put_echo_line(text_, area_name, date_, h.to, h.from, h.subject);
+      mailbag::star_from(text_, 0);
+      text_.append(mailbag::line_end);
       echo_.write(text_);
     }
 

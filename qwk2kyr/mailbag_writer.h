@@ -102,16 +102,16 @@ class line_store {
   }
   // The same for a text known to hold no zero byte.
   void add_whole(std::string_view text) {
-    if (text.size() + line_end.size() > slot) {
+    if (text.size() + mailbag::line_end.size() > slot) {
       add_long(text);
       return;
     }
     if (!bytes_) bytes_ = out_.room(capacity * slot);
     char* const to = bytes_ + used_;
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
-    to[text.size()] = line_end[0];
-    to[text.size() + 1] = line_end[1];
-    used_ += text.size() + line_end.size();
+    to[text.size()] = mailbag::line_end[0];
+    to[text.size() + 1] = mailbag::line_end[1];
+    used_ += text.size() + mailbag::line_end.size();
     if (++lines_ == write_at) flush();
   }
   void flush();
@@ -170,7 +170,7 @@ class mailbag_writer {
  private:
   void copy_board_text(const std::string& file_name, std::string_view status, out_file& to);
   void copy_ansi(std::FILE* in, out_file& to);
-  void write_index(const index_record& r);
+  void write_index(const mailbag::index_record& r);
   void keep_unended_line(line_store& store);
   // The mailbag offset of the entry about to be written; fatal error 3
   // when the index cannot hold it.
@@ -178,7 +178,7 @@ class mailbag_writer {
   // Fatal error 3 with the file's name when a write to one has failed.
   void stop_on_failed_write() const;
   bool over_limit() const {
-    return counts_.messages > std::min<std::uint32_t>(settings_.message_limit, index_record_layout::max_entries);
+    return counts_.messages > std::min<std::uint32_t>(settings_.message_limit, mailbag::index_record_layout::max_entries);
   }
 
   files::unit_of_work& work_;

@@ -8,9 +8,9 @@ namespace dov::qwk {
 namespace {
 
 // The views of the result point into `h`, `area_name` and `date`.
-entry_head head_of(const message_header& h, std::string_view area_name, unsigned area,
-                   const std::array<char, date_text_length>& date) {
-  entry_head e;
+mailbag::entry_head head_of(const message_header& h, std::string_view area_name, unsigned area,
+                   const std::array<char, mailbag::date_text_length>& date) {
+  mailbag::entry_head e;
   e.to = h.to;
   e.from = h.from;
   e.subject = h.subject;
@@ -26,10 +26,10 @@ entry_head head_of(const message_header& h, std::string_view area_name, unsigned
 
 }  // namespace
 
-std::array<char, date_text_length> message_date(const message_header& h) {
+std::array<char, mailbag::date_text_length> message_date(const message_header& h) {
   // MM-DD-YY: the month is read as a number (it stops at the '-').
   const std::string_view d = h.date;
-  return entry_date(d.substr(std::min<std::size_t>(3, d.size()), 2), read_decimal(d),
+  return mailbag::entry_date(d.substr(std::min<std::size_t>(3, d.size()), 2), read_decimal(d),
                     d.substr(std::min<std::size_t>(6, d.size()), 2), h.time);
 }
 
@@ -59,12 +59,12 @@ unsigned message_area(std::uint16_t conference, const control_data& control) {
 
 void put_message_head(std::string& out, const message_header& h, std::string_view area_name, unsigned area) {
   const auto date = message_date(h);
-  put_entry_head(out, head_of(h, area_name, area, date));
+  mailbag::put_entry_head(out, head_of(h, area_name, area, date));
 }
 
 std::array<std::string, 4> message_entry_lines(const message_header& h, std::string_view area_name, unsigned area) {
   const auto date = message_date(h);
-  return entry_head_lines(head_of(h, area_name, area, date));
+  return mailbag::entry_head_lines(head_of(h, area_name, area, date));
 }
 
 }  // namespace dov::qwk

@@ -13,7 +13,7 @@
 namespace dov::qwk {
 
 // "DD Mon YY  HH:MM:00" from the header's date (MM-DD-YY) and time fields.
-std::array<char, date_text_length> message_date(const message_header& h);
+std::array<char, mailbag::date_text_length> message_date(const message_header& h);
 void put_message_date(std::string& out, const message_header& h);
 std::string message_date_text(const message_header& h);
 

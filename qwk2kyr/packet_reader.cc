@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/decimal.h"
-#include "common/little_endian.h"
 #include "common/fatal_error.h"
+#include "common/little_endian.h"
 #include "platform/files.h"
 
 namespace dov::qwk {

@@ -11,9 +11,6 @@
 
 namespace dov::qwk {
 
-// The first, third and fourth characters of version_text: written into the user file and
-// the default bag identifier.
-constexpr const char* version_code = "100";
 constexpr std::uint16_t no_message_limit = 65535;
 
 struct run_settings {

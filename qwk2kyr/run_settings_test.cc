@@ -24,8 +24,8 @@ TEST(RunSettings, FromTheSevenArguments) {
   EXPECT_FALSE(s.mark_read);
   EXPECT_EQ(s.screen_attribute, 0x17);
   EXPECT_EQ(s.message_limit, 300);
-  EXPECT_EQ(node_name("User%c.Kyr", s.node), "UserB.Kyr");
-  EXPECT_EQ(node_name("Bat%cMail.Kyr", s.node), "BatBMail.Kyr");
+  EXPECT_EQ(mailbag::node_name("User%c.Kyr", s.node), "UserB.Kyr");
+  EXPECT_EQ(mailbag::node_name("Bat%cMail.Kyr", s.node), "BatBMail.Kyr");
 }
 
 TEST(RunSettings, PacketDirectoryOfTheSource) {

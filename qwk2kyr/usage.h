@@ -22,8 +22,10 @@ the mail reader).
 
 Files:
   reads      CONTROL.DAT, MESSAGES.DAT, the welcome, news and bulletin
-             files from the packet's directory; Config.Dov, else Config.Kyr
-             in the current directory, else Config.Kyr beside the program
+             files from the packet's directory; Config.Dov in the current
+             directory, else Config.Kyr, the first found in the current
+             directory, $XDG_CONFIG_HOME/dov (~/.config/dov), /etc/dov,
+             then beside the program
   writes     USERn.KYR, AREASn.KYR, ACCESSn.KYR, BAG_ID.KYR, BATnMAIL.KYR,
              MAILnIDX.KYR, SUMMARYn.KYR (n is the node) and the echo log;
              CONFSn.KYR, the conference table, when the board numbers a

@@ -7,7 +7,7 @@
 
 namespace dov::reflag {
 
-namespace layout = qwk::index_record_layout;
+namespace layout = mailbag::index_record_layout;
 
 std::optional<std::size_t> set_read_bits(std::string& index_bytes, bool read) {
   if (index_bytes.size() % layout::size != 0) return std::nullopt;

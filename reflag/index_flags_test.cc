@@ -17,13 +17,13 @@ std::string index_of(const std::vector<std::uint16_t>& flags) {
   std::string bytes;
   std::uint16_t n = 0x40FF;
   for (const std::uint16_t f : flags) {
-    qwk::index_record r;
+    mailbag::index_record r;
     r.number = n;
     r.area = static_cast<std::uint16_t>(n ^ 0x4040);
     r.flags = f;
     r.reference = 0xFFFF;
     r.offset = 0x40404040 + n;
-    const auto encoded = qwk::encode_index(r);
+    const auto encoded = mailbag::encode_index(r);
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     n = static_cast<std::uint16_t>(n + 0x1111);
   }

@@ -41,7 +41,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.index_path = args.source.empty() ? qwk::node_name(qwk::index_pattern, args.node) : args.source;
+  s.index_path = args.source.empty() ? mailbag::node_name(mailbag::index_pattern, args.node) : args.source;
   s.read = args.read == 1;
   return s;
 }
@@ -58,9 +58,9 @@ void lock_index_directory(const run_settings& s) {
 
 std::string read_index(const run_settings& s) {
   progress::show_status("Reading mailbag index...       ");
-  kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(s.index_path));
-  if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, s.index_path);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error::cannot_read, s.index_path);
+  files::file_read file = files::read_file_bytes(files::resolve(s.index_path));
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, s.index_path);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, s.index_path);
   return std::move(file.bytes);
 }
 
@@ -69,7 +69,7 @@ std::size_t mark_messages(const run_settings& s, std::string& index) {
   const auto changed = set_read_bits(index, s.read);
   if (!changed) fatal_error(error::cannot_read, s.index_path);
   char count[32];
-  std::snprintf(count, sizeof count, "%zu", index.size() / qwk::index_record_layout::size);
+  std::snprintf(count, sizeof count, "%zu", index.size() / mailbag::index_record_layout::size);
   progress::show_field(count_row, "Messages in index   :", count, progress::count_attr, progress::count_attr);
   return *changed;
 }

@@ -4,6 +4,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/qwk_block.h"
 #include "formats/reply_message_file.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 namespace dov::unpost {
@@ -14,7 +15,7 @@ constexpr std::string_view tear_line_start = "---";
 constexpr std::string_view own_tear_line_start = "--- DOV ";
 constexpr std::string_view origin_line_start = " * Origin: ";
 constexpr std::string_view kyr_origin_start = " \xFE K Y R \xFE ";
-constexpr std::uint16_t private_flag = kyr2rep::reply_flag_private;
+constexpr std::uint16_t private_flag = reply::reply_flag_private;
 
 std::string_view field(std::string_view header, std::size_t at, std::size_t length) {
   return header.substr(at, length);
@@ -77,9 +78,9 @@ void drop_foreign_closing_lines(std::vector<std::string_view>& lines) {
 
 }  // namespace
 
-kyr2rep::reply_record record_of_header(std::string_view header) {
+reply::reply_record record_of_header(std::string_view header) {
   namespace b = qwk_block;
-  kyr2rep::reply_record r;
+  reply::reply_record r;
   r.reference = read_decimal(field(header, b::reference, b::reference_length));
   r.conference = read_decimal(field(header, b::number, b::number_length));
   const char status = header[b::status];
@@ -89,7 +90,7 @@ kyr2rep::reply_record record_of_header(std::string_view header) {
   // The header's date is "MM-DD-YY".
   const std::string_view date = field(header, b::date, b::date_length);
   copy_into(r.day, date.substr(3, 2));
-  copy_into(r.month, qwk::month_name(read_decimal(date.substr(0, 2))));
+  copy_into(r.month, mailbag::month_name(read_decimal(date.substr(0, 2))));
   copy_into(r.year, date.substr(6, 2));
   copy_into(r.time, field(header, b::time, b::time_length));
   return r;
@@ -158,7 +159,7 @@ std::string text_of(std::string_view text_blocks, std::uint16_t wrap_width) {
 }
 
 void take_subject_line(taken_reply& reply) {
-  constexpr std::string_view start = kyr2rep::subject_line_start;
+  constexpr std::string_view start = reply::subject_line_start;
   constexpr std::string_view line_ends = "\r\n\r\n";
   std::string& text = reply.text;
   if (!text.starts_with(start)) return;
@@ -168,7 +169,7 @@ void take_subject_line(taken_reply& reply) {
   // The header's subject is its first 25 characters (without the blanks
   // that padded it): a line that does not go on from it is the text's own.
   if (subject.size() <= qwk_block::name_length || !subject.starts_with(reply.record.subject)) return;
-  reply.record.subject = std::string(subject.substr(0, kyr2rep::reply_subject_size));
+  reply.record.subject = std::string(subject.substr(0, reply::reply_subject_size));
   text.erase(0, end + line_ends.size());
 }
 

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 
 namespace dov::unpost {
 
 // A reply as the reader keeps it: its record (the number is given when the
 // replies are numbered) and the bytes of its text file.
 struct taken_reply {
-  kyr2rep::reply_record record;
+  reply::reply_record record;
   std::string text;
 };
 
@@ -25,7 +25,7 @@ struct taken_reply {
 // addressee and subject without their padding, and the date and time in
 // the record's form ("05 Mar 91  14:07:00"; a month number outside 1..12
 // gives "???").
-kyr2rep::reply_record record_of_header(std::string_view header);
+reply::reply_record record_of_header(std::string_view header);
 
 // The lines the packer broke at `wrap_width` joined again (see text_of).
 // `lines` are the text's lines without their 0xE3.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/reply_fixture.h"
+#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 
 namespace dov::unpost {
@@ -15,19 +17,19 @@ namespace {
 constexpr std::uint16_t w77 = 77;
 constexpr std::uint16_t w72 = 72;
 
-std::string joined(const std::vector<qwk_block::bytes>& blocks) { return kyr2rep::blocks_text(blocks); }
+std::string joined(const std::vector<qwk_block::bytes>& blocks) { return reply::blocks_text(blocks); }
 
 std::string trailer_block(std::uint16_t zone = 0) {
   const std::string trailer =
-      kyr2rep::build_trailer("My place", {zone, 512, 10, 0}, "MYBBS", "1.00");
-  const qwk_block::bytes b = kyr2rep::padded_block(trailer);
+      reply::build_trailer("My place", {zone, 512, 10, 0}, "MYBBS", "1.00");
+  const qwk_block::bytes b = reply::padded_block(trailer);
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 // The text blocks Kyr2Rep makes for a text: its body blocks and the
 // closing block.
 std::string packed(std::string_view text, std::uint16_t width, std::uint16_t zone = 0) {
-  return joined(kyr2rep::pack_body(text, width)) + trailer_block(zone);
+  return joined(reply::pack_body(text, width)) + trailer_block(zone);
 }
 
 TEST(TextOf, PackedLinesComeBackAsTheyWereWritten) {
@@ -93,9 +95,9 @@ TEST(TextOf, RepackedGivesTheSameBlocks) {
     const int n = static_cast<int>(random() % 60);
     for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
     for (const std::uint16_t width : {w77, w72}) {
-      const std::vector<qwk_block::bytes> first = kyr2rep::pack_body(text, width);
+      const std::vector<qwk_block::bytes> first = reply::pack_body(text, width);
       const std::string taken = text_of(joined(first) + trailer_block(), width);
-      ASSERT_EQ(joined(kyr2rep::pack_body(taken, width)), joined(first)) << "text: " << text << "\nwidth " << width;
+      ASSERT_EQ(joined(reply::pack_body(taken, width)), joined(first)) << "text: " << text << "\nwidth " << width;
     }
   }
 }
@@ -119,31 +121,31 @@ TEST(TextOf, LongParagraphsPackTheSame) {
       text += words + "\r\n";
     }
     for (const std::uint16_t width : {w77, w72}) {
-      const std::string first = joined(kyr2rep::pack_body(text, width));
+      const std::string first = joined(reply::pack_body(text, width));
       const std::string taken = text_of(first + trailer_block(), width);
-      ASSERT_EQ(joined(kyr2rep::pack_body(taken, width)), first) << "round " << round << ", width " << width;
+      ASSERT_EQ(joined(reply::pack_body(taken, width)), first) << "round " << round << ", width " << width;
     }
   }
 }
 
 TEST(RecordOfHeader, FieldsOfTheRecordKyr2RepPackedFrom) {
-  kyr2rep::fixture::reply_entry entry;
+  dov::fixture::reply_entry entry;
   entry.reference = 1234;
   entry.conference = 300;
-  entry.flags = kyr2rep::reply_flag_private;
+  entry.flags = reply::reply_flag_private;
   entry.to = "Mary Smith";
   entry.subject = "Re: the meeting";
   entry.date = " 5 Mar 91  14:07:00";
-  const kyr2rep::reply_record original = kyr2rep::parse_reply_record(kyr2rep::fixture::response_record(entry));
-  const qwk_block::bytes header = kyr2rep::header_block(original, "JANE DOE", {}, 2);
-  const kyr2rep::reply_record r =
+  const reply::reply_record original = reply::parse_reply_record(dov::fixture::response_record(entry));
+  const qwk_block::bytes header = reply::header_block(original, "JANE DOE", {}, 2);
+  const reply::reply_record r =
       record_of_header(std::string_view(reinterpret_cast<const char*>(header.data()), header.size()));
   EXPECT_EQ(r.reference, 1234);
   EXPECT_EQ(r.conference, 300);
-  EXPECT_EQ(r.flags, kyr2rep::reply_flag_private);
+  EXPECT_EQ(r.flags, reply::reply_flag_private);
   EXPECT_EQ(r.addressee, "Mary Smith");
   EXPECT_EQ(r.subject, "Re: the meeting");
-  EXPECT_EQ(kyr2rep::encode_reply_record(r).substr(kyr2rep::reply_day_offset, 20),
+  EXPECT_EQ(reply::encode_reply_record(r).substr(reply::reply_day_offset, 20),
             std::string("05 Mar 91  14:07:00\0", 20));
 }
 
@@ -155,10 +157,10 @@ std::string message_file(const std::vector<std::string>& replies) {
 }
 
 std::string reply(const std::string& to, const std::string& text) {
-  kyr2rep::fixture::reply_entry entry;
+  dov::fixture::reply_entry entry;
   entry.to = to;
-  const kyr2rep::reply_record record = kyr2rep::parse_reply_record(kyr2rep::fixture::response_record(entry));
-  return kyr2rep::reply_blocks(record, "JANE DOE", text, kyr2rep::build_trailer("x", {}, "MYBBS", "1.00"), w77, {});
+  const reply::reply_record record = reply::parse_reply_record(dov::fixture::response_record(entry));
+  return reply::reply_blocks(record, "JANE DOE", text, reply::build_trailer("x", {}, "MYBBS", "1.00"), w77, {});
 }
 
 TEST(TakeReplies, EveryReplyInFileOrder) {

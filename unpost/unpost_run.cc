@@ -8,7 +8,7 @@
 #include "common/fatal_error.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/run_archiver.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
@@ -60,7 +60,7 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
   files::remove_directory_at_exit(dir);
 
-  const kyr2rep::archiver_row& row = s.config.archiver;
+  const config::archiver_row& row = s.config.archiver;
   std::vector<std::string> words = process::switch_words(row.unpack_switches);
   words.push_back(absolute(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
@@ -68,19 +68,19 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
   // a member that is a link (pointing outside) or no ordinary file.
   const bool sound = r.started && r.completion == 0 && files::holds_only_plain_files(dir);
   if (!sound) files::remove_directory_tree(dir);
-  if (!r.started) fatal_error(error::cannot_execute, kyr2rep::child_failure_text(row.unpack_program, r));
+  if (!r.started) fatal_error(error::cannot_execute, archiver::child_failure_text(row.unpack_program, r));
   if (!sound) fatal_error(error::not_a_reply_packet, packet);
 
   const std::string message_file = board_of(packet) + message_extension;
-  kyr2rep::file_read file = kyr2rep::read_file_bytes(files::resolve(dir + "/" + message_file));
+  files::file_read file = files::read_file_bytes(files::resolve(dir + "/" + message_file));
   files::remove_directory_tree(dir);
-  if (file.status != kyr2rep::read_status::ok) fatal_error(error::not_a_reply_packet, packet);
+  if (file.status != files::read_status::ok) fatal_error(error::not_a_reply_packet, packet);
   return std::move(file.bytes);
 }
 
 // "Response.Kyr" as it lies in the current directory, or its name as it
 // will be created.
-std::string response_path() { return files::resolve(kyr2rep::response_file_name); }
+std::string response_path() { return files::resolve(reply::response_file_name); }
 
 }  // namespace
 
@@ -123,14 +123,14 @@ run_settings start_up(int argc, const char* const* argv) {
 void paint_screen(const run_settings& s) {
   progress::open_screen(s.started_by_reader, banner);
   progress::show_field(packet_row, packet_label, s.packets, progress::name_attr);
-  progress::show_field(target_row, "Replies written to  :", kyr2rep::response_file_name, progress::board_attr);
+  progress::show_field(target_row, "Replies written to  :", reply::response_file_name, progress::board_attr);
 }
 
 void lock_current_directory() { lock_and_recover("", journal_name); }
 
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
-  s.config = kyr2rep::load_config(s.program_directory);
+  s.config = config::load_config(s.program_directory);
 }
 
 std::optional<std::uint16_t> area_of_reply(const formats::conference_map& table, std::uint16_t conference) {
@@ -180,12 +180,12 @@ void number_replies(std::vector<taken_reply>& replies) {
   std::vector<std::uint16_t> in_use;
   const std::string response = response_path();
   if (files::exists(response)) {
-    const kyr2rep::file_read file = kyr2rep::read_file_bytes(response);
-    if (file.status == kyr2rep::read_status::cannot_open) fatal_error(error::cannot_open, response);
+    const files::file_read file = files::read_file_bytes(response);
+    if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, response);
     // Records added after a broken one would be read out of step.
-    if (file.status != kyr2rep::read_status::ok || file.bytes.size() % kyr2rep::reply_record_size != 0)
+    if (file.status != files::read_status::ok || file.bytes.size() % reply::reply_record_size != 0)
       fatal_error(error::cannot_read, response);
-    for (const kyr2rep::reply_record& r : kyr2rep::parse_responses(file.bytes)) in_use.push_back(r.number);
+    for (const reply::reply_record& r : reply::parse_responses(file.bytes)) in_use.push_back(r.number);
   }
   for (const std::string& text : files::find_files(reply_text_pattern)) {
     if (const std::uint16_t n = reply_text_number(last_component(text))) in_use.push_back(n);
@@ -203,10 +203,10 @@ void write_reply_files(const std::vector<taken_reply>& replies) {
   if (replies.empty()) return;
   progress::show_status("Writing KYR Response files...    ");
   files::unit_of_work work(journal_name);
-  files::output_file& response = extend_or_stop(work, kyr2rep::response_file_name, files::name_case::package);
+  files::output_file& response = extend_or_stop(work, reply::response_file_name, files::name_case::package);
   for (const taken_reply& r : replies) {
-    response.write(kyr2rep::encode_reply_record(r.record));
-    replace_or_stop(work, kyr2rep::reply_text_name(r.record.number), files::name_case::package).write(r.text);
+    response.write(reply::encode_reply_record(r.record));
+    replace_or_stop(work, reply::reply_text_name(r.record.number), files::name_case::package).write(r.text);
   }
   commit_or_stop(work);
 }

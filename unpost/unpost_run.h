@@ -24,7 +24,7 @@ struct run_settings {
   std::string program_directory;  // "" or ends with '/'
   std::string packets;            // the pattern of the packets: ".REP" added to a name without extension
   char node = '1';                // the mailbag whose conference table maps the replies back
-  kyr2rep::kyr_config config;
+  config::kyr_config config;
   formats::conference_map conferences;
 };
 

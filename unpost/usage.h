@@ -31,8 +31,9 @@ arguments it runs only when $$Active.Kyr lies in the current directory,
 on every packet there.
 
 Files:
-  reads      the packets, Config.Kyr in the current directory, else beside
-             the program; Response.Kyr, ConfsN.Kyr and the names of the
+  reads      the packets; Config.Kyr, the first found in the current
+             directory, $XDG_CONFIG_HOME/dov (~/.config/dov), /etc/dov, then
+             beside the program; Response.Kyr, ConfsN.Kyr and the names of the
              reply texts
   writes     Response.Kyr (extended) and N.MSG, all or nothing
 

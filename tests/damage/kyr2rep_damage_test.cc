@@ -13,7 +13,7 @@
 namespace dov::test {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 
 struct reader_files {
   std::string user = fx::user_file({});

@@ -19,7 +19,7 @@ namespace dov::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 
 const std::string good_config = "Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\n";
 

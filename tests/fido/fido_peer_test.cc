@@ -18,7 +18,7 @@ namespace dov {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 
 constexpr const char* crashwrite = "/usr/bin/crashwrite";
 constexpr const char* crashmail = "/usr/bin/crashmail";

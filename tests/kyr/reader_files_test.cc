@@ -16,7 +16,7 @@ namespace dov {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 
 // A mailbag of a bulletin (area 0) and two letters in area 1 (the last
 // row of the area list), converted by Qwk2Kyr.

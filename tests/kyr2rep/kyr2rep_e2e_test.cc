@@ -13,7 +13,7 @@
 namespace dov {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 const std::string E3 = "\xE3";
@@ -130,6 +130,30 @@ TEST(NewPacket, ZipHoldsTheMessageFileBlockByBlock) {
   EXPECT_FALSE(test::file_exists(r.mail + "2.MSG"));
   EXPECT_TRUE(test::file_exists(r.mail + "User1.Kyr"));
   EXPECT_TRUE(test::file_exists(r.mail + "Bat1Mail.Kyr"));
+}
+
+// Config.Kyr is found where Linux programs keep configuration: the
+// current directory first, then $XDG_CONFIG_HOME/dov (~/.config/dov
+// without it); here the BundlePath of the one in the user's directory.
+TEST(NewPacket, ConfigurationInTheUsersConfigurationDirectory) {
+  for (const bool xdg : {true, false}) {
+    SCOPED_TRACE(xdg ? "XDG_CONFIG_HOME" : "HOME");
+    reply_setup r;
+    r.bag("MYBBS");
+    const std::string out = r.scratch / "Packets", home = r.scratch / "home";
+    const std::string dir = xdg ? r.scratch / "xdg/dov" : home + "/.config/dov";
+    fs::create_directories(out);
+    fs::create_directories(dir);
+    test::write_text(dir + "/config.kyr", "BundlePath " + out + "\r\n");
+    r.replies({{entry(1, "SAM SYSOP", "Re: hi"), "Hello there\r\n"}});
+    std::map<std::string, std::string> env = {{"HOME", home}};
+    if (xdg) env["XDG_CONFIG_HOME"] = r.scratch / "xdg";
+    else env["XDG_CONFIG_HOME"] = "";
+    const test::run_result result = r.run(env);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(test::file_exists(out + "/MYBBS.REP"));
+    EXPECT_FALSE(test::file_exists(r.work + "/MYBBS.REP"));
+  }
 }
 
 TEST(NewPacket, BundlePathNamesTheDirectoryOfThePacket) {

@@ -7,10 +7,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/reply_fixture.h"
@@ -20,7 +22,7 @@
 namespace dov::test {
 namespace {
 
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 namespace fs = std::filesystem;
 
 constexpr std::size_t block = 128;
@@ -518,6 +520,28 @@ TEST(MessageFile, APipeInItsPlaceIsCode1AndNoWait) {
 void write_program(const std::string& path, const std::string& script) {
   write_text(path, script);
   fs::permissions(path, fs::perms::owner_all);
+}
+
+// Kyr2Rep killed while its archiver goes on alone: the next run, started
+// at once, used to meet the orphan's temporary file in the current
+// directory. The orphan works in the killed run's staging directory, which
+// the next run removes; it neither stops that run nor leaves anything.
+TEST(KilledRun, WhileAnOrphanedArchiverStillWorksTheNextRunPacksOnce) {
+  if (!have_zip()) GTEST_SKIP() << "zip is not installed";
+  reply_scenario r;
+  ASSERT_TRUE(set_up(r, 2, 3));
+  const std::string tools = r.scratch / "bin";
+  fs::create_directories(tools);
+  write_program(tools + "/pkzip",
+                "#!/bin/sh\nexec >/dev/null 2>&1\n/bin/kill -9 $PPID\n/bin/sleep 2\necho late > ziLATE01\n"
+                "/usr/bin/zip -q \"$@\"\n");
+  const run_result killed = run_kyr2rep(r.work, seven_args(r.mail), {{"PATH", tools + ":/usr/bin:/bin"}});
+  ASSERT_EQ(killed.status, 128 + 9) << killed.err;
+  const run_result again = run_kyr2rep(r.work, seven_args(r.mail));
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the orphan is done
+  EXPECT_EQ(reply_subjects(packed_message_file(r.work + "/MYBBS.REP")), r.expected);
+  EXPECT_EQ(list_dir(r.work), std::vector<std::string>{"MYBBS.REP"});
 }
 
 // An archiver that exits 0 is not believed: the packet it made is

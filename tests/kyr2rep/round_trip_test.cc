@@ -33,11 +33,11 @@ TEST(RoundTrip, RepliesToAConvertedPacketNameItsBoardAndUser) {
   const test::run_result converted = test::run(test::bin("qwk2kyr"), q);
   ASSERT_EQ(converted.status, 0) << converted.err;
 
-  kyr2rep::fixture::reply_entry entry;
+  dov::fixture::reply_entry entry;
   entry.number = 1;
   entry.to = "JOHN SMITH";
   entry.subject = "Re: Hello";
-  test::write_text(scratch / "Response.Kyr", kyr2rep::fixture::response_file({entry}));
+  test::write_text(scratch / "Response.Kyr", dov::fixture::response_file({entry}));
   test::write_text(scratch / "1.MSG", "Thanks.\r\n");
   test::run_options k;
   k.cwd = scratch.path();

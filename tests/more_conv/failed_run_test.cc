@@ -11,6 +11,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/reply_fixture.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 #include "platform/unit_of_work.h"
 #include "tests/damage/damage_support.h"
@@ -50,11 +51,11 @@ TEST(OneRunAtATime, ABusyDirectoryIsCode23WithNothingChanged) {
 
 // A reply message file of the board MYBBS holding one reply with `text`.
 std::string message_file(const std::string& text) {
-  kyr2rep::fixture::reply_entry entry;
-  const kyr2rep::reply_record record = kyr2rep::parse_reply_record(kyr2rep::fixture::response_record(entry));
-  const qwk_block::bytes first = kyr2rep::first_block("MYBBS");
+  dov::fixture::reply_entry entry;
+  const reply::reply_record record = reply::parse_reply_record(dov::fixture::response_record(entry));
+  const qwk_block::bytes first = reply::first_block("MYBBS");
   return std::string(first.begin(), first.end()) +
-         kyr2rep::reply_blocks(record, "JANE DOE", text, kyr2rep::build_trailer("x", {}, "MYBBS", "1.00"), 77, {});
+         reply::reply_blocks(record, "JANE DOE", text, reply::build_trailer("x", {}, "MYBBS", "1.00"), 77, {});
 }
 
 // The inputs of the write-failure runs: an index of 200 records, two
@@ -66,7 +67,7 @@ void write_inputs(const std::string& dir) {
   for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + std::string(60, '.') + "\r\n";
   std::string index;
   for (std::uint16_t n = 1; n <= 200; ++n) {
-    const auto record = qwk::encode_index({n, 0, 0, 0, 0});
+    const auto record = mailbag::encode_index({n, 0, 0, 0, 0});
     index.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
   test::write_text(dir + "/MAIL1IDX.KYR", index);
@@ -74,7 +75,7 @@ void write_inputs(const std::string& dir) {
   test::write_text(dir + "/OLD.ANS", lines);
   test::write_text(dir + "/OLD.TXT", std::string(1500, 'o'));
   test::write_text(dir + "/RESPONSE.KYR",
-                   kyr2rep::fixture::response_file(std::vector<kyr2rep::fixture::reply_entry>(13)));
+                   dov::fixture::response_file(std::vector<dov::fixture::reply_entry>(13)));
   test::write_text(dir + "/MYBBS.MSG", message_file("Hello\r\n"));
   test::run_options zip;
   zip.cwd = dir;

@@ -8,6 +8,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/reply_fixture.h"
 #include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "formats/reply_writer.h"
 #include "platform/video_file.h"
 #include "tests/support/e2e.h"
@@ -42,7 +43,7 @@ dov_run run_dov(const std::string& work, const std::string& keys) {
 std::string index_of(std::uint16_t flags_1, std::uint16_t flags_2) {
   std::string bytes;
   for (const std::uint16_t f : {flags_1, flags_2}) {
-    const auto record = qwk::encode_index({1, 0, f, 0, 0});
+    const auto record = mailbag::encode_index({1, 0, f, 0, 0});
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
   return bytes;
@@ -74,12 +75,12 @@ TEST(FromTheFrontEnd, Esc2TxtAppendsToTheChosenFilesText) {
 TEST(FromTheFrontEnd, UnPostTakesBackEveryPacketOfTheDirectory) {
   if (!fs::exists("/usr/bin/zip") || !fs::exists("/usr/bin/unzip")) GTEST_SKIP() << "zip and unzip are needed";
   test::scratch_dir work;
-  kyr2rep::fixture::reply_entry entry;
+  dov::fixture::reply_entry entry;
   entry.to = "MARY";
-  const kyr2rep::reply_record record = kyr2rep::parse_reply_record(kyr2rep::fixture::response_record(entry));
-  const std::string trailer = kyr2rep::build_trailer("x", {}, "MYBBS", "1.00");
-  const qwk_block::bytes first = kyr2rep::first_block("MYBBS");
-  const std::string reply = kyr2rep::reply_blocks(record, "JANE DOE", "Hello\r\n", trailer, 77, {});
+  const reply::reply_record record = reply::parse_reply_record(dov::fixture::response_record(entry));
+  const std::string trailer = reply::build_trailer("x", {}, "MYBBS", "1.00");
+  const qwk_block::bytes first = reply::first_block("MYBBS");
+  const std::string reply = reply::reply_blocks(record, "JANE DOE", "Hello\r\n", trailer, 77, {});
   test::write_text(work / "MYBBS.MSG", std::string(first.begin(), first.end()) + reply + reply);
   test::run_options zip;
   zip.cwd = work.path();
@@ -90,7 +91,7 @@ TEST(FromTheFrontEnd, UnPostTakesBackEveryPacketOfTheDirectory) {
   ASSERT_EQ(r.result.status, 0) << r.screen;
   EXPECT_EQ(test::read_text(work / "1.MSG"), "Hello\r\n");
   EXPECT_EQ(test::read_text(work / "2.MSG"), "Hello\r\n");
-  EXPECT_EQ(kyr2rep::parse_responses(test::read_text(work / "RESPONSE.KYR")).size(), 2u);
+  EXPECT_EQ(reply::parse_responses(test::read_text(work / "RESPONSE.KYR")).size(), 2u);
   EXPECT_TRUE(fs::exists(work / "MYBBS.REP"));
   EXPECT_NE(r.screen.find("2 replies taken back for editing."), std::string::npos) << r.screen;
 }

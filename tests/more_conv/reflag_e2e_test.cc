@@ -18,7 +18,7 @@ std::string index_of(const std::vector<std::uint16_t>& flags) {
   std::int32_t offset = 330;
   std::uint16_t number = 1;
   for (const std::uint16_t f : flags) {
-    const auto encoded = qwk::encode_index({number, static_cast<std::uint16_t>(number % 3), f, 7, offset});
+    const auto encoded = mailbag::encode_index({number, static_cast<std::uint16_t>(number % 3), f, 7, offset});
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     offset += 0x4001;
     ++number;

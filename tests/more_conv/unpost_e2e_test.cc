@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/reply_fixture.h"
-#include "formats/reply_reader.h"
+#include "formats/reply_record.h"
 #include "tests/damage/damage_support.h"
 #include "tests/more_conv/converter_run.h"
 #include "tests/support/e2e.h"
@@ -16,7 +16,7 @@ namespace dov {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fx = kyr2rep::fixture;
+namespace fx = dov::fixture;
 
 constexpr const char* board = "DOVTEST";
 
@@ -56,7 +56,7 @@ std::vector<reply> round_trip_replies() {
   return {
       {entry(1, "ALL"), "Hello all,\r\n\r\n" + long_line + "\r\n" + std::string(77, '-') + "\r\nBye\r\n"},
       {entry(2, "Empty Reply"), ""},
-      {entry(3, "Mary Smith", 1, kyr2rep::reply_flag_private), "Just for you.\r\n"},
+      {entry(3, "Mary Smith", 1, dov::reply::reply_flag_private), "Just for you.\r\n"},
       {entry(4, "Sysop", 300), "In conference 300.\r\nno line end"},
       {entry(5, "Jos\x82 M\x81ller"), "Gr\x81\xE1" "e aus M\x81nchen, \x87" "a va?\r\n"},
       {entry(6, "ALL"), paragraph + "\r\nThe end.\r\n"},
@@ -125,9 +125,9 @@ TEST(UnPost, RoundTripPacksIntoTheSameBytes) {
   for (const reply& rp : replies) {
     EXPECT_EQ(test::read_text(dir / "mail2/" + std::to_string(rp.entry.number) + ".MSG"), rp.text) << rp.entry.to;
   }
-  const auto records = kyr2rep::parse_responses(test::read_text(dir / "mail2/RESPONSE.KYR"));
+  const auto records = dov::reply::parse_responses(test::read_text(dir / "mail2/RESPONSE.KYR"));
   ASSERT_EQ(records.size(), replies.size());
-  EXPECT_EQ(records[2].flags, kyr2rep::reply_flag_private);
+  EXPECT_EQ(records[2].flags, dov::reply::reply_flag_private);
   EXPECT_EQ(records[0].conference, 1) << "the area of conference 1001";
   EXPECT_EQ(records[3].conference, 300);
   EXPECT_EQ(records[4].addressee, "Jos\x82 M\x81ller");
@@ -158,9 +158,9 @@ TEST(UnPost, AppendsRecordsWithNumbersThatGoOn) {
   ASSERT_EQ(r.result.status, 0) << r.screen;
 
   const std::string records = test::read_text(dir / "mail2/Response.Kyr");
-  ASSERT_EQ(records.size(), 4u * kyr2rep::reply_record_size);
+  ASSERT_EQ(records.size(), 4u * dov::reply::reply_record_size);
   EXPECT_EQ(records.substr(0, old_records.size()), old_records);
-  const auto parsed = kyr2rep::parse_responses(records);
+  const auto parsed = dov::reply::parse_responses(records);
   EXPECT_EQ(parsed[2].number, 13);
   EXPECT_EQ(parsed[2].addressee, "ALL");
   EXPECT_EQ(parsed[3].number, 14);

@@ -1,11 +1,32 @@
-#include "qwk2kyr/control_files.h"
+#include "formats/user_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace dov::qwk {
+#include "formats/reply_fixture.h"
+
+namespace dov {
 namespace {
+
+TEST(UserRecord, NameAndAddress) {
+  const auto user = parse_user_record(fixture::user_file({"JOHN O'BRIEN", 2, 512, 10, 5}));
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->name, "JOHN O'BRIEN             ");
+  EXPECT_EQ(user->zone, 2);
+  EXPECT_EQ(user->net, 512);
+  EXPECT_EQ(user->node, 10);
+  EXPECT_EQ(user->point, 5);
+}
+
+TEST(UserRecord, ShortOrJunk) {
+  EXPECT_FALSE(parse_user_record(std::string(42, 'x')));
+  const auto junk = parse_user_record(std::string(43, '\xFF'));
+  ASSERT_TRUE(junk);
+  EXPECT_EQ(junk->name.size(), 25u);  // no NUL: the field's 25 bytes
+  EXPECT_EQ(junk->zone, 0xFFFF);
+}
+
 
 TEST(UserFile, Layout) {
   const user_bytes r = user_file_bytes("JANE DOE", {2, 280, 5, 1}, 30027);
@@ -43,36 +64,5 @@ TEST(UserFile, CheckValueFollowsEveryIdentifyingField) {
   }
 }
 
-TEST(AreasFile, Entries) {
-  std::array<std::string, area_count> areas;
-  areas[0] = "Main";
-  areas[1] = "General";
-  areas[2] = "A very long conference name";
-  areas[3] = "Pipe|in name";
-  const std::string bytes = areas_file_bytes(areas);
-  EXPECT_EQ(bytes.substr(0, 81), "||General|General|A very long conf|A very long conference name|Pipe|in name|Pipe|");
-  std::array<std::string, area_count> none;
-  none[0] = "Local";
-  EXPECT_EQ(areas_file_bytes(none), std::string(512, '|'));
-}
-
-TEST(AccessFile, Records) {
-  const std::vector<std::uint8_t> b = access_file_bytes();
-  ASSERT_EQ(b.size(), 1792u);
-  for (std::size_t i = 0; i < b.size(); ++i) EXPECT_EQ(b[i], i % 7 == 0 ? '#' : 0) << i;
-}
-
-TEST(BagId, Table) {
-  struct {
-    const char* id;
-    char node;
-    const char* expected;
-  } cases[] = {
-      {"MYBBS", '1', "MYBBS__1"}, {"VERYLONG", 'B', "VERYLONB"}, {"", '1', "DOV100_1"},
-      {"        ", '1', "DOV100_1"}, {" AB ", 'Z', "AB_____Z"}, {"A B", '1', "A B____1"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(bag_id(c.id, c.node), c.expected) << c.id;
-}
-
 }  // namespace
-}  // namespace dov::qwk
+}  // namespace dov
