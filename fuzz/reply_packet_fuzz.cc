@@ -178,7 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  [&](std::string_view line) {
                    dov::fuzz::check(line.size() <= width + 1u, "a body line longer than the width");
                  });
-    dov::fuzz::check(count_kept(body) == count_kept(dov::dos::dos_text(text)), "text lost or invented");
+    // A long subject goes on its own line before the text.
+    dov::fuzz::check(count_kept(body) ==
+                         count_kept(dov::reply::subject_lines(record.subject) + dov::dos::dos_text(text)),
+                     "text lost or invented");
     file += blocks;
   }
   dov::fuzz::check(file.size() % 128 == 0, "a reply message file that is not whole blocks");

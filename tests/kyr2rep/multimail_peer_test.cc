@@ -76,6 +76,16 @@ std::string line_with(const std::string& screen, const std::string& subject) {
   return screen.substr(start, screen.find('\n', at) - start);
 }
 
+// A reply to the sysop in the reader's area `area`.
+fx::reply_entry to_sysop(std::uint16_t number, const std::string& subject, std::uint16_t area = 1) {
+  fx::reply_entry e;
+  e.number = number;
+  e.conference = area;
+  e.to = "SAM SYSOP";
+  e.subject = subject;
+  return e;
+}
+
 // The board's mail packet: its conferences and a message in each of them.
 test::qwk_packet board_packet(const std::vector<test::qwk_conference>& conferences) {
   test::qwk_packet packet;
@@ -223,12 +233,8 @@ class multimail_peer {
 TEST(MultiMailPeer, ListsEveryReplyWithAreaAddresseeAndSubject) {
   multimail_peer mm;
   if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
-  fx::reply_entry first;
-  first.number = 1;
+  fx::reply_entry first = to_sysop(1, "Thanks for the note");
   first.reference = 1;
-  first.conference = 1;
-  first.to = "SAM SYSOP";
-  first.subject = "Thanks for the note";
   fx::reply_entry second;
   second.number = 2;
   second.conference = 0;
@@ -259,12 +265,7 @@ TEST(MultiMailPeer, ShowsAReplyOfMoreThan96BlocksToItsLastLine) {
     text += line + std::string(69, i == 250 ? 'z' : 'a') + "\r\n";
   }
   ASSERT_EQ(text.size(), 20000u);
-  fx::reply_entry entry;
-  entry.number = 1;
-  entry.conference = 1;
-  entry.to = "SAM SYSOP";
-  entry.subject = "A long reply";
-  ASSERT_TRUE(mm.open_replies({{entry, text}}));
+  ASSERT_TRUE(mm.open_replies({{to_sysop(1, "A long reply"), text}}));
   std::string screen;
   ASSERT_TRUE(mm.wait_for("A long reply", screen));
   mm.keys({"Enter"});
@@ -286,12 +287,8 @@ TEST(MultiMailPeer, RepliesInAreasOfConferencesAbove255GoToThoseConferences) {
   std::vector<std::pair<fx::reply_entry, std::string>> replies;
   const char* subjects[] = {"Private to the sysop", "Chat reply", "Corner reply", "Files reply"};
   for (std::uint16_t area = 0; area < 4; ++area) {
-    fx::reply_entry e;
-    e.number = static_cast<std::uint16_t>(area + 1);
-    e.conference = area;  // the reader's area
-    e.to = "SAM SYSOP";
-    e.subject = subjects[area];
-    replies.push_back({e, "In area " + std::to_string(area) + ".\r\n"});
+    replies.push_back({to_sysop(static_cast<std::uint16_t>(area + 1), subjects[area], area),
+                        "In area " + std::to_string(area) + ".\r\n"});
   }
   ASSERT_TRUE(mm.open_replies(replies, conferences));
   EXPECT_EQ(test::read_text(mm.mail() + "/CONFS1.KYR"), "0 0\r\n1 1001\r\n2 1002\r\n3 2001\r\n");
@@ -320,12 +317,7 @@ TEST(MultiMailPeer, ShowsTheWholeSubjectOfALongOne) {
   if (!mm.available()) GTEST_SKIP() << "multimail or tmux is not installed";
   const std::string subject = "Re: Modem prices and where to buy them cheaply, in the city.";
   ASSERT_EQ(subject.size(), 60u);
-  fx::reply_entry entry;
-  entry.number = 1;
-  entry.conference = 1;
-  entry.to = "SAM SYSOP";
-  entry.subject = subject;
-  ASSERT_TRUE(mm.open_replies({{entry, "Cheap ones are fine.\r\n"}}));
+  ASSERT_TRUE(mm.open_replies({{to_sysop(1, subject), "Cheap ones are fine.\r\n"}}));
   std::string screen;
   // The list shows it without its "Re: ", further than 25 characters.
   ASSERT_TRUE(mm.wait_for("Modem prices and where to buy them cheaply, in", screen));
@@ -347,12 +339,7 @@ TEST(MultiMailPeer, ParagraphOf6000CharactersArrivesWithNoWordCut) {
     paragraph += word;
   }
   paragraph.pop_back();
-  fx::reply_entry entry;
-  entry.number = 1;
-  entry.conference = 1;
-  entry.to = "SAM SYSOP";
-  entry.subject = "One paragraph";
-  ASSERT_TRUE(mm.open_replies({{entry, paragraph + "\r\n"}}));
+  ASSERT_TRUE(mm.open_replies({{to_sysop(1, "One paragraph"), paragraph + "\r\n"}}));
   std::string screen;
   ASSERT_TRUE(mm.wait_for("One paragraph", screen));
   mm.keys({"Enter"});
