@@ -310,9 +310,13 @@ class library {
   // --- Messages.
   // The error report: message number, DOS error value (the DOS number
   // standing for the failed call's error), severity, the message's
-  // arguments.
+  // arguments, and the failed call's errno (0 for none), whose text the
+  // report shows beside the DOS error.
   virtual void error_report(std::uint16_t number, int dos_error, int severity,
-                            std::vector<message_arg> args) = 0;
+                            std::vector<message_arg> args, int system_error) = 0;
+  void error_report(std::uint16_t number, int dos_error, int severity, std::vector<message_arg> args) {
+    error_report(number, dos_error, severity, std::move(args), 0);
+  }
   // A message window at a screen cell (row or column -1: placed by the
   // library); gives a handle for `close_message_window`.
   virtual int open_message_window(int row, int column, const message& m) = 0;
