@@ -149,7 +149,8 @@ bool same_file(const journal_record& r, const std::string& identity) {
 bool undo_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record:
-      return static_cast<std::size_t>(r.length) > r.path.size() || remove_if_file(r.path.substr(0, r.length));
+      return static_cast<std::size_t>(r.length) > r.path.size() ||
+             remove_if_file(r.path.substr(0, static_cast<std::size_t>(r.length)));
     case created_record:
       return remove_made(r.path);
     case extended_record:
@@ -164,7 +165,8 @@ bool finish_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record: {
       if (static_cast<std::size_t>(r.length) >= r.path.size()) return true;
-      const std::string temporary = r.path.substr(0, r.length), target = r.path.substr(r.length);
+      const auto split = static_cast<std::size_t>(r.length);
+      const std::string temporary = r.path.substr(0, split), target = r.path.substr(split);
       if (!regular_file(temporary)) return true;  // already in its place
       if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
       creation_path(target, name_case::as_given, true);  // its other-case twin goes
@@ -233,11 +235,11 @@ output_file* unit_of_work::replace(const std::string& path, name_case nc) {
   const std::string temporary = output_file::temporary_name(target);
   // Any spelling counts: a twin of other case goes when the file is put
   // in place, and that cannot be undone either.
-  const bool new_target = !exists(path);
+  const bool is_new = !exists(path);
   if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
-  if (new_target) {
+  if (is_new) {
     const std::string identity = identity_text(f->written_path(), false);
     if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path())) return nullptr;
     new_targets_.push_back({f->final_path(), identity});
@@ -426,15 +428,15 @@ bool unit_of_work::recover(const std::string& journal, std::vector<std::string>*
   bool ok = true;
   for (journal_record& r : records) {
     if (r.kind == new_target_record) {
-      std::string identity;
-      if (committed || !split_identity(r, identity)) continue;
-      if (same_file(r, identity)) ok = ::unlink(r.path.c_str()) == 0 && ok;
+      std::string made;
+      if (committed || !split_identity(r, made)) continue;
+      if (same_file(r, made)) ok = ::unlink(r.path.c_str()) == 0 && ok;
       continue;
     }
     if (r.kind == checked_extended_record || r.kind == checked_input_record) {
-      std::string identity;
-      if (!split_identity(r, identity)) continue;
-      if (!same_file(r, identity)) {
+      std::string used;
+      if (!split_identity(r, used)) continue;
+      if (!same_file(r, used)) {
         // Not the file this run used: someone else's now, never touched.
         if (left_alone != nullptr && (committed ? r.kind == checked_input_record : r.kind == checked_extended_record) &&
             files::exists(r.path))
