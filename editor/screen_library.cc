@@ -500,7 +500,10 @@ int screen_library::wait_key() {
   for (;;) {
     run_idle();
     const kb::event e = keys_.next();
-    if (e.kind == kb::event_kind::key && e.key != kb::key_shown_rows_changed) return e.key;
+    if (e.kind != kb::event_kind::key) continue;
+    // A resize under a box: the editing window fits itself once the box is gone.
+    if (e.key == kb::key_shown_rows_changed) refit_waiting_ = true;
+    else return e.key;
   }
 }
 
@@ -510,6 +513,9 @@ input_event screen_library::next_event() {
     if (!queue_.empty()) {
       e = queue_.front();
       queue_.pop_front();
+    } else if (refit_waiting_) {
+      refit_waiting_ = false;
+      e = input_event::command(edit_command::refit);
     } else {
       run_idle();
       const kb::event k = keys_.next();

@@ -147,6 +147,7 @@ class screen_library : public library {
   routine idle_;
   bool mouse_ = true;
   bool pointer_shown_ = true;
+  bool refit_waiting_ = false;  // the terminal was resized while a box waited for a key
   key_source keys_{keyboard::next_event, keyboard::key_waiting};
 };
 

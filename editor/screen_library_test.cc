@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_window.h"
 #include "editor/message_texts.h"
 #include "platform/screen.h"
 
@@ -341,6 +342,23 @@ TEST_F(ScreenLibrary, NextEventTranslatesKeysRunsHandlersAndIdle) {
   lib.mouse_off();
   type({mouse(0, 1, 10, 5), key('b')});
   EXPECT_EQ(lib.next_event(), input_event::character('b'));
+}
+
+// The keys this editor adds: Ctrl-C is the end (the save question), and a
+// second one there answers No; Ctrl-S, the undo keys and the shifted
+// cursor keys give their commands; a resize that comes while a box waits
+// reaches the editing window once the box is gone.
+TEST_F(ScreenLibrary, LinuxKeysAndAResizeUnderABox) {
+  namespace ec = edit_command;
+  type({key(kb::key_ctrl_c), key(kb::key_ctrl_s), key(kb::key_alt_backspace), key(kb::key_alt_u),
+        key(kb::key_shift_left), key(kb::key_shift_pgdn)});
+  for (const int c : {ec::end_edit, ec::save_now, ec::undo, ec::undo, ec::marking(ec::char_left),
+                      ec::marking(ec::page_down)})
+    EXPECT_EQ(lib.next_event(), input_event::command(c)) << c;
+  type({key(kb::key_shown_rows_changed), key(kb::key_ctrl_c), key('x')});
+  EXPECT_EQ(lib.question(message{0x8051, {}, {}}), answer_no);
+  EXPECT_EQ(lib.next_event(), input_event::command(ec::refit));
+  EXPECT_EQ(lib.next_event(), input_event::character('x'));
 }
 
 TEST_F(ScreenLibrary, QueueTakesAPieceOfSixtyFiveAndACommandAtItsFront) {
