@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/window.h"
 #include "editor/edit_window.h"
@@ -296,11 +297,16 @@ int screen_library::open_text_box(int row, int column, const std::vector<std::st
 }
 
 void screen_library::error_report(std::uint16_t number, int dos_error, int /*severity*/,
-                                  std::vector<message_arg> args) {
+                                  std::vector<message_arg> args, int system_error) {
   std::string text = format_text(error_text(number), args);
   if (text.empty()) text = format_text("Error %X", {static_cast<long>(number)});
   std::vector<std::string> lines = box_lines(text);
-  if (dos_error != 0) lines.push_back(format_text("DOS error %d", {static_cast<long>(dos_error)}));
+  // The system's own words beside the DOS number: "DOS error 5:
+  // Permission denied".
+  if (dos_error != 0 && system_error != 0)
+    lines.push_back(format_text("DOS error %d: %s", {static_cast<long>(dos_error), std::string(std::strerror(system_error))}));
+  else if (dos_error != 0)
+    lines.push_back(format_text("DOS error %d", {static_cast<long>(dos_error)}));
   lines.emplace_back();
   lines.emplace_back("Press any key");
   const bool shown = screen::cursor_visible();
@@ -500,7 +506,10 @@ int screen_library::wait_key() {
   for (;;) {
     run_idle();
     const kb::event e = keys_.next();
-    if (e.kind == kb::event_kind::key && e.key != kb::key_shown_rows_changed) return e.key;
+    if (e.kind != kb::event_kind::key) continue;
+    // A resize under a box: the editing window fits itself once the box is gone.
+    if (e.key == kb::key_shown_rows_changed) refit_waiting_ = true;
+    else return e.key;
   }
 }
 
@@ -510,6 +519,9 @@ input_event screen_library::next_event() {
     if (!queue_.empty()) {
       e = queue_.front();
       queue_.pop_front();
+    } else if (refit_waiting_) {
+      refit_waiting_ = false;
+      e = input_event::command(edit_command::refit);
     } else {
       run_idle();
       const kb::event k = keys_.next();

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/edit_window.h"
 #include "editor/message_texts.h"
 #include "platform/screen.h"
 
@@ -177,6 +179,20 @@ TEST_F(ScreenLibrary, ErrorReportShowsTheTextAndTheDosError) {
   EXPECT_TRUE(seen);
 }
 
+// A failed call's errno: the system's reason beside the DOS error.
+TEST_F(ScreenLibrary, ErrorReportShowsTheSystemsReason) {
+  type({key('q')});
+  bool seen = false;
+  on_key = [&] {
+    const auto [row, col] = find_on_screen("Cannot create the file /home/me/1.MSG");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(find_on_screen("DOS error 5: Permission denied").first, row + 1);
+    seen = true;
+  };
+  lib.error_report(0x804F, 5, severity_failure, {std::string("/home/me/1.MSG")}, EACCES);
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(ScreenLibrary, MessageWindowsNestAndCloseRestoresWhatLayUnder) {
   const auto before = all_cells();
   const int outer = lib.open_message_window(5, -1, message{0, "75%% of your message is quotes!", {}});
@@ -341,6 +357,23 @@ TEST_F(ScreenLibrary, NextEventTranslatesKeysRunsHandlersAndIdle) {
   lib.mouse_off();
   type({mouse(0, 1, 10, 5), key('b')});
   EXPECT_EQ(lib.next_event(), input_event::character('b'));
+}
+
+// The keys this editor adds: Ctrl-C is the end (the save question), and a
+// second one there answers No; Ctrl-S, the undo keys and the shifted
+// cursor keys give their commands; a resize that comes while a box waits
+// reaches the editing window once the box is gone.
+TEST_F(ScreenLibrary, LinuxKeysAndAResizeUnderABox) {
+  namespace ec = edit_command;
+  type({key(kb::key_ctrl_c), key(kb::key_ctrl_s), key(kb::key_alt_backspace), key(kb::key_alt_u),
+        key(kb::key_shift_left), key(kb::key_shift_pgdn)});
+  for (const int c : {ec::end_edit, ec::save_now, ec::undo, ec::undo, ec::marking(ec::char_left),
+                      ec::marking(ec::page_down)})
+    EXPECT_EQ(lib.next_event(), input_event::command(c)) << c;
+  type({key(kb::key_shown_rows_changed), key(kb::key_ctrl_c), key('x')});
+  EXPECT_EQ(lib.question(message{0x8051, {}, {}}), answer_no);
+  EXPECT_EQ(lib.next_event(), input_event::command(ec::refit));
+  EXPECT_EQ(lib.next_event(), input_event::character('x'));
 }
 
 TEST_F(ScreenLibrary, QueueTakesAPieceOfSixtyFiveAndACommandAtItsFront) {

@@ -108,4 +108,14 @@ loaded_config load_config(const std::string& program_directory) {
   return out;
 }
 
+std::optional<error::code> config_fault(const loaded_config& loaded, config_needs needs) {
+  const fido_config& c = loaded.config;
+  if (loaded.unreadable) return error::cannot_read;
+  if (needs.name && c.name.empty()) return error::no_name_line;
+  if (!c.own || c.own_malformed || c.boss_malformed) return error::no_address_line;
+  if (c.point_net_malformed) return error::no_pointnet_line;
+  if (needs.areas && c.areas_malformed) return error::no_area_line;
+  return std::nullopt;
+}
+
 }  // namespace dov::fido

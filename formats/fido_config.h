@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "formats/fido_packet.h"
 
 namespace dov::fido {
@@ -62,7 +63,19 @@ struct loaded_config {
   std::string path;         // "" when there is none: the keys are then missing
   fido_config config;
   bool unreadable = false;  // it is there and cannot be read
+  // The name an error about it shows.
+  std::string detail() const { return path.empty() ? std::string(config_file_name) : path; }
 };
 loaded_config load_config(const std::string& program_directory);
+
+// What a program cannot do without.
+struct config_needs {
+  bool name = false;   // a Name line
+  bool areas = false;  // well-formed Area lines
+};
+// The first fault as the code of its error: cannot_read for a file that
+// cannot be read, no_name_line, no_address_line (none, malformed, or a
+// malformed Boss line), no_pointnet_line (malformed), no_area_line.
+std::optional<error::code> config_fault(const loaded_config& c, config_needs needs);
 
 }  // namespace dov::fido

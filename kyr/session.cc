@@ -112,6 +112,24 @@ bool ask_subject_and_to(std::string& subject, std::string& to) {
   return ask_line("Subject: ", subject, subject_limit) && ask_line("To: ", to, addressee_limit);
 }
 
+// A page with one list of `rows` to pick from: the index picked, -1 for Esc.
+int pick_one(std::string_view frame_title, std::string_view key_row, const std::vector<std::string>& rows) {
+  paint_page("  Kyr mail reader", frame_title, key_row);
+  list_state list;
+  list.reset(static_cast<int>(rows.size()), 0);
+  for (;;) {
+    const int page = std::max(1, win::rows());
+    const int top = list.top(page);
+    for (int r = 0; r < page && top + r < list.count(); ++r)
+      win::put_text(r, 0, fit("  " + rows[static_cast<std::size_t>(top + r)], static_cast<std::size_t>(win::columns())),
+                    top + r == list.bar() ? colour::bar : colour::text);
+    const int key = next_list_key(list, 0, page);
+    if (key == keyboard::key_enter) return list.bar();
+    if (key == keyboard::key_esc) return -1;
+    list.press(key, page);
+  }
+}
+
 }  // namespace
 
 reader_args parse_args(int argc, const char* const* argv) {
@@ -164,23 +182,14 @@ char choose_node(session&, char given) {
   if (given != 0) return given;
   if (nodes.empty()) fatal_error(error::cannot_open, node_file(index_pattern, '1'));
   if (nodes.size() == 1) return nodes[0];
-  paint_page("  Kyr mail reader", " Mailbags of this directory ", " Enter Open  Esc Quit");
-  list_state list;
-  list.reset(static_cast<int>(nodes.size()), 0);
-  for (;;) {
-    const int page = std::max(1, win::rows());
-    const int top = list.top(page);
-    for (int r = 0; r < page && top + r < list.count(); ++r)
-      win::put_text(r, 0, fit(std::string("  Node ") + nodes[static_cast<std::size_t>(top + r)], 20),
-                    top + r == list.bar() ? colour::bar : colour::text);
-    const int key = next_list_key(list, 0, page);
-    if (key == keyboard::key_enter) return nodes[static_cast<std::size_t>(list.bar())];
-    if (key == keyboard::key_esc) {
-      remove_active_file();
-      std::exit(EXIT_SUCCESS);
-    }
-    list.press(key, page);
+  std::vector<std::string> rows;
+  for (const char n : nodes) rows.push_back(std::string("Node ") + n);
+  const int k = pick_one(" Mailbags of this directory ", " Enter Open  Esc Quit", rows);
+  if (k < 0) {
+    remove_active_file();
+    std::exit(EXIT_SUCCESS);
   }
+  return nodes[static_cast<std::size_t>(k)];
 }
 
 void open_mailbag(session& s, char node) {
@@ -244,22 +253,10 @@ void fetch_packet(session& s) {
     notice("No packet (*.QWK or MESSAGES.DAT) in this directory");
     return;
   }
-  paint_page("  Kyr mail reader", " Fetch which packet? ", " Enter Convert and add  Esc Back");
-  list_state list;
-  list.reset(static_cast<int>(packets.size()), 0);
-  for (;;) {
-    const int page = std::max(1, win::rows());
-    const int top = list.top(page);
-    for (int r = 0; r < page && top + r < list.count(); ++r)
-      win::put_text(r, 0, fit("  " + packets[static_cast<std::size_t>(top + r)], 76),
-                    top + r == list.bar() ? colour::bar : colour::text);
-    const int key = next_list_key(list, 0, page);
-    if (key == keyboard::key_esc) return;
-    if (key == keyboard::key_enter) break;
-    list.press(key, page);
-  }
+  const int k = pick_one(" Fetch which packet? ", " Enter Convert and add  Esc Back", packets);
+  if (k < 0) return;
   s.bag.save_marks();
-  const std::string tail = packets[static_cast<std::size_t>(list.bar())] + " " + s.bag.node() + " 0 1 0 7 65535";
+  const std::string tail = packets[static_cast<std::size_t>(k)] + " " + s.bag.node() + " 0 1 0 7 65535";
   const process::child_result r = process::run_child(s.program_dir + "Qwk2Kyr", tail);
   if (!r.started) notice("Cannot start Qwk2Kyr (" + s.program_dir + "qwk2kyr)");
   reopen(s);

@@ -7,7 +7,7 @@
 #include "common/checked_output.h"
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
 #include "common/version.h"
@@ -46,10 +46,6 @@ constexpr progress::banner_lines banner = {
 
 std::string node_file(const run_settings& s, const char* pattern) {
   return s.mail_directory + mailbag::node_name(pattern, s.node);
-}
-
-std::string config_detail(const run_settings& s) {
-  return s.config_path.empty() ? std::string(fido::config_file_name) : s.config_path;
 }
 
 std::string tear_line() { return std::string(fido::tear_line) + " DOV " + std::string(version_text); }
@@ -131,12 +127,9 @@ void read_mailbag_header(run_settings& s) {
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
   fido::loaded_config loaded = fido::load_config(s.program_directory);
-  if (loaded.unreadable) fatal_error(error::cannot_read, loaded.path);
-  s.config_path = std::move(loaded.path);
+  if (const auto fault = fido::config_fault(loaded, {})) fatal_error(*fault, loaded.detail());
   s.config = std::move(loaded.config);
   const fido::fido_config& c = s.config;
-  if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));
-  if (c.point_net_malformed) fatal_error(error::no_pointnet_line, config_detail(s));
   s.from.own = *c.own;
   if (c.boss) s.from.uplink = *c.boss;
   s.from.name = c.name.empty() ? s.user_file_name : c.name;

@@ -22,7 +22,6 @@ struct run_settings {
   std::string program_directory;  // "" or ends with '/'
   std::string mail_directory;     // "" or ends with '/'
   std::string bundle_path;        // "" or ends with '/'
-  std::string config_path;
   fido::fido_config config;
   std::string user_file_name;     // the user file's name, trimmed
   sender from;

@@ -125,7 +125,7 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
   } else if (!s_.config.point_net) {
     // A point known to its uplink by the point net alone: without that
     // number nothing tells whether the packet is ours.
-    if (!h.two_plus) fatal_error(error::no_pointnet_line, s_.config_path.empty() ? fido::config_file_name : s_.config_path);
+    if (!h.two_plus) fatal_error(error::no_pointnet_line, s_.config_detail);
   } else {
     ours = dest.net == *s_.config.point_net && dest.node == own.point && dest.point == 0;
   }

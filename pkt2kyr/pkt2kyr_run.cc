@@ -29,10 +29,6 @@ constexpr progress::banner_lines banner = {
      progress::trademark_notice,
      " Type-2 packets of your uplink, netmail and echomail, into one mailbag. "}};
 
-std::string config_detail(const run_settings& s) {
-  return s.config_path.empty() ? std::string(fido::config_file_name) : s.config_path;
-}
-
 }  // namespace
 
 run_settings start_up(int argc, const char* const* argv) {
@@ -60,14 +56,11 @@ void lock_directories(const run_settings& s) {
 void read_configuration(run_settings& s) {
   progress::show_status("Reading KYR Configuration file...");
   fido::loaded_config loaded = fido::load_config(s.program_directory);
-  if (loaded.unreadable) fatal_error(error::cannot_read, loaded.path);
-  s.config_path = std::move(loaded.path);
+  if (const auto fault = fido::config_fault(loaded, {.name = true, .areas = true}))
+    fatal_error(*fault, loaded.detail());
+  s.config_detail = loaded.detail();
   s.config = std::move(loaded.config);
   const fido::fido_config& c = s.config;
-  if (c.name.empty()) fatal_error(error::no_name_line, config_detail(s));
-  if (!c.own || c.own_malformed || c.boss_malformed) fatal_error(error::no_address_line, config_detail(s));
-  if (c.point_net_malformed) fatal_error(error::no_pointnet_line, config_detail(s));
-  if (c.areas_malformed) fatal_error(error::no_area_line, config_detail(s));
   s.user_name = ascii_upper(c.name).substr(0, user_name_length);
   s.user_name.resize(user_name_length, ' ');
   progress::show_field(user_row, "Converting mail for:", c.name, progress::name_attr);

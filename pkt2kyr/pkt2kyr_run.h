@@ -25,7 +25,7 @@ struct run_settings {
   std::uint16_t message_limit = 65535;
   std::string program_directory;  // "" or ends with '/'
   std::string pattern;            // the source: the packets' directory and wildcard
-  std::string config_path;        // "" when no Config.Kyr was found
+  std::string config_detail;      // the configuration's path, as errors name it
   fido::fido_config config;
   std::string user_name;          // upper case, blank-padded to 25
 };

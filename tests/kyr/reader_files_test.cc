@@ -35,7 +35,8 @@ class reader_files : public ::testing::Test {
     test::qwk_message b = a;
     b.number = "2";
     b.subject = "Second";
-    b.body = test::qwk_body({"The second letter."});
+    b.subject = "Second, and a subject lo";  // the header's field holds 25
+    b.body = test::qwk_body({"Subject: " + long_subject, "", "The second letter."});
     packet.messages = {a, b};
     packet.files = {{"WELCOME", "Welcome to the test board.\r\n", {}}, {"BLT-1", "Bulletin number one.\r\n", {}}};
     test::write_packet(mail_, packet);
@@ -63,6 +64,7 @@ class reader_files : public ::testing::Test {
 
   test::scratch_dir dir_;
   std::string mail_;
+  const std::string long_subject = "Second, and a subject longer than the header's field";
 };
 
 TEST_F(reader_files, RepliesRowChangesAndDeletes) {
@@ -107,6 +109,13 @@ TEST_F(reader_files, TheScreenComesBackFromKwil) {
   EXPECT_EQ(kyr("End Enter Enter \"r\" Enter Enter Esc").status, 124);
   EXPECT_NE(screen_text().find("Message #:"), std::string::npos) << screen_text();
   EXPECT_FALSE(test::file_exists(mail_ + "/1.MSG"));
+}
+
+TEST_F(reader_files, ALongSubjectIsShownAndOfferedWhole) {
+  EXPECT_EQ(kyr("End Enter End Enter").status, 124);
+  EXPECT_NE(screen_text().find(" Subject:  " + long_subject), std::string::npos) << screen_text();
+  EXPECT_EQ(kyr("End Enter End Enter \"r\"").status, 124);
+  EXPECT_NE(screen_text().find("Subject: Re: " + long_subject), std::string::npos) << screen_text();
 }
 
 TEST_F(reader_files, BulletinsAndTheBoardsTexts) {

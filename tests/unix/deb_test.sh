@@ -28,6 +28,7 @@ for f in ./usr/bin/dov ./usr/bin/qwk2kyr ./usr/bin/kyr2rep ./usr/bin/kwil ./usr/
          ./usr/bin/reflag ./usr/bin/unpost ./usr/bin/esc2txt ./usr/share/man/man1/reflag.1.gz \
          ./usr/share/man/man1/unpost.1.gz ./usr/share/man/man1/esc2txt.1.gz \
          ./usr/bin/pkt2kyr ./usr/bin/kyr2pkt ./usr/share/man/man1/pkt2kyr.1.gz ./usr/share/man/man1/kyr2pkt.1.gz \
+         ./usr/bin/kyr ./usr/share/man/man1/kyr.1.gz \
          ./usr/share/doc/dov/copyright ./usr/share/doc/dov/changelog.gz ./usr/share/doc/dov/README.md; do
   echo "$listing" | grep -qx "$f" || fail "$f missing from the package"
 done

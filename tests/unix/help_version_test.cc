@@ -24,6 +24,7 @@ const program_case programs[] = {
     {"unpost", "unpost (DOV) 1.00\n"},
     {"pkt2kyr", "pkt2kyr (DOV) 1.00\n"},
     {"kyr2pkt", "kyr2pkt (DOV) 1.00\n"},
+    {"kyr", "kyr (DOV) 1.00\n"},
     {"showscreen", "showscreen (DOV) 1.00\n"},
 };
 

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 prefix=$work/prefix
 log=$(cmake --install "$build" --prefix "$prefix" 2>&1) || fail "cmake --install: $log"
-for f in bin/dov bin/qwk2kyr bin/kyr2rep bin/kwil bin/reflag bin/unpost bin/esc2txt bin/showscreen bin/pkt2kyr bin/kyr2pkt \
+for f in bin/dov bin/qwk2kyr bin/kyr2rep bin/kwil bin/reflag bin/unpost bin/esc2txt bin/showscreen bin/pkt2kyr bin/kyr2pkt bin/kyr \
          share/man/man1/dov.1.gz share/man/man1/qwk2kyr.1.gz share/man/man1/kyr2rep.1.gz share/man/man1/kwil.1.gz \
          share/doc/dov/README.md share/doc/dov/Config.Kyr; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
