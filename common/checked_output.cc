@@ -1,5 +1,7 @@
 #include "common/checked_output.h"
 
+#include <cerrno>
+
 #include "common/fatal_error.h"
 
 namespace dov {
@@ -7,8 +9,9 @@ namespace {
 
 files::output_file& opened_or_stop(files::unit_of_work& work, files::output_file* f, const std::string& path) {
   if (f != nullptr) return *f;
-  if (work.journal_failed()) fatal_error(error::cannot_write, work.journal());
-  fatal_error(error::cannot_open, path);
+  const int err = errno;
+  if (work.journal_failed()) fatal_error(error::cannot_write, work.journal(), err);
+  fatal_error(error::cannot_open, path, err);
 }
 
 }  // namespace
@@ -21,7 +24,7 @@ files::output_file& extend_or_stop(files::unit_of_work& work, const std::string&
   return opened_or_stop(work, work.extend(path, nc), path);
 }
 
-void stop_writing(const files::output_file& f) { fatal_error(error::cannot_write, f.name()); }
+void stop_writing(const files::output_file& f) { fatal_error(error::cannot_write, f.name(), f.error()); }
 
 void commit_or_stop(files::unit_of_work& work) {
   if (const files::output_file* failed = work.commit()) stop_writing(*failed);

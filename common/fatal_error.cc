@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/run_state.h"
 #include "common/window.h"
@@ -96,7 +97,9 @@ error_box_texts error_box_lines(int code, std::string_view detail, std::uint16_t
   return t;
 }
 
-void fatal_error(int code, std::string_view detail) {
+void fatal_error(int code, std::string_view detail) { fatal_error(code, detail, 0); }
+
+void fatal_error(int code, std::string_view detail, int system_error) {
   const run_state& r = run();
   // Every stream's buffer is written out now; exit() closes them.
   std::fflush(nullptr);
@@ -120,11 +123,14 @@ void fatal_error(int code, std::string_view detail) {
   screen::set_cursor(rows - 3, 0);
   win::show_cursor();
 
+  const std::string reason = system_error != 0 ? std::string("System error: ") + std::strerror(system_error) : "";
   // A script without a screen still learns what went wrong.
-  if (!screen::has_output())
+  if (!screen::has_output()) {
     std::fprintf(stderr, "%s\n%s\n%s\n", t.first.c_str(), t.second.c_str(), t.third.c_str());
+    if (!reason.empty()) std::fprintf(stderr, "%s\n", reason.c_str());
+  }
   // On a terminal the box's lines stay in view after the screen is gone.
-  for (const std::string* line : {&t.first, &t.second, &t.third})
+  for (const std::string* line : {&t.first, &t.second, &t.third, &reason})
     if (!line->empty()) screen::leave_line(*line);
 
   screen::finish();

@@ -50,6 +50,10 @@ const char* error_message(int code);
 // Without a terminal and without DOV_VIDEO the three lines also go to
 // standard error.
 [[noreturn]] void fatal_error(int code, std::string_view detail);
+// The same for a failed system call: its errno's text follows the three
+// lines on standard error (and on the terminal's normal screen) as
+// "System error: No space left on device"; the box is as above.
+[[noreturn]] void fatal_error(int code, std::string_view detail, int system_error);
 
 // The three texts of the box for a code and detail ("" where a line stays
 // blank because it is too long or the code has none).

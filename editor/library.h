@@ -18,10 +18,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/little_endian.h"
 
 namespace dov::kwil {
 
@@ -61,11 +64,13 @@ constexpr std::uint16_t text_too_long = 0x80C1;      // message box
 // breaks. Empty (no block) until the first cut.
 class clipboard {
  public:
+  static constexpr std::size_t length_size = 2;
+
   bool empty() const { return !data_; }
   std::uint16_t length() const {
-    return data_ ? static_cast<std::uint16_t>(data_[0] | (data_[1] << 8)) : 0;
+    return data_ ? little_endian::get16(std::span<const std::uint8_t>(data_.get(), length_size), 0) : 0;
   }
-  const std::uint8_t* text() const { return data_ ? data_.get() + 2 : nullptr; }
+  const std::uint8_t* text() const { return data_ ? data_.get() + length_size : nullptr; }
   std::string_view view() const {
     return data_ ? std::string_view(reinterpret_cast<const char*>(text()), length())
                  : std::string_view();
@@ -305,9 +310,13 @@ class library {
   // --- Messages.
   // The error report: message number, DOS error value (the DOS number
   // standing for the failed call's error), severity, the message's
-  // arguments.
+  // arguments, and the failed call's errno (0 for none), whose text the
+  // report shows beside the DOS error.
   virtual void error_report(std::uint16_t number, int dos_error, int severity,
-                            std::vector<message_arg> args) = 0;
+                            std::vector<message_arg> args, int system_error) = 0;
+  void error_report(std::uint16_t number, int dos_error, int severity, std::vector<message_arg> args) {
+    error_report(number, dos_error, severity, std::move(args), 0);
+  }
   // A message window at a screen cell (row or column -1: placed by the
   // library); gives a handle for `close_message_window`.
   virtual int open_message_window(int row, int column, const message& m) = 0;

@@ -161,11 +161,12 @@ window_place recording_library::window_at(int handle) const {
 }
 
 void recording_library::error_report(std::uint16_t number, int dos_error, int severity,
-                                     std::vector<message_arg> args) {
+                                     std::vector<message_arg> args, int system_error) {
   recorded_call c;
   c.what = recorded_call::kind::error_report;
   c.number = number;
   c.dos_error = dos_error;
+  c.system_error = system_error;
   c.severity = severity;
   c.args = std::move(args);
   record(std::move(c));

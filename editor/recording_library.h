@@ -34,6 +34,7 @@ struct recorded_call {
   std::uint16_t number = 0;  // message number (0 for a literal text), help topic, title
   std::string text;          // literal text, prompt field, command line
   int dos_error = 0;
+  int system_error = 0;      // errno of the failed call
   int severity = 0;
   std::vector<message_arg> args;
   int row = 0, column = 0;   // window place
@@ -93,7 +94,8 @@ class recording_library : public library {
   window_place window_at(int handle) const override;
 
   void error_report(std::uint16_t number, int dos_error, int severity,
-                    std::vector<message_arg> args) override;
+                    std::vector<message_arg> args, int system_error) override;
+  using library::error_report;
   int open_message_window(int row, int column, const message& m) override;
   void close_message_window(int handle) override;
   void message_box(const message& m, std::uint16_t title = 0) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/window.h"
 #include "editor/edit_window.h"
@@ -296,11 +297,16 @@ int screen_library::open_text_box(int row, int column, const std::vector<std::st
 }
 
 void screen_library::error_report(std::uint16_t number, int dos_error, int /*severity*/,
-                                  std::vector<message_arg> args) {
+                                  std::vector<message_arg> args, int system_error) {
   std::string text = format_text(error_text(number), args);
   if (text.empty()) text = format_text("Error %X", {static_cast<long>(number)});
   std::vector<std::string> lines = box_lines(text);
-  if (dos_error != 0) lines.push_back(format_text("DOS error %d", {static_cast<long>(dos_error)}));
+  // The system's own words beside the DOS number: "DOS error 5:
+  // Permission denied".
+  if (dos_error != 0 && system_error != 0)
+    lines.push_back(format_text("DOS error %d: %s", {static_cast<long>(dos_error), std::string(std::strerror(system_error))}));
+  else if (dos_error != 0)
+    lines.push_back(format_text("DOS error %d", {static_cast<long>(dos_error)}));
   lines.emplace_back();
   lines.emplace_back("Press any key");
   const bool shown = screen::cursor_visible();

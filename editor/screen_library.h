@@ -70,7 +70,8 @@ class screen_library : public library {
   window_place window_at(int handle) const override;
 
   void error_report(std::uint16_t number, int dos_error, int severity,
-                    std::vector<message_arg> args) override;
+                    std::vector<message_arg> args, int system_error) override;
+  using library::error_report;
   int open_message_window(int row, int column, const message& m) override;
   void close_message_window(int handle) override { close_window(handle); }
   void message_box(const message& m, std::uint16_t title = 0) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -175,6 +176,20 @@ TEST_F(ScreenLibrary, ErrorReportShowsTheTextAndTheDosError) {
     seen = true;
   };
   lib.error_report(0x804F, 5, severity_failure, {std::string("/tmp/x/$T$E$M$P.KYR")});
+  EXPECT_TRUE(seen);
+}
+
+// A failed call's errno: the system's reason beside the DOS error.
+TEST_F(ScreenLibrary, ErrorReportShowsTheSystemsReason) {
+  type({key('q')});
+  bool seen = false;
+  on_key = [&] {
+    const auto [row, col] = find_on_screen("Cannot create the file /home/me/1.MSG");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(find_on_screen("DOS error 5: Permission denied").first, row + 1);
+    seen = true;
+  };
+  lib.error_report(0x804F, 5, severity_failure, {std::string("/home/me/1.MSG")}, EACCES);
   EXPECT_TRUE(seen);
 }
 

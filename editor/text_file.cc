@@ -43,10 +43,15 @@ int dos_error(int err) {
   }
 }
 
+// The error box of a failed call: its DOS number and the system's reason.
+void report(library& lib, std::uint16_t number, int err, int severity, std::vector<message_arg> args) {
+  lib.error_report(number, dos_error(err), severity, std::move(args), err);
+}
+
 // Closes a file, reporting a failure with the given severity.
 bool close_reported(library& lib, std::FILE* f, const std::string& name, int severity) {
   if (std::fclose(f) == 0) return true;
-  lib.error_report(msg::cannot_close, dos_error(errno), severity, {name});
+  report(lib, msg::cannot_close, errno, severity, {name});
   return false;
 }
 
@@ -150,7 +155,7 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
   // A device, pipe or socket is no text: opening one could wait for ever
   // (a pipe without a writer, a terminal), and it could not be saved.
   if (files::kind_of(name) == files::entry_kind::special) {
-    lib.error_report(msg::cannot_read, dos_error(EACCES), severity_failure, {name, 0L});
+    report(lib, msg::cannot_read, EACCES, severity_failure, {name, 0L});
     return -1;
   }
   // A directory is no file to edit, as on DOS.
@@ -160,7 +165,7 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
   if (!f && !directory && files::exists(name)) {
     // There but not readable (no permission, say): saying it does not
     // exist would invite the user to write a new text over it.
-    lib.error_report(msg::cannot_read, dos_error(errno ? errno : EACCES), severity_failure, {name, 0L});
+    report(lib, msg::cannot_read, errno ? errno : EACCES, severity_failure, {name, 0L});
     return -1;
   }
   if (!f) {
@@ -188,7 +193,7 @@ int load_text(library& lib, const settings& set, std::string& name, text_buffer&
   for (bool ended = false; !ended;) {
     const std::size_t got = std::fread(work.get() + carried, 1, area - carried, f);
     if (std::ferror(f)) {
-      lib.error_report(msg::cannot_read, dos_error(errno), severity_failure, {name, 0L});
+      report(lib, msg::cannot_read, errno, severity_failure, {name, 0L});
       work.reset();
       close_reported(lib, f, name, severity_close);
       return -1;
@@ -218,20 +223,20 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   // link stays.
   const std::optional<std::string> destination = files::link_destination(name);
   if (!destination) {
-    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {name});
+    report(lib, msg::cannot_create, errno, severity_failure, {name});
     return -1;
   }
   const std::string& target = *destination;
   // A directory, device, pipe or socket is never replaced by a file.
   const files::entry_kind kind = files::kind_of(target);
   if (kind == files::entry_kind::special || kind == files::entry_kind::directory) {
-    lib.error_report(msg::cannot_create, dos_error(EACCES), severity_failure, {name});
+    report(lib, msg::cannot_create, EACCES, severity_failure, {name});
     return -1;
   }
   std::string temp;
   std::FILE* f = files::create_unique(files::directory_part(target), temporary_stem(target), target, temp);
   if (!f) {
-    lib.error_report(msg::cannot_create, dos_error(errno), severity_failure, {name});
+    report(lib, msg::cannot_create, errno, severity_failure, {name});
     return -1;
   }
   const auto fail = [&temp] {
@@ -253,7 +258,7 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   const int write_error = errno;
   area.reset();
   if (written < length) {
-    lib.error_report(msg::short_write, dos_error(write_error), severity_failure,
+    report(lib, msg::short_write, write_error, severity_failure,
                      {static_cast<long>(written), name, static_cast<long>(length)});
     close_reported(lib, f, name, severity_close);
     return fail();
@@ -262,14 +267,14 @@ int save_text(library& lib, const std::string& name, std::string_view text) {
   // The new text is on the disk before it takes the old one's place, so a
   // crash right after the rename cannot leave an empty file there.
   if (!files::sync_file(temp)) {
-    lib.error_report(msg::cannot_close, dos_error(errno), severity_failure, {name});
+    report(lib, msg::cannot_close, errno, severity_failure, {name});
     return fail();
   }
   // The temporary file takes the place of the target (found without regard
   // to letter case) in one step: there is always either the old or the new
   // text on disk.
   if (!files::rename(temp, target)) {
-    lib.error_report(msg::cannot_rename, dos_error(errno), severity_failure, {temp, name});
+    report(lib, msg::cannot_rename, errno, severity_failure, {temp, name});
     return fail();
   }
   return 0;

@@ -194,6 +194,7 @@ TEST(NeverLose, FileSizeLimitStopsWithTheFileAndChangesNothing) {
     const run_result r = run_limited(d, d.args(c.append ? "1" : "0"), c.blocks);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_TRUE(names_file(r, c.failing)) << r.err;
+    EXPECT_NE(r.err.find(std::string("\nSystem error: ") + std::strerror(EFBIG) + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
     EXPECT_EQ(differences(bag_before, snapshot(d.bag)), "");
   }
@@ -217,6 +218,7 @@ TEST(NeverLose, DeviceOrPipeWhereAFileGoesStaysAndStopsTheRun) {
     const run_result r = run_plain(d, d.args());
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(names_file(r, "Mail1Idx.Kyr")) << r.err;
+    EXPECT_NE(r.err.find(std::string("\nSystem error: ") + std::strerror(ENOTSUP) + "\n"), std::string::npos) << r.err;
     EXPECT_TRUE(is_kind(d.bag + "/MAIL1IDX.KYR", kind));
     EXPECT_EQ(list_dir(d.bag), std::vector<std::string>{"MAIL1IDX.KYR"});
     EXPECT_EQ(differences(packet_before, snapshot(d.packet)), "");
