@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/reply_fixture.h"
 
 namespace {

@@ -18,10 +18,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/little_endian.h"
 
 namespace dov::kwil {
 
@@ -61,11 +64,13 @@ constexpr std::uint16_t text_too_long = 0x80C1;      // message box
 // breaks. Empty (no block) until the first cut.
 class clipboard {
  public:
+  static constexpr std::size_t length_size = 2;
+
   bool empty() const { return !data_; }
   std::uint16_t length() const {
-    return data_ ? static_cast<std::uint16_t>(data_[0] | (data_[1] << 8)) : 0;
+    return data_ ? little_endian::get16(std::span<const std::uint8_t>(data_.get(), length_size), 0) : 0;
   }
-  const std::uint8_t* text() const { return data_ ? data_.get() + 2 : nullptr; }
+  const std::uint8_t* text() const { return data_ ? data_.get() + length_size : nullptr; }
   std::string_view view() const {
     return data_ ? std::string_view(reinterpret_cast<const char*>(text()), length())
                  : std::string_view();

@@ -1,6 +1,9 @@
 #include "editor/text_engine.h"
 
 #include <algorithm>
+#include <span>
+
+#include "platform/little_endian.h"
 
 namespace dov::kwil {
 
@@ -284,11 +287,11 @@ engine_result cut_block(edit_state& s, library& lib) {
   const text_offset from = std::min(mark, cur);
   const text_offset length = std::max(mark, cur) - from;
   if (length > 0xFFFF) return engine_result::no_clipboard_memory;
-  block data = lib.allocate(length + 2);
+  block data = lib.allocate(length + clipboard::length_size);
   if (!data) return engine_result::no_clipboard_memory;
-  data[0] = static_cast<std::uint8_t>(length & 0xFF);
-  data[1] = static_cast<std::uint8_t>(length >> 8);
-  for (text_offset i = 0; i < length; ++i) data[2 + i] = char_at(s, from + i);
+  std::span<std::uint8_t> length_field(data.get(), clipboard::length_size);
+  little_endian::put16(length_field, 0, static_cast<std::uint16_t>(length));
+  for (text_offset i = 0; i < length; ++i) data[clipboard::length_size + i] = char_at(s, from + i);
   lib.clipboard().replace(std::move(data));
   // A block before the cursor: the cursor goes back to where it began,
   // counted in the window as it now stands.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "platform/ascii_case.h"
 
 namespace dov::fido {

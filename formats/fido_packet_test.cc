@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/fido_config.h"
 #include "formats/fido_node_file.h"
 

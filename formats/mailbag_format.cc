@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "common/version.h"
 #include "platform/dos_text.h"
 

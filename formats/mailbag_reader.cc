@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/user_record.h"
 #include "platform/files.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/reply_record.h"
 #include "formats/user_record.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "common/version.h"
 
 namespace dov {

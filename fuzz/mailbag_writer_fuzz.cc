@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/unit_of_work.h"
 #include "qwk2kyr/mailbag_writer.h"

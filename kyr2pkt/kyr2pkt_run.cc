@@ -7,7 +7,7 @@
 #include "common/checked_output.h"
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "common/progress_box.h"
 #include "common/run_lock.h"
 #include "common/version.h"

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_bad_command = 1;
+constexpr int status_output_failed = 2;
 constexpr char file_not_found_text[] = "File not found\r\n";
 constexpr char access_denied_text[] = "Access denied\r\n";
 
@@ -120,12 +121,13 @@ int delete_files(const std::string& dir, std::string_view pattern, const std::st
     }
   }
 
+  bool written = true;
   if (out != nullptr) {
-    if (denied) std::fputs(access_denied_text, out);
-    if (!deleted_any && !denied) std::fputs(file_not_found_text, out);
-    std::fclose(out);
+    if (denied) written = std::fputs(access_denied_text, out) >= 0;
+    if (!deleted_any && !denied) written = std::fputs(file_not_found_text, out) >= 0 && written;
+    written = std::fclose(out) == 0 && written;
   }
-  return status_ok;
+  return written ? status_ok : status_output_failed;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -170,6 +173,26 @@ TEST(DeleteMatching, RedirectThatIsAPipeIsRefusedNotWaitedOn) {
   struct stat st{};
   ASSERT_EQ(::lstat((dir / "NO.NDX").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A redirect file that cannot take the messages (here: no room for one
+// byte) is a failed command, not a silent one.
+TEST(DeleteMatching, MessagesThatCannotBeWrittenAreAFailure) {
+  scratch_dir dir;
+  write_text(dir / "1.MSG", "x");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    ::_exit(delete_matching(dir.path(), "*.NDX", dir / "NO.NDX"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"1.MSG", "NO.NDX"}));
 }
 
 TEST(DeleteMatching, PatternWithADirectoryPartDeletesNothing) {

@@ -103,24 +103,13 @@ constexpr archiver_equivalent archiver_equivalents[] = {
     {"Zoo", "zoo", ""},
 };
 
-// Offers each absolute directory of PATH in turn to `try_dir`, until one
-// gives a non-empty result; "" when none does or PATH is not set. Empty and
-// relative entries (the current directory, where a packet may leave a
-// program) are passed over.
+// Offers each directory of path_directories() in turn to `try_dir`, until
+// one gives a non-empty result; "" when none does.
 template <typename Try>
 std::string first_in_path(Try try_dir) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view rest(path);
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && dir.front() == '/') {
-      std::string found = try_dir(dir);
-      if (!found.empty()) return found;
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  for (const std::string& dir : path_directories()) {
+    std::string found = try_dir(dir);
+    if (!found.empty()) return found;
   }
   return {};
 }
@@ -262,6 +251,21 @@ std::string find_program(const std::string& dos_path) {
     if (first_match.empty()) first_match = candidate;
   }
   return first_match;
+}
+
+std::vector<std::string> path_directories() {
+  std::vector<std::string> dirs;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return dirs;
+  std::string_view rest(path);
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty() && dir.front() == '/') dirs.emplace_back(dir);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return dirs;
 }
 
 std::string search_path(const std::string& dos_name) {

@@ -39,6 +39,11 @@ std::string find_program(const std::string& dos_path);
 // can leave a program, and downloaded code is never run. A name with a
 // '/' is that file (find_program).
 std::string search_path(const std::string& dos_name);
+// The directories of PATH that every search along it looks in, in order:
+// the absolute ones only. An empty or relative entry is not searched (it
+// would name the current directory, or one below it); none when PATH is
+// not set.
+std::vector<std::string> path_directories();
 
 // Load in place: execve of `path` (argument 0) with `args` after it and the
 // same environment, after handing the screen over. Returns only on failure,
@@ -97,14 +102,16 @@ child_result run_quiet_child(const std::string& dir, const std::string& dos_name
 // replaced) before the search and never deleted by it; "" drops them.
 // The files named in `keep` (any spelling of their paths) are spared.
 // Gives 0, or nonzero (nothing deleted) for a pattern holding '/' or an
-// empty one, or when the redirect file cannot be created.
+// empty one, or when the redirect file cannot be created; nonzero too
+// (the files deleted all the same) when its messages cannot be written.
 int delete_matching(const std::string& dir, std::string_view pattern, const std::string& redirect,
                     const std::vector<std::string>& keep = {});
 
 // The command interpreter: "DEL pattern" with an optional "> file".
 // Deletes the matching ordinary files of the pattern's directory, writes
 // its messages ("File not found" when none matched) into the redirect file
-// and gives 0. ">> file" appends. The redirect file is created (upper case,
+// and gives 0 (nonzero when they cannot be written, the files deleted all
+// the same). ">> file" appends. The redirect file is created (upper case,
 // other-case twin replaced) before the search and is never deleted by it;
 // without a redirect the messages are dropped (the screen belongs to the
 // caller). Directories and dot-files are never deleted. A line longer than

@@ -110,6 +110,26 @@ TEST_F(Process, SearchPathNeverLooksInTheCurrentDirectory) {
   EXPECT_EQ(search_path(""), "");
 }
 
+// Every search along PATH (programs, the editor's configuration) takes the
+// same directories: the absolute entries, in order.
+TEST_F(Process, PathDirectoriesAreTheAbsoluteEntries) {
+  const struct {
+    const char* path;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"/a:/b", {"/a", "/b"}},
+      {":.:sub:/a::/b/:", {"/a", "/b/"}},
+      {"", {}},
+      {"relative", {}},
+  };
+  for (const auto& c : cases) {
+    ::setenv("PATH", c.path, 1);
+    EXPECT_EQ(path_directories(), c.expected) << c.path;
+  }
+  ::unsetenv("PATH");
+  EXPECT_TRUE(path_directories().empty());
+}
+
 TEST_F(Process, CompletionCodes) {
   write_script(bin_ / "exit3", "exit 3");
   write_script(bin_ / "exit0", "exit 0");

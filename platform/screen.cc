@@ -38,6 +38,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/little_endian.h"
 #include "platform/terminal.h"
 #include "platform/terminal_writer.h"
 #include "platform/video_file.h"
@@ -46,7 +47,18 @@ namespace dov::screen {
 namespace {
 
 constexpr const char* handoff_variable = "DOV_SCREEN_FD";
+// The screen handed to the next program, in a memory file:
+//   offset 0   8 bytes  "DOVHAND1"
+//          8   4 bytes  process id of the writer, little-endian
+//         12   2 bytes  terminal rows, little-endian
+//         14   2 bytes  terminal columns, little-endian
+//         16   1 byte   the terminal shows the image (0 or 1)
+//         17   1 byte   the alternate screen is in use (0 or 1)
+//         18   2 bytes  zero
+//         20   the image as a video file (platform/video_file.h)
 constexpr char handoff_magic[8] = {'D', 'O', 'V', 'H', 'A', 'N', 'D', '1'};
+constexpr std::size_t handoff_pid = 8, handoff_rows = 12, handoff_columns = 14, handoff_shown = 16,
+                      handoff_alternate = 17;
 constexpr std::size_t handoff_header_size = 20;
 
 // While drawing without waiting, the terminal is brought up to date at
@@ -142,13 +154,6 @@ int choose_rows(const state& s) {
   return min_rows;
 }
 
-void put_u16(std::vector<std::uint8_t>& out, int v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
-int get_u16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-
 std::optional<handoff> read_handoff(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -159,11 +164,10 @@ std::optional<handoff> read_handoff(int fd) {
   if (::pread(fd, bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   if (std::memcmp(bytes.data(), handoff_magic, sizeof handoff_magic) != 0) return std::nullopt;
   handoff h;
-  h.pid = static_cast<std::uint32_t>(bytes[8] | (bytes[9] << 8) | (bytes[10] << 16)) |
-          (static_cast<std::uint32_t>(bytes[11]) << 24);
-  h.term = {get_u16(&bytes[12]), get_u16(&bytes[14])};
-  h.shown = bytes[16] == 1;
-  h.alternate = bytes[17] == 1;
+  h.pid = little_endian::get32(bytes, handoff_pid);
+  h.term = {little_endian::get16(bytes, handoff_rows), little_endian::get16(bytes, handoff_columns)};
+  h.shown = bytes[handoff_shown] == 1;
+  h.alternate = bytes[handoff_alternate] == 1;
   auto image = decode_video(std::vector<std::uint8_t>(bytes.begin() + handoff_header_size, bytes.end()));
   if (!image) return std::nullopt;
   h.image = std::move(*image);
@@ -175,17 +179,16 @@ void write_handoff(state& s) {
     s.handoff_fd = ::memfd_create("dov-screen", MFD_CLOEXEC);
     if (s.handoff_fd < 0) return;
   }
-  std::vector<std::uint8_t> bytes(handoff_magic, handoff_magic + sizeof handoff_magic);
-  const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(pid >> (8 * i)));
-  put_u16(bytes, s.term.rows);
-  put_u16(bytes, s.term.cols);
+  std::vector<std::uint8_t> bytes(handoff_header_size, 0);
+  std::copy(std::begin(handoff_magic), std::end(handoff_magic), bytes.begin());
+  little_endian::put32(bytes, handoff_pid, static_cast<std::uint32_t>(::getpid()));
+  little_endian::put16(bytes, handoff_rows, static_cast<std::uint16_t>(s.term.rows));
+  little_endian::put16(bytes, handoff_columns, static_cast<std::uint16_t>(s.term.cols));
   const bool shown = s.tty && s.shown && s.shown->cells.size() == s.image.cells.size() &&
                      std::equal(s.shown->cells.begin(), s.shown->cells.end(), s.image.cells.begin(),
                                 [](const cell& a, const cell& b) { return a.ch == b.ch && a.attr == b.attr; });
-  bytes.push_back(shown ? 1 : 0);
-  bytes.push_back(s.tty && s.alternate ? 1 : 0);
-  bytes.insert(bytes.end(), 2, 0);
+  bytes[handoff_shown] = shown ? 1 : 0;
+  bytes[handoff_alternate] = s.tty && s.alternate ? 1 : 0;
   const std::vector<std::uint8_t> video = encode_video(s.image);
   bytes.insert(bytes.end(), video.begin(), video.end());
   if (::ftruncate(s.handoff_fd, 0) != 0) return;

@@ -7,6 +7,7 @@
 
 #include "common/fatal_error.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
 #include "qwk2kyr/disk_check.h"
@@ -53,7 +54,7 @@ packing packing_of(std::span<const std::uint8_t> head) {
   if (head.size() < head_size) return packing::none;
   if (head[0] == 'P' && head[1] == 'K' && ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
     return packing::zip;
-  const unsigned arj_header = head[2] | (head[3] << 8);
+  const unsigned arj_header = little_endian::get16(head, 2);
   if (head[0] == arj_first && head[1] == arj_second && arj_header >= 1 && arj_header <= arj_max_header)
     return packing::arj;
   return packing::none;

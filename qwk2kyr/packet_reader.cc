@@ -4,7 +4,7 @@
 
 #include "common/decimal.h"
 #include "common/fatal_error.h"
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "platform/files.h"
 
 namespace dov::qwk {

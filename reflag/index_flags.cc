@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/mailbag_format.h"
 
 namespace dov::reflag {

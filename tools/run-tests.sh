@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once plain, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target.
+# Checks the layers' includes, builds everything and runs every test: once
+# plain, once under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# every fuzz target.
 set -u
 cd "$(dirname "$0")/.."
 . tools/steps.sh
 step bash tools/setup.sh
+step bash tools/check-includes.sh
 jobs=$(nproc)
 step cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step cmake --build build -j "$jobs"

@@ -26,7 +26,8 @@ Environment:
   none is read. DOV_VIDEO=FILE makes the other programs write such a file
   (DOV_ROWS sets its number of rows).
 
-Exit status: 0 printed; 1 FILE is not a screen file; 2 not one argument.
+Exit status: 0 printed; 1 FILE is not a screen file; 2 not one argument;
+3 standard output could not be written.
 
 See showscreen(1).
 )";
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     if (colour) out += "\x1b[0m";  // SGR 0 before the line ends
     out += '\n';
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::perror("showscreen: standard output");
+    return 3;
+  }
   return 0;
 }

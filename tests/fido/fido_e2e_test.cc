@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "formats/fido_packet.h"
 #include "formats/reply_fixture.h"
 #include "tests/damage/damage_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/decimal.h"
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 #include "qwk2kyr/body_decoder.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 
 namespace dov::test {
 

@@ -160,6 +160,9 @@ TEST(ShowScreen, PrintsGlyphsPlainOrInColour) {
   write_text(dir / "junk", "DOVVIDEO and then too little");
   o.args = {dir / "junk"};
   EXPECT_EQ(run(bin("showscreen"), o).status, 1);
+  // Output that cannot be written is a failure, not a silent success.
+  o.args = {"-c", "exec \"$0\" \"$1\" >/dev/full", bin("showscreen"), dir / "screen"};
+  EXPECT_EQ(run("/bin/sh", o).status, 3);
 
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   tmux_session t(bin("showscreen") + " " + dir / "screen", tmux_options{.rows = 32});

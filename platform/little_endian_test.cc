@@ -1,4 +1,4 @@
-#include "common/little_endian.h"
+#include "platform/little_endian.h"
 
 #include <gtest/gtest.h>
 
