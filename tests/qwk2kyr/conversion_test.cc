@@ -263,6 +263,24 @@ TEST(Qwk2KyrConversion, AppendWithoutAnIndexMakesANewMailbag) {
   EXPECT_EQ(read_text(d.cwd / "SUMMARY1.KYR"), summary_head + e.summary);
 }
 
+// A board writes a subject longer than the header's 25 characters on a
+// "Subject: " line at the start of the text; the reader takes it from
+// there, so it stays in the text as it is.
+TEST(Qwk2KyrConversion, ExtendedSubjectLineStaysInTheText) {
+  fixture_dirs d;
+  qwk_packet p;
+  qwk_message m;
+  const std::string subject = "Re: Modem prices and where to buy them cheaply, in the city.";
+  m.subject = subject.substr(0, 25);
+  m.body = qwk_body({"Subject: " + subject, "", "The text."});
+  p.messages = {m};
+  write_packet(d.packet, p);
+  ASSERT_EQ(run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+  const std::string bag = read_text(d.cwd / "BAT1MAIL.KYR");
+  EXPECT_NE(bag.find(" Subject:  Re: Modem prices and wher     Status:"), std::string::npos) << bag;
+  EXPECT_NE(bag.find("\r\n\r\nSubject: " + subject + "\r\n\r\nThe text.\r\n"), std::string::npos) << bag;
+}
+
 TEST(Qwk2KyrConversion, MarkReadSetsTheReadFlag) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());
