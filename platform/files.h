@@ -123,6 +123,10 @@ std::string directory_part(std::string_view path);
 // component). False when either cannot be found.
 bool same_entry(const std::string& a, const std::string& b);
 
+// Writes all of `bytes` to the open descriptor `fd`, going on after an
+// interrupted or short write; false when a write fails or writes nothing.
+bool write_all(int fd, std::string_view bytes);
+
 // Flushes an existing file's data to the disk (fdatasync), then its
 // directory (fsync), so a file another program wrote is durable before the
 // caller deletes what it was made from. False when either step fails.

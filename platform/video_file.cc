@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace dov {
 
 std::string video_image::row_text(int row) const {
@@ -74,23 +76,9 @@ std::optional<video_image> read_video_file(const std::string& path) {
   return decode_video(bytes);
 }
 
-namespace {
-
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool write_video_file(const std::string& path, const video_image& image) {
-  const std::vector<std::uint8_t> bytes = encode_video(image);
+  const std::vector<std::uint8_t> encoded = encode_video(image);
+  const std::string_view bytes(reinterpret_cast<const char*>(encoded.data()), encoded.size());
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) return false;
@@ -98,7 +86,7 @@ bool write_video_file(const std::string& path, const video_image& image) {
     // stays what it is; a pipe nobody reads is not waited for.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = write_all(fd, bytes);
+    const bool ok = files::write_all(fd, bytes);
     return ::close(fd) == 0 && ok;
   }
   // Written to a temporary name and renamed, so a reader never sees half a screen.
@@ -106,7 +94,7 @@ bool write_video_file(const std::string& path, const video_image& image) {
   ::unlink(temp.c_str());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const bool written = write_all(fd, bytes);
+  const bool written = files::write_all(fd, bytes);
   if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;

@@ -146,3 +146,38 @@ TEST_F(reader_files, DamagedMailbagShowsWhatCanBeReadAndNamesTheDamage) {
 
 }  // namespace
 }  // namespace dov
+
+namespace dov {
+namespace {
+
+TEST(ReaderStart, RefusalsHaveTheirStatusAndLeaveNothing) {
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool screen;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"no terminal and no screen file", {}, false, 2, "needs a terminal"},
+      {"no mailbag", {}, true, 1, ""},
+      {"a bad node", {"-n", "0"}, true, 2, "-n wants a node character"},
+      {"two directories", {"a", "b"}, true, 2, "only one directory"},
+      {"a directory that is not there", {"missing"}, true, 2, "cannot enter the directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::scratch_dir dir;
+    test::run_options o;
+    o.cwd = dir.path();
+    o.args = c.args;
+    if (c.screen) o.env["DOV_VIDEO"] = dir / "screen.dov";
+    o.env["DOV_KEYS"] = "/dev/null";
+    const test::run_result r = test::run(test::bin("kyr"), o);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    for (const std::string& name : test::list_dir(dir.path())) EXPECT_EQ(name, "screen.dov");
+  }
+}
+
+}  // namespace
+}  // namespace dov
