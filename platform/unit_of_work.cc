@@ -224,11 +224,11 @@ output_file* unit_of_work::replace(const std::string& path, name_case nc) {
   const std::string temporary = output_file::temporary_name(target);
   // Any spelling counts: a twin of other case goes when the file is put
   // in place, and that cannot be undone either.
-  const bool is_new = !exists(path);
+  const bool makes_new = !exists(path);
   if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
-  if (is_new) {
+  if (makes_new) {
     const std::string identity = identity_text(f->written_path(), false);
     if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path())) return nullptr;
     new_targets_.push_back({f->final_path(), identity});
@@ -417,15 +417,15 @@ bool unit_of_work::recover(const std::string& journal, std::vector<std::string>*
   bool ok = true;
   for (journal_record& r : records) {
     if (r.kind == new_target_record) {
-      std::string made;
-      if (committed || !split_identity(r, made)) continue;
-      if (same_file(r, made)) ok = ::unlink(r.path.c_str()) == 0 && ok;
+      std::string recorded;
+      if (committed || !split_identity(r, recorded)) continue;
+      if (same_file(r, recorded)) ok = ::unlink(r.path.c_str()) == 0 && ok;
       continue;
     }
     if (r.kind == checked_extended_record || r.kind == checked_input_record) {
-      std::string used;
-      if (!split_identity(r, used)) continue;
-      if (!same_file(r, used)) {
+      std::string recorded;
+      if (!split_identity(r, recorded)) continue;
+      if (!same_file(r, recorded)) {
         // Not the file this run used: someone else's now, never touched.
         if (left_alone != nullptr && (committed ? r.kind == checked_input_record : r.kind == checked_extended_record) &&
             files::exists(r.path))
