@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/little_endian.h"
 #include "formats/user_record.h"
 #include "platform/files.h"
 
@@ -125,15 +124,8 @@ head_walk walk_head(line_walker& w) {
 std::vector<index_entry> parse_index(std::string_view bytes) {
   std::vector<index_entry> out;
   out.reserve(bytes.size() / index_layout::size);
-  for (std::size_t at = 0; at + index_layout::size <= bytes.size(); at += index_layout::size) {
-    index_entry e;
-    e.number = little_endian::get16(bytes, at);
-    e.area = little_endian::get16(bytes, at + 2);
-    e.flags = little_endian::get16(bytes, at + index_layout::flags_offset);
-    e.reference = little_endian::get16(bytes, at + 6);
-    e.offset = static_cast<std::int32_t>(little_endian::get32(bytes, at + 8));
-    out.push_back(e);
-  }
+  for (std::size_t at = 0; at + index_layout::size <= bytes.size(); at += index_layout::size)
+    out.push_back(*mailbag::decode_index(bytes.substr(at, index_layout::size)));
   return out;
 }
 
