@@ -60,7 +60,7 @@ bool close_reported(library& lib, std::FILE* f, const std::string& name, int sev
 std::string_view text_buffer::text() const {
   if (!bytes || size == 0) return {};
   const void* nul = std::memchr(bytes.get(), 0, size);
-  const std::size_t n = nul ? static_cast<const std::uint8_t*>(nul) - bytes.get() : size;
+  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes.get()) : size;
   return std::string_view(reinterpret_cast<const char*>(bytes.get()), n);
 }
 

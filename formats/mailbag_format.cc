@@ -231,7 +231,7 @@ std::string bulletin_date_text(const files::dos_time& t) {
                 month_name(static_cast<unsigned>(t.month)), year, static_cast<unsigned>(t.hour) % 100,
                 static_cast<unsigned>(t.minute) % 100);
   std::string text = buf;
-  for (std::size_t pos : {0, 11, 14})
+  for (const std::size_t pos : {std::size_t{0}, std::size_t{11}, std::size_t{14}})
     if (text[pos] == ' ') text[pos] = '0';
   return text;
 }

@@ -196,7 +196,8 @@ reply_write append_reply(const reply_record& r, std::string_view date_text) {
     if (!out) return false;
     // After a partial record at the end (a write cut short long ago) this
     // one would be read out of step: refused, the file left as it is.
-    const std::int64_t whole = out->start_length() / reply::reply_record_size * reply::reply_record_size;
+    constexpr auto record_size = static_cast<std::int64_t>(reply::reply_record_size);
+    const std::int64_t whole = out->start_length() / record_size * record_size;
     if (whole != out->start_length()) return false;
     out->write(encode_reply(r, date_text));
     return true;

@@ -19,6 +19,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/key_script.h"
+#include "platform/little_endian.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -56,24 +57,15 @@ struct state {
 //         12  4 bytes  the next event to take, little-endian
 constexpr const char* handover_variable = "DOV_KEYS_FD";
 constexpr char handover_magic[8] = {'D', 'O', 'V', 'K', 'E', 'Y', 'S', '1'};
+constexpr std::size_t handover_count = 8, handover_next = 12;
 constexpr std::size_t handover_size = 16;
-
-void put_u32(std::array<unsigned char, handover_size>& b, std::size_t at, std::size_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-
-std::size_t get_u32(const std::array<unsigned char, handover_size>& b, std::size_t at) {
-  std::size_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::size_t>(b[at + i]) << (8 * i);
-  return v;
-}
 
 void write_place(const state& s) {
   if (s.handover_fd < 0) return;
   std::array<unsigned char, handover_size> b{};
   std::copy(std::begin(handover_magic), std::end(handover_magic), b.begin());
-  put_u32(b, 8, s.script.size());
-  put_u32(b, 12, s.next);
+  little_endian::put32(b, handover_count, static_cast<std::uint32_t>(s.script.size()));
+  little_endian::put32(b, handover_next, static_cast<std::uint32_t>(s.next));
   // A place that cannot be written leaves the starter where it was: it
   // then types the child's keys again, which a test sees at once.
   [[maybe_unused]] const ssize_t n = ::pwrite(s.handover_fd, b.data(), b.size(), 0);
@@ -85,8 +77,8 @@ void read_place(state& s) {
   std::array<unsigned char, handover_size> b{};
   if (::pread(s.handover_fd, b.data(), b.size(), 0) != static_cast<ssize_t>(b.size())) return;
   if (!std::equal(std::begin(handover_magic), std::end(handover_magic), b.begin())) return;
-  if (get_u32(b, 8) != s.script.size()) return;
-  s.next = std::min(get_u32(b, 12), s.script.size());
+  if (little_endian::get32(b, handover_count) != s.script.size()) return;
+  s.next = std::min<std::size_t>(little_endian::get32(b, handover_next), s.script.size());
 }
 
 // A script handed over by the program that started this one.

@@ -138,7 +138,8 @@ bool same_file(const journal_record& r, const std::string& identity) {
 bool undo_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record:
-      return static_cast<std::size_t>(r.length) > r.path.size() || remove_if_file(r.path.substr(0, r.length));
+      return static_cast<std::size_t>(r.length) > r.path.size() ||
+             remove_if_file(r.path.substr(0, static_cast<std::size_t>(r.length)));
     case created_record:
       return remove_made(r.path);
     case extended_record:
@@ -153,7 +154,8 @@ bool finish_record(const journal_record& r) {
   switch (r.kind) {
     case temporary_record: {
       if (static_cast<std::size_t>(r.length) >= r.path.size()) return true;
-      const std::string temporary = r.path.substr(0, r.length), target = r.path.substr(r.length);
+      const auto split = static_cast<std::size_t>(r.length);
+      const std::string temporary = r.path.substr(0, split), target = r.path.substr(split);
       if (!regular_file(temporary)) return true;  // already in its place
       if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
       creation_path(target, name_case::as_given, true);  // its other-case twin goes

@@ -159,9 +159,11 @@ void mailbag_writer::open_files() {
   index_.attach(open(index_name));
   // Records added after a cut one would be read out of step, and their
   // offsets with them.
-  if (settings_.append && index_.offset() % mailbag::index_record_layout::size != 0)
+  const auto index_length = static_cast<std::uint64_t>(index_.offset());
+  if (settings_.append && index_length % mailbag::index_record_layout::size != 0)
     fatal_error(error::cannot_read, index_name);
-  counts_.messages = settings_.append ? static_cast<std::uint32_t>(index_.offset() / mailbag::index_record_layout::size) : 0;
+  counts_.messages =
+      settings_.append ? static_cast<std::uint32_t>(index_length / mailbag::index_record_layout::size) : 0;
 
   summary_.attach(open(mailbag::node_name(mailbag::summary_pattern, node)));
   if (!settings_.append) {
