@@ -1,5 +1,6 @@
 #include "esc2txt/esc2txt_run.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/checked_output.h"
@@ -70,11 +71,13 @@ std::string convert_source(const run_settings& s, unsigned& lines) {
   const std::string path = files::resolve(s.source);
   // Only a file: a device or pipe would never end.
   std::FILE* in = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
-  if (!in) fatal_error(error::cannot_open, s.source);
+  if (!in) fatal_error(error::cannot_open, s.source, errno);
   ansi_page page;
+  errno = 0;
   const bool read = play_file(page, in);
+  const int err = errno;
   std::fclose(in);
-  if (!read) fatal_error(error::cannot_read, s.source);
+  if (!read) fatal_error(error::cannot_read, s.source, err);
   std::string text;
   page.append_text(text);
   lines = static_cast<unsigned>(page.last_row()) + 2;  // the rows and the closing empty line

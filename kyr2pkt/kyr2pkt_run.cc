@@ -86,9 +86,9 @@ void read_user_file(run_settings& s) {
   progress::show_status("Reading KYR User file...               ");
   const std::string path = node_file(s, "User%c.Kyr");
   const files::file_read file = files::read_file_bytes(path, user_record::size);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   if (file.status != files::read_status::ok || file.bytes.size() < user_record::size)
-    fatal_error(error::cannot_read, path);
+    fatal_error(error::cannot_read, path, file.error);
   std::string_view name = std::string_view(file.bytes).substr(user_record::name, user_record::name_length);
   name = dos::trim_white(name.substr(0, name.find('\0')));
   s.user_file_name = std::string(name);
@@ -98,8 +98,8 @@ void read_mailbag_header(run_settings& s) {
   progress::show_status("Reading KYR Mailbag...  ");
   const std::string path = node_file(s, mailbag::mailbag_pattern);
   const files::file_read file = files::read_file_bytes(path, 3 * (header_line_limit + 2));
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path, file.error);
   const std::string text = dos::dos_text(file.bytes);
   dos::piece_reader lines(text);
   std::optional<std::string_view> third;
@@ -148,10 +148,10 @@ std::vector<reply::reply_record> read_reply_headers(const run_settings& s) {
   progress::show_status("Reading Message Headers... ");
   const std::string path = s.mail_directory + reply::response_file_name;
   const files::file_read file = files::read_file_bytes(path);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   std::vector<reply::reply_record> records = reply::parse_responses(file.bytes);
   if (file.status != files::read_status::ok || records.empty() || records.size() > max_replies)
-    fatal_error(error::cannot_read, path);
+    fatal_error(error::cannot_read, path, file.error);
   return records;
 }
 
@@ -159,8 +159,8 @@ std::vector<reply_message> match_replies(const run_settings& s, const std::vecto
   progress::show_status("Reading FidoNet addresses...    ");
   const std::string path = node_file(s, fido::node_file_pattern);
   const files::file_read file = files::read_file_bytes(path);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
-  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path, file.error);
   std::set<unsigned> wanted;
   for (const auto& r : records)
     if (r.reference != 0) wanted.insert(r.reference);
@@ -224,7 +224,7 @@ packet_result write_packet(const run_settings& s, std::vector<reply_message>& re
     const files::file_read text = files::read_file_bytes(text_path);
     // A reply whose text is gone is left out, as Kyr2Rep leaves it out.
     if (text.status == files::read_status::cannot_open) continue;
-    if (text.status != files::read_status::ok) fatal_error(error::cannot_read, text_path);
+    if (text.status != files::read_status::ok) fatal_error(error::cannot_read, text_path, text.error);
     m.serial = serial++;
     packet.write(packed_message(m, s.from, text.bytes, tear));
     stop_if_failed(packet);

@@ -175,10 +175,10 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   // packet as it was, and the next run packs the same replies into it once.
   const std::string staging = make_staging_directory();
   const files::file_read written = files::read_file_bytes(message);
-  if (written.status != files::read_status::ok) fatal_error(error::cannot_read, message);
+  if (written.status != files::read_status::ok) fatal_error(error::cannot_read, message, written.error);
   if (packet_exists(s)) {
     const files::file_read old = files::read_file_bytes(packet);
-    if (old.status != files::read_status::ok) fatal_error(error::cannot_read, packet);
+    if (old.status != files::read_status::ok) fatal_error(error::cannot_read, packet, old.error);
     if (!write_new_file(staging + packet_name, old.bytes)) fatal_error(error::cannot_write, packet);
   }
   if (!write_new_file(staging + message_name, written.bytes)) fatal_error(error::cannot_write, message);
@@ -190,7 +190,7 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   // it always did.
   if (!files::exists(staging + message_name)) message_file.delete_when_committed(files::resolve(message));
   const files::file_read made = files::read_file_bytes(staging + packet_name);
-  if (made.status != files::read_status::ok) fatal_error(error::cannot_read, packet);
+  if (made.status != files::read_status::ok) fatal_error(error::cannot_read, packet, made.error);
   files::output_file& staged = replace_or_stop(message_file, packet, files::name_case::as_given);
   staged.write(made.bytes);
   // The reader's files are deleted only once the packet is on the disk.

@@ -37,9 +37,9 @@ std::vector<reply::reply_record> read_reply_headers(const run_settings& s) {
   const std::size_t records = length > 0 ? static_cast<std::size_t>(length) / reply::reply_record_size : 0;
   const std::size_t wanted = records * reply::reply_record_size;
   const files::file_read file = files::read_file_bytes(path, wanted);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   if (wanted == 0 || file.status == files::read_status::cannot_read || file.bytes.size() < wanted) {
-    fatal_error(error::cannot_read, path);
+    fatal_error(error::cannot_read, path, file.error);
   }
   return reply::parse_responses(file.bytes);
 }

@@ -65,9 +65,9 @@ void read_user_file(run_settings& s) {
   show_status("Reading KYR User file...               ");
   const std::string path = user_file_path(s);
   const files::file_read file = files::read_file_bytes(path, user_record::size);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   const auto user = file.status == files::read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
-  if (!user) fatal_error(error::cannot_read, path);
+  if (!user) fatal_error(error::cannot_read, path, file.error);
   s.user = *user;
   show_user(s.user.name);
 }
@@ -77,7 +77,7 @@ void read_mailbag_header(run_settings& s) {
   const std::string path = mailbag_file_path(s);
   // The header is in the first lines; the rest of the mailbag is not read.
   const files::file_read file = files::read_file_bytes(path, mailbag_header_read_limit);
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   const auto board = mailbag::parse_mailbag_header(file.bytes);
   win::put_text(box_row_board, box_label_column, "Send reply-bag to  :", label_attr);
   if (!board) fatal_error(error::no_node_line, path);

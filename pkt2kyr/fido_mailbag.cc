@@ -1,5 +1,6 @@
 #include "pkt2kyr/fido_mailbag.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -135,7 +136,7 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
 bool fido_mailbag::convert_packet(const std::string& path) {
   progress::show_field(packet_row, "Packet             :", files::resolve(path), progress::board_attr);
   file_handle f(files::open_read(path));
-  if (!f) fatal_error(error::cannot_open, path);
+  if (!f) fatal_error(error::cannot_open, path, errno);
   std::FILE* const in = f.get();
   fido::packet_reader reader([in](char* to, std::size_t room) { return std::fread(to, 1, room, in); });
   fido::packet_header header;
@@ -173,7 +174,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     }
     break;
   }
-  if (std::ferror(in)) fatal_error(error::cannot_read, path);
+  if (std::ferror(in)) fatal_error(error::cannot_read, path, errno);
   work_.delete_when_committed(path);
   return true;
 }

@@ -12,6 +12,7 @@ enum class read_status { ok, cannot_open, cannot_read };
 struct file_read {
   read_status status = read_status::cannot_open;
   std::string bytes;
+  int error = 0;  // the system's errno of the failed open or read; 0 if it gave none
 };
 
 // Opens `path` for binary reading (name found case-insensitively; only an

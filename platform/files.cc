@@ -100,9 +100,16 @@ std::string resolve(const std::string& path) {
 bool is_ordinary_file(const std::string& path) {
   const std::string found = resolve(path);
   const std::string_view name = last_component(found);
-  if (name.empty() || name.front() == '.') return false;
+  if (name.empty() || name.front() == '.') {
+    errno = ENOENT;  // a hidden name is no file here
+    return false;
+  }
   struct stat st{};
-  return ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(found.c_str(), &st) != 0) return false;  // errno from stat
+  if (S_ISREG(st.st_mode)) return true;
+  // A directory says so; a pipe or device has no reason of its own.
+  errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
+  return false;
 }
 
 bool is_directory(const std::string& path) {

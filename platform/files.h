@@ -29,7 +29,8 @@ enum class name_case {
 std::string resolve(const std::string& path);
 // Regular file (or a link to one) whose name does not begin with '.'.
 // These tests, like every call below, find the last component of the path
-// without regard to case.
+// without regard to case. When false, errno says why (0 for a pipe or
+// device, which has no reason of its own).
 bool is_ordinary_file(const std::string& path);
 bool is_directory(const std::string& path);
 bool exists(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 #include "common/fatal_error.h"
@@ -21,10 +22,11 @@ bool needs_table(const control_data& control, const std::optional<kept_areas>& k
 // index's name when it cannot be read.
 std::vector<std::uint16_t> index_areas(const std::string& path, const std::string& name) {
   std::FILE* f = files::open_read(path);
-  if (!f) fatal_error(error::cannot_read, name);
+  if (!f) fatal_error(error::cannot_read, name, errno);
   std::array<bool, area_count> seen{};
   std::vector<std::uint16_t> areas;
   mailbag::index_bytes record;
+  errno = 0;
   while (std::fread(record.data(), 1, record.size(), f) == record.size()) {
     const std::uint16_t area = mailbag::decode_index(record).area;
     if (area < area_count && !seen[area]) {
@@ -32,9 +34,10 @@ std::vector<std::uint16_t> index_areas(const std::string& path, const std::strin
       areas.push_back(area);
     }
   }
+  const int err = errno;
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) fatal_error(error::cannot_read, name);
+  if (failed) fatal_error(error::cannot_read, name, err);
   return areas;
 }
 

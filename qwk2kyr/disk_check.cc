@@ -1,5 +1,6 @@
 #include "qwk2kyr/disk_check.h"
 
+#include <cerrno>
 #include <cstring>
 #include <span>
 
@@ -100,7 +101,7 @@ bool enough_space(std::int64_t free, std::int64_t needed) {
 void check_disk_space(const run_settings& s) {
   const std::string wanted = packet_file(s, messages_name);
   const std::string path = files::resolve(wanted);
-  if (!files::is_ordinary_file(path)) fatal_error(error::cannot_open, wanted);
+  if (!files::is_ordinary_file(path)) fatal_error(error::cannot_open, wanted, errno);
   // Welcome and news, and the bulletins as they lie now.
   const std::int64_t board_texts =
       2 + static_cast<std::int64_t>(files::find_files(s.packet_dir + bulletin_pattern).size());

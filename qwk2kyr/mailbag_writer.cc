@@ -1,5 +1,6 @@
 #include "qwk2kyr/mailbag_writer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -241,9 +242,10 @@ void mailbag_writer::convert_messages() {
 
   messages_file messages;
   const std::string path = files::resolve(messages_path_);
-  if (files::is_directory(path) || !messages.open(path)) fatal_error(error::cannot_open, messages_path_);
+  if (files::is_directory(path)) fatal_error(error::cannot_open, messages_path_, EISDIR);
+  if (!messages.open(path)) fatal_error(error::cannot_open, messages_path_, messages.error());
   block b;
-  if (!messages.read_block(b)) fatal_error(error::cannot_read, messages_path_);  // the producer block
+  if (!messages.read_block(b)) fatal_error(error::cannot_read, messages_path_, messages.error());  // the producer block
 
   line_store store(mailbag_);
   while (messages.read_block(b)) {
@@ -292,7 +294,7 @@ void mailbag_writer::convert_messages() {
     bool zero_seen = false;
     for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
       const std::span<const std::uint8_t> text = messages.read_blocks(left);
-      if (text.empty()) fatal_error(error::cannot_read, messages_path_);
+      if (text.empty()) fatal_error(error::cannot_read, messages_path_, messages.error());
       zero_seen = zero_seen || std::memchr(text.data(), 0, text.size()) != nullptr;
       if (zero_seen)
         decoder_.feed(text, [&store](std::string_view line) { store.add(line); });

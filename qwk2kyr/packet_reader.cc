@@ -1,5 +1,6 @@
 #include "qwk2kyr/packet_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/decimal.h"
@@ -165,6 +166,7 @@ message_header parse_header(const block& b) {
 bool messages_file::open(const std::string& path) {
   close();
   f_ = files::open_read(path);
+  error_ = f_ ? 0 : errno;
   buffer_.resize(buffer_size);
   pos_ = end_ = 0;
   return f_ != nullptr;
@@ -184,7 +186,9 @@ std::span<const std::uint8_t> messages_file::read_blocks(std::size_t count) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
+    errno = 0;
     end_ += std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, f_);
+    if (std::ferror(f_)) error_ = errno;
     if (end_ < block_size) return {};
   }
   const std::size_t whole = (end_ - pos_) / block_size;
@@ -244,7 +248,7 @@ control_data read_control_file(const run_settings& s) {
   // Only a file: a directory does not open, a device or pipe would never
   // end (or wait for the keyboard).
   std::FILE* f = files::is_ordinary_file(path) ? files::open_read(path) : nullptr;
-  if (!f) fatal_error(error::cannot_open, wanted);
+  if (!f) fatal_error(error::cannot_open, wanted, errno);
   file_source source(f);
   control_result r = parse_control(source);
   std::fclose(f);

@@ -110,6 +110,8 @@ class messages_file {
   // when fewer than 128 bytes are left.
   std::span<const std::uint8_t> read_blocks(std::size_t count);
   void close();
+  // The system's reason the open or the last read failed; 0 when none did.
+  int error() const { return error_; }
 
   static constexpr std::size_t buffer_size = 1 << 18;
 
@@ -117,6 +119,7 @@ class messages_file {
   std::FILE* f_ = nullptr;
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0, end_ = 0;
+  int error_ = 0;
 };
 
 // Whether the board's file `name` (its menu, goodbye, welcome or news file,

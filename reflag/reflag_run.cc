@@ -59,8 +59,8 @@ void lock_index_directory(const run_settings& s) {
 std::string read_index(const run_settings& s) {
   progress::show_status("Reading mailbag index...       ");
   files::file_read file = files::read_file_bytes(files::resolve(s.index_path));
-  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, s.index_path);
-  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, s.index_path);
+  if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, s.index_path, file.error);
+  if (file.status != files::read_status::ok) fatal_error(error::cannot_read, s.index_path, file.error);
   return std::move(file.bytes);
 }
 

@@ -181,10 +181,10 @@ void number_replies(std::vector<taken_reply>& replies) {
   const std::string response = response_path();
   if (files::exists(response)) {
     const files::file_read file = files::read_file_bytes(response);
-    if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, response);
+    if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, response, file.error);
     // Records added after a broken one would be read out of step.
     if (file.status != files::read_status::ok || file.bytes.size() % reply::reply_record_size != 0)
-      fatal_error(error::cannot_read, response);
+      fatal_error(error::cannot_read, response, file.error);
     for (const reply::reply_record& r : reply::parse_responses(file.bytes)) in_use.push_back(r.number);
   }
   for (const std::string& text : files::find_files(reply_text_pattern)) {

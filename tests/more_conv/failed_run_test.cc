@@ -1,9 +1,13 @@
 // Runs of ReFlag, Esc2Txt and UnPost that cannot finish change nothing:
-// another run holding the directory, a write that fails.
+// another run holding the directory, a write that fails. An input that
+// cannot be opened is named with the system's reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +185,44 @@ TEST(KilledRun, TheNextRunUndoesItAndFinishes) {
     ASSERT_EQ(run_case(c, whole.path(), false, false).status, 0);
     EXPECT_EQ(test::differences(test::snapshot(whole.path()), test::snapshot(killed.path())), "");
     EXPECT_EQ(test::list_dir(killed.path()), test::list_dir(whole.path()));
+  }
+}
+
+// An input that does not open stops the run with code 1: the box's three
+// lines on standard error name the file as given, and a fourth gives the
+// system's reason where a system call gave one (a pipe has none).
+TEST(FailedOpen, TheSystemsReasonFollowsTheBox) {
+  enum class entry { missing, directory, fifo };
+  struct {
+    const char* converter;
+    const char* source;
+    entry what;
+    int reason;  // 0: no reason line
+  } cases[] = {
+      {"reflag", "MAIL1IDX.KYR", entry::missing, ENOENT},
+      {"reflag", "MAIL1IDX.KYR", entry::directory, EISDIR},
+      {"reflag", "MAIL1IDX.KYR", entry::fifo, 0},
+      {"esc2txt", "WELCOME.ANS", entry::missing, ENOENT},
+      {"esc2txt", "WELCOME.ANS", entry::directory, EISDIR},
+      {"esc2txt", "WELCOME.ANS", entry::fifo, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.converter) + " " + std::to_string(static_cast<int>(c.what)));
+    test::scratch_dir dir;
+    if (c.what == entry::directory) std::filesystem::create_directory(dir / c.source);
+    if (c.what == entry::fifo) {
+      ASSERT_EQ(::mkfifo((dir / c.source).c_str(), 0600), 0);
+    }
+    test::run_options o;
+    o.cwd = dir.path();
+    o.args = {c.source, "1", "0", "1", "1", "7", "65535"};
+    o.unset_env = {"DOV_VIDEO"};
+    const test::run_result r = test::run(test::bin(c.converter), o);
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string expected = std::string("Sorry, it seems like something went wrong [1]:\nI cannot open file ...\n") +
+                           c.source + "\n";
+    if (c.reason != 0) expected += std::string("System error: ") + std::strerror(c.reason) + "\n";
+    EXPECT_EQ(r.err, expected);
   }
 }
 
