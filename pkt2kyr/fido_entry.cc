@@ -107,29 +107,17 @@ std::string date_text(std::string_view d) {
 
 void put_entry_head(std::string& out, unsigned number, const fido::message_head& head, std::string_view from,
                     std::string_view date, std::string_view area_name, unsigned area) {
-  const std::string_view end = mailbag::line_end;
-  out += "      To:  ";
-  mailbag::put_fixed(out, head.to, name_field);
-  out += "  Message #:  ";
-  mailbag::put_number_left(out, number, 7);
-  out += end;
-  out += "    From:  ";
-  mailbag::put_fixed(out, from, name_field);
-  out += "  Submitted:  ";
-  out += date;
-  out += end;
-  out += " Subject:  ";
-  mailbag::put_fixed(out, head.subject, name_field);
-  out += "     Status:  ";
-  out += (head.attribute & fido::attribute::is_private) ? "Private" : "Public";
-  out += end;
-  out += "Received:  ";
-  mailbag::put_fixed(out, (head.attribute & fido::attribute::received) ? "Yes" : "No ", 30);
-  out += " Group:  ";
-  mailbag::put_at_most(out, area_name, 23);
-  out += " (" + std::to_string(area) + ")";
-  out += end;
-  out += end;
+  mailbag::entry_head e;
+  e.to = head.to;
+  e.from = from;
+  e.subject = head.subject;
+  e.date_text = date;
+  e.number = number;
+  e.is_private = (head.attribute & fido::attribute::is_private) != 0;
+  e.is_read = (head.attribute & fido::attribute::received) != 0;
+  e.area_name = area_name;
+  e.area = area;
+  mailbag::put_entry_head(out, e);
 }
 
 void put_wrapped(std::string& out, std::string_view line) {
