@@ -131,9 +131,11 @@ void screen_library::set_file_name(std::string name) {
 }
 
 void screen_library::init_screen() {
-  // Ctrl-C, a kill or a closed terminal end the run as the library's fatal
-  // end does: with the closing report (the start-up rows given back),
-  // once the editor next waits for a key. The text is not saved.
+  // A kill or a closed terminal ends the run as the library's fatal end
+  // does: with the closing report (the start-up rows given back), once the
+  // editor next waits for a key. The text is not saved over FILE; a changed
+  // one is kept in FILE.save. (Ctrl-C is a key here: it asks the save
+  // question.)
   const auto last_words = [this] {
     repaint();  // a command's output held in view gives way
     // The report starts where the normal end has the cursor, below the

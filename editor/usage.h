@@ -22,8 +22,8 @@ Files:
              then beside the program
   writes     FILE, through a temporary file in its own directory;
              FILE.save (or FILE.save.1 ...) with the text when it ends
-             unsaved by a kill, a closed terminal or Esc at the
-             "needs 80x20" line
+             unsaved by a kill, a closed terminal or Esc (Ctrl-C) at
+             the "needs 80x20" line
 
 Environment:
   DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)

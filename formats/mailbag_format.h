@@ -134,6 +134,8 @@ constexpr std::size_t header_line_count = 4;
 constexpr std::size_t header_board_line = 3;       // counted from 1
 constexpr std::size_t header_prefix_length = 4;    // "=   "
 constexpr std::string_view header_tag = "QWK2KYR";
+// The same line of a mailbag that Pkt2Kyr made from FidoNet packets.
+constexpr std::string_view fido_header_tag = "PKT2KYR";
 constexpr std::size_t board_id_length = 8;
 constexpr std::size_t board_description_length = 50;
 

@@ -14,7 +14,7 @@ constexpr std::size_t field_width = mailbag::name_field_length;
 constexpr std::size_t value_column = 50;  // message number, date, status, group
 constexpr std::string_view head_labels[4] = {"      To:  ", "    From:  ", " Subject:  ", "Received:  "};
 constexpr std::string_view subject_line = "Subject: ";
-constexpr std::size_t maker_column = 4;  // after "=   "
+constexpr std::size_t maker_column = mailbag::header_prefix_length;  // after "=   "
 
 std::string_view trimmed_right(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
@@ -146,9 +146,9 @@ std::optional<bag_header> parse_bag_header(std::string_view bytes) {
   if (line.size() < maker_column) return std::nullopt;
   const std::string_view tail = line.substr(maker_column);
   bag_header h;
-  if (tail.starts_with("QWK2KYR")) {
+  if (tail.starts_with(mailbag::header_tag)) {
     h.maker = bag_maker::qwk2kyr;
-  } else if (tail.starts_with("PKT2KYR")) {
+  } else if (tail.starts_with(mailbag::fido_header_tag)) {
     h.maker = bag_maker::pkt2kyr;
   } else {
     return std::nullopt;

@@ -198,10 +198,16 @@ void open_mailbag(session& s, char node) {
   reload_replies(s);
 }
 
-void reopen(session& s) {
-  s.bag.save_marks();
-  open_mailbag(s, s.bag.node());
+// The read marks written before another program takes the mailbag; false,
+// with a notice, when they cannot be (the program is then not run, since
+// reading the mailbag again afterwards would drop them).
+bool marks_saved(session& s) {
+  if (s.bag.save_marks()) return true;
+  notice("Cannot write " + node_file(index_pattern, s.bag.node()) + ": the read marks are not saved");
+  return false;
 }
+
+void reopen(session& s) { open_mailbag(s, s.bag.node()); }
 
 void finish(session& s) {
   const bool saved = s.bag.save_marks();
@@ -235,7 +241,7 @@ void pack_replies(session& s) {
     notice("No replies are waiting");
     return;
   }
-  s.bag.save_marks();
+  if (!marks_saved(s)) return;
   // A FidoNet mailbag's replies become a packet to the uplink.
   const std::string packer = s.bag.from_fidonet() ? "Kyr2Pkt" : "Kyr2Rep";
   // The packers' built-in settings are node 1's; another node is named.
@@ -247,6 +253,11 @@ void pack_replies(session& s) {
 }
 
 void fetch_packet(session& s) {
+  // QWK mail never goes into a mailbag of FidoNet mail.
+  if (s.bag.from_fidonet()) {
+    notice("A FidoNet mailbag: its packets come in through Pkt2Kyr");
+    return;
+  }
   std::vector<std::string> packets = files::find_files("*.QWK");
   for (const std::string& m : files::find_files("MESSAGES.DAT")) packets.push_back(m);
   if (packets.empty()) {
@@ -255,7 +266,7 @@ void fetch_packet(session& s) {
   }
   const int k = pick_one(" Fetch which packet? ", " Enter Convert and add  Esc Back", packets);
   if (k < 0) return;
-  s.bag.save_marks();
+  if (!marks_saved(s)) return;
   const std::string tail = packets[static_cast<std::size_t>(k)] + " " + s.bag.node() + " 0 1 0 7 65535";
   const process::child_result r = process::run_child(s.program_dir + "Qwk2Kyr", tail);
   if (!r.started) notice("Cannot start Qwk2Kyr (" + s.program_dir + "qwk2kyr)");

@@ -17,7 +17,8 @@ and no -n, a list asks which one. F1 in each list shows its keys.
 Keys:
   areas    Enter open, L areas with letters / all, / find, > find again,
            | filter, B bulletins, W welcome and news, P pack the replies,
-           I fetch a packet (qwk2kyr, appending), Esc leave (asks to pack
+           I fetch a packet (qwk2kyr, appending; not into a FidoNet
+           mailbag), Esc leave (asks to pack
            when replies wait); the Replies row: Enter edit, C change the
            subject or addressee, Del delete
   letters  Enter read, $ order (number, subject, from, date), L unread
@@ -33,7 +34,8 @@ Files (in DIR; n is the node):
              left and at the end), Response.Kyr and the reply texts N.MSG,
              $$ACTIVE.KYR while it runs (so the converters it starts run
              in reader mode), removed at every way out
-  runs       kwil, kyr2rep and qwk2kyr from its own directory
+  runs       kwil, kyr2rep (kyr2pkt for a FidoNet mailbag) and qwk2kyr
+             from its own directory
 
 Environment:
   DOV_ROWS     screen rows, 25 to 66 (default: the terminal's height)

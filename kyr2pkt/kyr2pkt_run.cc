@@ -27,10 +27,6 @@ namespace dov::kyr2pkt {
 namespace {
 
 constexpr int user_row = 0, uplink_row = 1, packet_row = 2, count_row = 4;
-constexpr std::size_t header_line_limit = 81;
-constexpr std::size_t header_prefix_length = 4;  // "=   "
-constexpr std::string_view header_tag = "PKT2KYR";
-constexpr std::string_view qwk_header_tag = "QWK2KYR";
 constexpr std::size_t max_replies = 255;  // a packet's MSGID serials leave room for 256
 constexpr std::uint32_t packet_step = 256;
 constexpr const char* reply_text_wildcard = "??.Msg";
@@ -87,28 +83,26 @@ void read_user_file(run_settings& s) {
   const std::string path = node_file(s, "User%c.Kyr");
   const files::file_read file = files::read_file_bytes(path, user_record::size);
   if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
-  if (file.status != files::read_status::ok || file.bytes.size() < user_record::size)
-    fatal_error(error::cannot_read, path, file.error);
-  std::string_view name = std::string_view(file.bytes).substr(user_record::name, user_record::name_length);
-  name = dos::trim_white(name.substr(0, name.find('\0')));
-  s.user_file_name = std::string(name);
+  const auto user = file.status == files::read_status::ok ? parse_user_record(file.bytes) : std::nullopt;
+  if (!user) fatal_error(error::cannot_read, path, file.error);
+  s.user_file_name = std::string(dos::trim_white(user->name));
 }
 
 void read_mailbag_header(run_settings& s) {
   progress::show_status("Reading KYR Mailbag...  ");
   const std::string path = node_file(s, mailbag::mailbag_pattern);
-  const files::file_read file = files::read_file_bytes(path, 3 * (header_line_limit + 2));
+  const files::file_read file = files::read_file_bytes(path, 3 * (mailbag::header_read_limit + 2));
   if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   if (file.status != files::read_status::ok) fatal_error(error::cannot_read, path, file.error);
   const std::string text = dos::dos_text(file.bytes);
   dos::piece_reader lines(text);
   std::optional<std::string_view> third;
-  for (int i = 0; i < 3; ++i) third = lines.next(header_line_limit);
+  for (std::size_t i = 0; i < mailbag::header_board_line; ++i) third = lines.next(mailbag::header_read_limit);
   std::string_view line = third ? *third : std::string_view();
-  line = dos::trim_white(line.size() > header_prefix_length ? line.substr(header_prefix_length) : "");
-  if (!line.starts_with(header_tag)) {
+  line = dos::trim_white(line.size() > mailbag::header_prefix_length ? line.substr(mailbag::header_prefix_length) : "");
+  if (!line.starts_with(mailbag::fido_header_tag)) {
     std::string detail = path;
-    if (line.starts_with(qwk_header_tag)) {
+    if (line.starts_with(mailbag::header_tag)) {
       // A QWK mailbag is answered with a QWK reply packet.
       const std::string hint = " (QWK: use Kyr2Rep)";
       detail = (path.size() + hint.size() <= detail_limit ? path : mailbag::node_name(mailbag::mailbag_pattern, s.node)) + hint;

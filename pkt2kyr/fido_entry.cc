@@ -144,7 +144,7 @@ std::string pkt2kyr_banner_line() {
 
 std::string pkt2kyr_header_line(std::string_view id, const fido::address& uplink) {
   std::string line = "=   ";
-  line += header_tag;
+  line += mailbag::fido_header_tag;
   line += " * ";
   mailbag::put_fixed(line, id, 8);
   line += " * ";

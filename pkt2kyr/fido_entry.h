@@ -84,6 +84,5 @@ std::string pkt2kyr_header_line(std::string_view board_id, const fido::address& 
 // The second header line, naming this program (79 characters).
 std::string pkt2kyr_banner_line();
 constexpr std::string_view board_id = "FIDONET";
-constexpr std::string_view header_tag = "PKT2KYR";
 
 }  // namespace dov::pkt2kyr

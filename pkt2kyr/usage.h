@@ -48,7 +48,8 @@ Environment:
   DOV_TICK_MS  length of a clock tick in ms (default 1000/18.2)
 
 Exit status: 0 done, also when LIMIT stopped the run (the packet where it
-stopped is kept whole); 1 cannot open a file or no packet matches; 2 a
+stopped is kept; its messages before the limit are in the mailbag and come
+again when it is converted); 1 cannot open a file or no packet matches; 2 a
 packet is truncated or damaged; 3 cannot write; 7 a packed message is not
 of type 2; 8 a packet not addressed to you; 14 no Name line; 15 no proper
 Address (or a malformed Boss) line; 16 no proper Pointnet line where a

@@ -348,11 +348,12 @@ const output_file* unit_of_work::commit() {
       // too (new ones removed, extended ones cut back), as the journal
       // tells the next run to.
       committed_ = false;
+      bool undone = true;
       if (journal_fd_ >= 0) {
         close_journal(false);
-        recover(journal_);
+        undone = recover(journal_);
       }
-      rollback();
+      rollback(!undone);
     } else {
       // The journal stays, for the next run to finish.
       close_journal(false);
@@ -373,14 +374,14 @@ const output_file* unit_of_work::commit() {
   return nullptr;
 }
 
-void unit_of_work::rollback() {
+void unit_of_work::rollback(bool keep_journal) {
   // Last opened first, so a file is cut back before the journal goes.
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->abandon();
   // New files already put in place (a set with no commit point).
   for (const new_target& t : new_targets_)
     if (identity_text(t.path, false) == t.identity) ::unlink(t.path.c_str());
   drop_made(true);
-  close_journal(true);
+  close_journal(!keep_journal);
 }
 
 bool unit_of_work::recover(const std::string& journal, std::vector<std::string>* left_alone) {

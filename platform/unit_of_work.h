@@ -83,7 +83,9 @@ class unit_of_work {
   // Every file abandoned (temporaries removed, extended files cut back,
   // created files removed, will_be_made files removed) and the journal
   // removed.
-  void rollback();
+  // Undoes the files; the journal goes too unless `keep_journal` (an undo
+  // that did not succeed is left for the next run to finish).
+  void rollback(bool keep_journal = false);
   bool committed() const { return committed_; }
 
   // Undoes what a killed run recorded in `journal`: its temporaries

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/fido_packet.h"
+#include "platform/video_file.h"
 #include "tests/support/e2e.h"
 #include "tests/support/qwk_fixture.h"
 #include "tests/support/tmux.h"
@@ -187,10 +188,9 @@ TEST_F(road, InATerminal) {
   expect_multimail_lists_reply("Typed in a terminal.");
 }
 
-// A mailbag of Pkt2Kyr's: the reader shows it the same way, and P packs
-// the reply through Kyr2Pkt into a packet for the uplink.
-TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
-  test::scratch_dir dir;
+// A mail directory holding a mailbag that Pkt2Kyr made of one echomail
+// letter; gives its path.
+std::string fido_mail(const test::scratch_dir& dir) {
   const std::string in = dir / "in", mail = dir / "mail";
   fs::create_directories(in);
   fs::create_directories(mail);
@@ -213,7 +213,16 @@ TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
   test::run_options convert;
   convert.cwd = mail;
   convert.args = {in + "/*.Pkt", "1", "0", "0", "0", "7", "65535"};
-  ASSERT_EQ(test::run(test::bin("pkt2kyr"), convert).status, 0);
+  EXPECT_EQ(test::run(test::bin("pkt2kyr"), convert).status, 0);
+  return mail;
+}
+
+// A mailbag of Pkt2Kyr's: the reader shows it the same way, and P packs
+// the reply through Kyr2Pkt into a packet for the uplink.
+TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
+  test::scratch_dir dir;
+  const std::string mail = fido_mail(dir);
+  ASSERT_FALSE(HasFailure());
 
   const test::run_result r = run_kyr(dir.path(), mail,
                                      "Enter Enter \"r\" Enter Enter Ctrl-End \"Ask your boss node.\" Esc \"y\"\n"
@@ -230,6 +239,25 @@ TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
   EXPECT_NE(packet.find("Re: Points and nodes"), std::string::npos);
   EXPECT_NE(packet.find("Ask your boss node."), std::string::npos);
   EXPECT_NE(packet.find("JD> How do points work?"), std::string::npos);
+}
+
+// I takes no QWK packet into a mailbag of FidoNet mail: a notice, and the
+// packet and the mailbag stay as they are.
+TEST(FidoRoad, FetchingAQwkPacketIsRefused) {
+  test::scratch_dir dir;
+  const std::string mail = fido_mail(dir);
+  ASSERT_FALSE(HasFailure());
+  test::write_text(mail + "/OTHER.QWK", "not a packet");
+  const std::string bag = test::read_text(mail + "/BAT1MAIL.KYR");
+  const test::run_result r = run_kyr(dir.path(), mail, "\"i\"\n");
+  EXPECT_EQ(r.status, 124);  // the script ends at the notice
+  const auto image = read_video_file(dir / "screen.dov");
+  ASSERT_TRUE(image);
+  std::string text;
+  for (int row = 0; row < image->rows; ++row) text += test::screen_row(*image, row) + "\n";
+  EXPECT_NE(text.find("A FidoNet mailbag: its packets come in through Pkt2Kyr"), std::string::npos) << text;
+  EXPECT_EQ(test::read_text(mail + "/OTHER.QWK"), "not a packet");
+  EXPECT_EQ(test::read_text(mail + "/BAT1MAIL.KYR"), bag);
 }
 
 // A board that numbers its conferences past 255: the reply to a letter of
