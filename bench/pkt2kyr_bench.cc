@@ -11,7 +11,9 @@
 // figures are close.
 //
 // As a script runs it: no terminal, no DOV_VIDEO, inputs in the page
-// cache, after one untimed round.
+// cache and already on the disk when each timed run starts, after one
+// untimed round (the peak-memory runs). The conversion's user and system
+// processor time are reported beside its wall time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -88,7 +90,9 @@ struct bench_dirs {
     fs::create_directories(dir / "in");
     for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), dir / "in" / e.path().filename());
     std::ofstream(dir / "Config.Kyr") << "Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\n";
-    dov::bench::run_child({"sync", "."}, dir.string());
+    // The whole file system: the copies are clean before a timed run, so
+    // no run pays for writing out the packets it was handed.
+    dov::bench::run_child({"sync", "-f", "."}, dir.string());
     return dir;
   }
 };
@@ -122,7 +126,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
     state.SkipWithError("the conversion failed");
     return;
   }
-  double convert_total = 0, cat_total = 0, cat_sync_total = 0, no_flush_total = 0;
+  double convert_total = 0, convert_user = 0, convert_system = 0, cat_total = 0, cat_sync_total = 0,
+         no_flush_total = 0;
   int runs = 0;
   for (auto _ : state) {
     fs::path dir = d.fresh(large);
@@ -142,6 +147,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
     }
     state.SetIterationTime(c.seconds);
     convert_total += c.seconds;
+    convert_user += c.user_seconds;
+    convert_system += c.system_seconds;
     cat_total += k.seconds;
     cat_sync_total += ks.seconds;
     no_flush_total += nf.seconds;
@@ -150,6 +157,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["packets_MB"] = static_cast<double>(size) / 1e6;
   state.counters["convert_ms"] = 1000 * convert_total / runs;
+  state.counters["convert_user_ms"] = 1000 * convert_user / runs;
+  state.counters["convert_sys_ms"] = 1000 * convert_system / runs;
   state.counters["cat_ms"] = 1000 * cat_total / runs;
   state.counters["x_cat"] = convert_total / cat_total;
   state.counters["cat_sync_ms"] = 1000 * cat_sync_total / runs;
