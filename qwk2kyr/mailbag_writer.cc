@@ -52,39 +52,9 @@ std::FILE* open_existing(const std::string& wanted) {
 
 }  // namespace
 
-// ---- out_file ----------------------------------------------------------
-
-void out_file::attach(files::output_file& f) {
-  f_ = &f;
-  offset_ = f.offset();
-  used_ = 0;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-}
-
-void out_file::drain() {
-  if (f_ && used_ != 0) f_->write(buffer_.get(), used_);
-  used_ = 0;
-}
-
-void out_file::spill(std::string_view bytes) {
-  drain();
-  if (bytes.size() >= buffer_size) {
-    f_->write(bytes);
-    return;
-  }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-  used_ = bytes.size();
-}
-
-char* out_file::room(std::size_t n) {
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-  if (f_ && buffer_size - used_ < n) drain();
-  return buffer_.get() + used_;
-}
-
-void out_file::line(std::string_view text) {
-  write(until_zero(text));
-  write(mailbag::line_end);
+void put_line(buffered_output& out, std::string_view text) {
+  out.write(until_zero(text));
+  out.write(mailbag::line_end);
 }
 
 // ---- line_store --------------------------------------------------------
@@ -92,7 +62,7 @@ void out_file::line(std::string_view text) {
 void line_store::add_long(std::string_view text) {
   // Never the case with the decoder's lines; kept whole all the same.
   flush();
-  out_.line(text);
+  put_line(out_, text);
 }
 
 void line_store::flush() {
@@ -120,16 +90,16 @@ std::int32_t mailbag_writer::entry_offset() const {
 }
 
 void mailbag_writer::stop_on_failed_write() const {
-  for (const out_file* f : {&index_, &summary_, &echo_, &mailbag_})
+  for (const buffered_output* f : {&index_, &summary_, &echo_, &mailbag_})
     if (const files::output_file* failed = f->failed()) stop_writing(*failed);
 }
 
-void mailbag_writer::copy_ansi(std::FILE* in, out_file& to) {
+void mailbag_writer::copy_ansi(std::FILE* in, buffered_output& to) {
   play_file(page_, in);
-  page_.write_lines([&to](std::string_view line) { to.line(line); });
+  page_.write_lines([&to](std::string_view line) { put_line(to, line); });
 }
 
-void mailbag_writer::copy_board_text(const std::string& file_name, std::string_view status, out_file& to) {
+void mailbag_writer::copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to) {
   if (file_name.empty()) return;
   const std::string path = files::resolve(settings_.packet_dir + file_name);
   // Only a file: a device or pipe (a packet can carry a link to one) would
@@ -169,16 +139,16 @@ void mailbag_writer::open_files() {
   if (!settings_.append) {
     copy_board_text(control_.welcome_file, "Processing 'Welcome' file...", summary_);
     copy_board_text(control_.news_file, "Processing 'News' file...   ", summary_);
-    summary_.line("");
-    summary_.line(mailbag::summary_heading);
-    summary_.line("");
+    put_line(summary_, "");
+    put_line(summary_, mailbag::summary_heading);
+    put_line(summary_, "");
   }
 
   if (!config_.echo_log.empty()) echo_.attach(extend_or_stop(work_, config_.echo_log, files::name_case::as_given));
 
   mailbag_.attach(open(mailbag_name_));
   if (!settings_.append)
-    for (const std::string& line : mailbag::file_header_lines(control_.board_id, control_.description)) mailbag_.line(line);
+    for (const std::string& line : mailbag::file_header_lines(control_.board_id, control_.description)) put_line(mailbag_, line);
   stop_on_failed_write();
 }
 
@@ -218,17 +188,17 @@ void mailbag_writer::convert_bulletins() {
     write_index(r);
     text_.clear();
     mailbag::put_summary_line(text_, counts_.messages, area0, control_.sysop, file_name);
-    summary_.line(text_);
+    put_line(summary_, text_);
     if (echo_.is_open()) {
       text_.clear();
       mailbag::put_echo_line(text_, area0, date, control_.user_name, control_.sysop, file_name);
-      echo_.line(text_);
+      put_line(echo_, text_);
     }
 
     copy_ansi(in, mailbag_);
-    mailbag_.line(mailbag::bulletin_rule);
-    mailbag_.line(mailbag::bulletin_trailer(control_.description));
-    mailbag_.line(mailbag::entry_end);
+    put_line(mailbag_, mailbag::bulletin_rule);
+    put_line(mailbag_, mailbag::bulletin_trailer(control_.description));
+    put_line(mailbag_, mailbag::entry_end);
     std::fclose(in);
     if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
     stop_on_failed_write();
@@ -320,7 +290,7 @@ void mailbag_writer::keep_unended_line(line_store& store) {
 }
 
 mailbag_counts mailbag_writer::finish() {
-  for (out_file* f : {&index_, &summary_, &echo_, &mailbag_}) f->drain();
+  for (buffered_output* f : {&index_, &summary_, &echo_, &mailbag_}) f->drain();
   stop_on_failed_write();
   // The packet goes once every mailbag file is whole and on the disk (and
   // a run killed after that point is finished by the next).

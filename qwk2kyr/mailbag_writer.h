@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/buffered_output.h"
 #include "formats/ansi_page.h"
 #include "formats/mailbag_format.h"
 #include "platform/unit_of_work.h"
@@ -27,59 +28,8 @@
 
 namespace dov::qwk {
 
-// An output file of the run's unit of work, seen through a large buffer
-// of its own (writes reach the file in large pieces) that knows its size:
-// the byte offset of the next write.
-class out_file {
- public:
-  out_file() = default;
-  out_file(const out_file&) = delete;
-  out_file& operator=(const out_file&) = delete;
-
-  // From now on the bytes go to `f`; its offset is the starting offset.
-  void attach(files::output_file& f);
-  bool is_open() const { return f_ != nullptr; }
-  void write(std::string_view bytes) {
-    if (!f_ || bytes.empty()) return;
-    offset_ += static_cast<std::int64_t>(bytes.size());
-    if (bytes.size() > buffer_size - used_) {
-      spill(bytes);
-      return;
-    }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  // The text up to a zero byte, then a DOS line end.
-  void line(std::string_view text);
-  // Room for `n` bytes (at most buffer_size) at the end of the buffer,
-  // what it holds written out first when needed. The caller fills it and
-  // commit() makes the first bytes of it part of the file; nothing else
-  // may be written in between. (Without an open file the room is scratch
-  // and commit() drops it.)
-  char* room(std::size_t n);
-  void commit(std::size_t n) {
-    if (!f_) return;
-    used_ += n;
-    offset_ += static_cast<std::int64_t>(n);
-  }
-  std::int64_t offset() const { return offset_; }
-  // Hands what is buffered on to the file.
-  void drain();
-  // The file, once anything written to it has failed; nullptr otherwise.
-  const files::output_file* failed() const { return f_ && f_->failed() ? f_ : nullptr; }
-
-  static constexpr std::size_t buffer_size = 1 << 18;
-
- private:
-  // Writes out the buffer, then buffers `bytes` (or writes them straight
-  // on when they are larger than the buffer).
-  void spill(std::string_view bytes);
-
-  files::output_file* f_ = nullptr;
-  std::int64_t offset_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
-};
+// The text up to a zero byte, then a DOS line end.
+void put_line(buffered_output& out, std::string_view text);
 
 // Body lines collected and written in one go: 99 lines of 82 bytes (80
 // characters and the line end), written whenever 98 are complete and at
@@ -93,7 +43,7 @@ class line_store {
   static constexpr std::size_t slot = 82;
   static constexpr std::size_t write_at = 98;
 
-  explicit line_store(out_file& out) : out_(out) {}
+  explicit line_store(buffered_output& out) : out_(out) {}
   // Adds a line (its text up to a zero byte) with a line end.
   void add(std::string_view text) {
     const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
@@ -120,7 +70,7 @@ class line_store {
  private:
   void add_long(std::string_view text);
 
-  out_file& out_;
+  buffered_output& out_;
   char* bytes_ = nullptr;  // the room taken in out_, while lines are pending
   std::size_t used_ = 0;
   std::size_t lines_ = 0;
@@ -168,8 +118,8 @@ class mailbag_writer {
   const mailbag_counts& counts() const { return counts_; }
 
  private:
-  void copy_board_text(const std::string& file_name, std::string_view status, out_file& to);
-  void copy_ansi(std::FILE* in, out_file& to);
+  void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
+  void copy_ansi(std::FILE* in, buffered_output& to);
   void write_index(const mailbag::index_record& r);
   void keep_unended_line(line_store& store);
   // The mailbag offset of the entry about to be written; fatal error 3
@@ -187,7 +137,7 @@ class mailbag_writer {
   const control_data& control_;
   std::string messages_path_;
   std::string mailbag_name_;
-  out_file index_, summary_, echo_, mailbag_;
+  buffered_output index_, summary_, echo_, mailbag_;
   std::vector<std::string> packet_files_done_;  // deleted once the mailbag is committed
   mailbag_counts counts_;
   std::string text_, date_;  // reused for every entry

@@ -134,7 +134,7 @@ TEST_F(LineStoreTest, TwoHundredLinesInOrderAndWhole) {
   {
     files::output_file file;
     ASSERT_TRUE(file.open_extend(path_, files::name_case::as_given));
-    out_file out;
+    buffered_output out;
     out.attach(file);
     line_store store(out);
     for (int i = 0; i < 200; ++i) {
