@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "formats/fido_packet.h"
+#include "tests/support/fido_packets.h"
 
 namespace {
 
@@ -34,49 +34,12 @@ namespace fs = std::filesystem;
 constexpr int all_messages = 65535;
 constexpr int packet_count = 16;
 
-std::string packed(int i, const std::string& text) {
-  dov::fido::message_head h;
-  h.orig_net = 200;
-  h.orig_node = static_cast<std::uint16_t>(100 + i % 50);
-  h.dest_net = 200;
-  h.dest_node = 207;
-  h.date = "21 Dec 26  03:20:00";
-  h.to = i % 10 == 0 ? "John Smith" : "All";
-  h.from = "Sender Number " + std::to_string(i % 50);
-  h.subject = "Subject of message " + std::to_string(i);
-  std::string m = dov::fido::encode_message_head(h);
-  const std::string id = "\x01MSGID: 2:200/" + std::to_string(100 + i % 50) + " " + std::to_string(10000000 + i) + "\r";
-  if (i % 10 == 0) {
-    m += "\x01INTL 2:200/207 2:200/" + std::to_string(100 + i % 50) + "\r" + id + text;
-  } else {
-    m += "AREA:BENCH.AREA" + std::to_string(i % 20) + "\r" + id + text + "--- bench\r * Origin: A board (2:200/" +
-         std::to_string(100 + i % 50) + ")\rSEEN-BY: 200/100 207\r\x01PATH: 200/100\r";
-  }
-  return m + '\0';
-}
-
 // Packets of `count` messages in `dir`; their total size.
 std::uintmax_t write_packets(const fs::path& dir, int count) {
-  fs::create_directories(dir);
   std::string text;
   for (const std::string& paragraph : {dov::bench::prose(300, 0), dov::bench::prose(200, 0), dov::bench::prose(60, 0)})
     text += paragraph + "\r\r";
-  dov::fido::packet_header ph;
-  ph.orig = {2, 200, 207, 0};
-  ph.dest = {2, 200, 207, 5};
-  std::uintmax_t total = 0;
-  const int per_packet = (count + packet_count - 1) / packet_count;
-  for (int p = 0, i = 0; p < packet_count && i < count; ++p) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%08X.PKT", p);
-    std::ofstream out(dir / name, std::ios::binary);
-    std::string bytes = dov::fido::encode_packet_header(ph);
-    for (int n = 0; n < per_packet && i < count; ++n, ++i) bytes += packed(i, text);
-    bytes += dov::fido::packet_end;
-    out << bytes;
-    total += bytes.size();
-  }
-  return total;
+  return dov::test::write_generated_packets(dir.string(), count, text, packet_count);
 }
 
 struct bench_dirs {
