@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +41,13 @@ inline std::string prose(std::size_t length, std::size_t paragraph) {
 
 struct child_run {
   double seconds = 0;
+  double user_seconds = 0, system_seconds = 0;  // the child's own processor time
   int status = -1;  // exit status, 128 for a signal, -1 when it did not start
 };
 
 // Runs args[0] (looked up along PATH) in `cwd` with this process's
 // environment, standard input and output on /dev/null and standard error
-// into `error_file`; waits for it.
+// into `error_file`; waits for it and takes its processor times.
 inline child_run run_child(const std::vector<std::string>& args, const std::string& cwd,
                            const char* error_file = "/dev/null") {
   std::vector<std::string> copy = args;
@@ -63,8 +65,11 @@ inline child_run run_child(const std::vector<std::string>& args, const std::stri
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.user_seconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+    r.system_seconds = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
   posix_spawn_file_actions_destroy(&actions);

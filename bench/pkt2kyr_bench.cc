@@ -11,7 +11,9 @@
 // figures are close.
 //
 // As a script runs it: no terminal, no DOV_VIDEO, inputs in the page
-// cache, after one untimed round.
+// cache and already on the disk when each timed run starts, after one
+// untimed round (the peak-memory runs). The conversion's user and system
+// processor time are reported beside its wall time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "formats/fido_packet.h"
+#include "tests/support/fido_packets.h"
 
 namespace {
 
@@ -32,49 +34,12 @@ namespace fs = std::filesystem;
 constexpr int all_messages = 65535;
 constexpr int packet_count = 16;
 
-std::string packed(int i, const std::string& text) {
-  dov::fido::message_head h;
-  h.orig_net = 200;
-  h.orig_node = static_cast<std::uint16_t>(100 + i % 50);
-  h.dest_net = 200;
-  h.dest_node = 207;
-  h.date = "21 Dec 26  03:20:00";
-  h.to = i % 10 == 0 ? "John Smith" : "All";
-  h.from = "Sender Number " + std::to_string(i % 50);
-  h.subject = "Subject of message " + std::to_string(i);
-  std::string m = dov::fido::encode_message_head(h);
-  const std::string id = "\x01MSGID: 2:200/" + std::to_string(100 + i % 50) + " " + std::to_string(10000000 + i) + "\r";
-  if (i % 10 == 0) {
-    m += "\x01INTL 2:200/207 2:200/" + std::to_string(100 + i % 50) + "\r" + id + text;
-  } else {
-    m += "AREA:BENCH.AREA" + std::to_string(i % 20) + "\r" + id + text + "--- bench\r * Origin: A board (2:200/" +
-         std::to_string(100 + i % 50) + ")\rSEEN-BY: 200/100 207\r\x01PATH: 200/100\r";
-  }
-  return m + '\0';
-}
-
 // Packets of `count` messages in `dir`; their total size.
 std::uintmax_t write_packets(const fs::path& dir, int count) {
-  fs::create_directories(dir);
   std::string text;
   for (const std::string& paragraph : {dov::bench::prose(300, 0), dov::bench::prose(200, 0), dov::bench::prose(60, 0)})
     text += paragraph + "\r\r";
-  dov::fido::packet_header ph;
-  ph.orig = {2, 200, 207, 0};
-  ph.dest = {2, 200, 207, 5};
-  std::uintmax_t total = 0;
-  const int per_packet = (count + packet_count - 1) / packet_count;
-  for (int p = 0, i = 0; p < packet_count && i < count; ++p) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%08X.PKT", p);
-    std::ofstream out(dir / name, std::ios::binary);
-    std::string bytes = dov::fido::encode_packet_header(ph);
-    for (int n = 0; n < per_packet && i < count; ++n, ++i) bytes += packed(i, text);
-    bytes += dov::fido::packet_end;
-    out << bytes;
-    total += bytes.size();
-  }
-  return total;
+  return dov::test::write_generated_packets(dir.string(), count, text, packet_count);
 }
 
 struct bench_dirs {
@@ -88,7 +53,9 @@ struct bench_dirs {
     fs::create_directories(dir / "in");
     for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), dir / "in" / e.path().filename());
     std::ofstream(dir / "Config.Kyr") << "Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\n";
-    dov::bench::run_child({"sync", "."}, dir.string());
+    // The whole file system: the copies are clean before a timed run, so
+    // no run pays for writing out the packets it was handed.
+    dov::bench::run_child({"sync", "-f", "."}, dir.string());
     return dir;
   }
 };
@@ -122,7 +89,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
     state.SkipWithError("the conversion failed");
     return;
   }
-  double convert_total = 0, cat_total = 0, cat_sync_total = 0, no_flush_total = 0;
+  double convert_total = 0, convert_user = 0, convert_system = 0, cat_total = 0, cat_sync_total = 0,
+         no_flush_total = 0;
   int runs = 0;
   for (auto _ : state) {
     fs::path dir = d.fresh(large);
@@ -142,6 +110,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
     }
     state.SetIterationTime(c.seconds);
     convert_total += c.seconds;
+    convert_user += c.user_seconds;
+    convert_system += c.system_seconds;
     cat_total += k.seconds;
     cat_sync_total += ks.seconds;
     no_flush_total += nf.seconds;
@@ -150,6 +120,8 @@ void BM_Pkt2KyrBesideCat(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["packets_MB"] = static_cast<double>(size) / 1e6;
   state.counters["convert_ms"] = 1000 * convert_total / runs;
+  state.counters["convert_user_ms"] = 1000 * convert_user / runs;
+  state.counters["convert_sys_ms"] = 1000 * convert_system / runs;
   state.counters["cat_ms"] = 1000 * cat_total / runs;
   state.counters["x_cat"] = convert_total / cat_total;
   state.counters["cat_sync_ms"] = 1000 * cat_sync_total / runs;
