@@ -1,5 +1,8 @@
 #include "common/buffered_output.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace dov {
 
 void buffered_output::attach(files::output_file& f) {
@@ -35,6 +38,14 @@ char* buffered_output::room(std::size_t n) {
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
   if (f_ && buffer_size - used_ < n) drain();
   return buffer_.get() + used_;
+}
+
+void memory_output::grow(std::size_t n) {
+  const std::size_t wanted = std::max(used_ + n, std::max<std::size_t>(2 * capacity_, 1 << 12));
+  auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+  if (used_ != 0) std::memcpy(bigger.get(), data_.get(), used_);
+  data_ = std::move(bigger);
+  capacity_ = wanted;
 }
 
 }  // namespace dov

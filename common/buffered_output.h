@@ -65,4 +65,30 @@ class buffered_output {
   std::size_t used_ = 0;
 };
 
+// Bytes bound for an output file, gathered in memory (a helper thread's
+// share of a file, written out later in one piece): the same writing
+// calls as buffered_output, growing as needed.
+class memory_output {
+ public:
+  void clear() { used_ = 0; }
+  void write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  char* room(std::size_t n) {
+    if (capacity_ - used_ < n) grow(n);
+    return data_.get() + used_;
+  }
+  void commit(std::size_t n) { used_ += n; }
+  std::int64_t offset() const { return static_cast<std::int64_t>(used_); }
+  std::string_view bytes() const { return {data_.get(), used_}; }
+
+ private:
+  void grow(std::size_t n);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0, capacity_ = 0;
+};
+
 }  // namespace dov

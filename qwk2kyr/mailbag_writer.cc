@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/batch_pipeline.h"
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "common/window.h"
@@ -52,26 +53,6 @@ std::FILE* open_existing(const std::string& wanted) {
 
 }  // namespace
 
-void put_line(buffered_output& out, std::string_view text) {
-  out.write(until_zero(text));
-  out.write(mailbag::line_end);
-}
-
-// ---- line_store --------------------------------------------------------
-
-void line_store::add_long(std::string_view text) {
-  // Never the case with the decoder's lines; kept whole all the same.
-  flush();
-  put_line(out_, text);
-}
-
-void line_store::flush() {
-  if (bytes_) out_.commit(used_);
-  bytes_ = nullptr;
-  used_ = 0;
-  lines_ = 0;
-}
-
 // ---- mailbag_writer ----------------------------------------------------
 
 mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings, const config_values& config,
@@ -81,7 +62,8 @@ mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings
       config_(config),
       control_(control),
       messages_path_(packet_file(settings, messages_name)),
-      mailbag_name_(mailbag::node_name(mailbag::mailbag_pattern, settings.node)) {}
+      mailbag_name_(mailbag::node_name(mailbag::mailbag_pattern, settings.node)),
+      context_{control, settings.mark_read, !config.echo_log.empty()} {}
 
 std::int32_t mailbag_writer::entry_offset() const {
   const std::int64_t offset = mailbag_.offset();
@@ -205,6 +187,132 @@ void mailbag_writer::convert_bulletins() {
   }
 }
 
+template <class Out>
+mailbag::index_record mailbag_writer::begin_entry(const entry_context& c, const message_header& h, Out& mailbag,
+                                                  Out& summary, Out& echo, std::string& text, std::string& date) {
+  const unsigned area = message_area(h.conference, c.control);
+  const std::string& area_name = c.control.areas[area];
+  mailbag::index_record r;
+  r.number = h.number;
+  r.area = static_cast<std::uint16_t>(area);
+  r.flags = c.mark_read ? mailbag::index_record_layout::already_read : 0;
+  r.reference = h.reference;
+  const std::int64_t offset = mailbag.offset();
+  // The caller checks the offset against the index's 32 bits.
+  r.offset = static_cast<std::int32_t>(offset);
+  if (mailbag::addressed_to_user(h.to, c.control.user_name)) r.flags |= mailbag::index_record_layout::to_user;
+
+  text.clear();
+  put_message_head(text, h, area_name, area);
+  mailbag.write(text);
+  text.clear();
+  mailbag::put_summary_line(text, h.number, area_name, h.from, h.subject);
+  mailbag::star_from(text, 0);
+  text.append(mailbag::line_end);
+  summary.write(text);
+  if (c.echo) {
+    date.clear();
+    put_message_date(date, h);
+    text.clear();
+    mailbag::put_echo_line(text, area_name, date, h.to, h.from, h.subject);
+    mailbag::star_from(text, 0);
+    text.append(mailbag::line_end);
+    echo.write(text);
+  }
+  return r;
+}
+
+template <class Out>
+void mailbag_writer::put_text(std::span<const std::uint8_t> blocks, bool& zero_seen, body_decoder& decoder,
+                              line_store<Out>& store) {
+  // A line holds bytes of this message only, so while none of them is a
+  // zero byte no line needs cutting at one.
+  zero_seen = zero_seen || std::memchr(blocks.data(), 0, blocks.size()) != nullptr;
+  if (zero_seen)
+    decoder.feed(blocks, [&store](std::string_view line) { store.add(line); });
+  else
+    decoder.feed(blocks, [&store](std::string_view line) { store.add_whole(line); });
+}
+
+template <class Out>
+void mailbag_writer::end_entry(body_decoder& decoder, line_store<Out>& store, Out& mailbag) {
+  // Boards often leave out the line end after a message's last line. What
+  // is left after the last line end is padding only when it is blanks or
+  // zero bytes (which the decoder holds back); real text is kept.
+  std::string_view rest = until_zero(decoder.pending_line());
+  rest = without_trailing_blanks(rest);
+  if (!rest.empty()) store.add(rest);
+  store.flush();
+  mailbag.write(entry_end_line);
+}
+
+void mailbag_writer::convert_batch(const entry_context& c, message_batch& b) {
+  b.mailbag.clear();
+  b.summary.clear();
+  b.echo.clear();
+  b.index.clear();
+  b.to_you = 0;
+  line_store<memory_output> store(b.mailbag);
+  for (const std::size_t start : b.starts) {
+    const std::span<const std::uint8_t, block_size> header(b.in.data() + start, block_size);
+    const message_header h = parse_header(header);
+    b.index.push_back(begin_entry(c, h, b.mailbag, b.summary, b.echo, b.text, b.date));
+    if (b.index.back().flags & mailbag::index_record_layout::to_user) ++b.to_you;
+    b.decoder.start_message();
+    bool zero_seen = false;
+    const std::size_t text_size = (blocks_of(header) - 1) * block_size;
+    if (text_size != 0) put_text(std::span(b.in.data() + start + block_size, text_size), zero_seen, b.decoder, store);
+    end_entry(b.decoder, store, b.mailbag);
+  }
+}
+
+void mailbag_writer::take_batch(message_batch& b) {
+  const std::int64_t base = mailbag_.offset();
+  for (mailbag::index_record& r : b.index) {
+    const std::int64_t offset = base + r.offset;
+    if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_name_);
+    r.offset = static_cast<std::int32_t>(offset);
+    write_index(r);
+  }
+  mailbag_.write_through(b.mailbag.bytes());
+  summary_.write(b.summary.bytes());
+  echo_.write(b.echo.bytes());
+  counts_.to_you += b.to_you;
+  show_count(b.last_count, counts_.to_you);
+  stop_on_failed_write();
+}
+
+void mailbag_writer::convert_large_message(messages_file& messages, const std::uint8_t* start, std::size_t have) {
+  const std::span<const std::uint8_t, block_size> header(start, block_size);
+  const message_header h = parse_header(header);
+  const std::int32_t offset = entry_offset();
+  mailbag::index_record r = begin_entry(context_, h, mailbag_, summary_, echo_, text_, date_);
+  r.offset = offset;
+  if (r.flags & mailbag::index_record_layout::to_user) ++counts_.to_you;
+  write_index(r);
+  show_count(counts_.messages, counts_.to_you);
+
+  line_store<buffered_output> store(mailbag_);
+  decoder_.start_message();
+  bool zero_seen = false;
+  // The whole blocks already read; the piece of a block after them goes
+  // back to the file's buffer, and the rest is read as it comes. Fewer
+  // blocks than the header says is a damaged packet.
+  std::size_t left = (blocks_of(header) - 1) * block_size;
+  const std::size_t whole = (have - block_size) / block_size * block_size;
+  if (whole != 0) put_text(std::span(start + block_size, whole), zero_seen, decoder_, store);
+  left -= whole;
+  messages.unread(std::span(start + block_size + whole, have - block_size - whole));
+  while (left > 0) {
+    const std::span<const std::uint8_t> text = messages.read_blocks(left / block_size);
+    if (text.empty()) fatal_error(error::cannot_read, messages_path_, messages.error());
+    put_text(text, zero_seen, decoder_, store);
+    left -= text.size();
+  }
+  end_entry(decoder_, store, mailbag_);
+  stop_on_failed_write();
+}
+
 void mailbag_writer::convert_messages() {
   show_status("Converting mailbag to " + mailbag_name_ + "...");
   if (!settings_.started_by_reader)
@@ -214,79 +322,62 @@ void mailbag_writer::convert_messages() {
   const std::string path = files::resolve(messages_path_);
   if (files::is_directory(path)) fatal_error(error::cannot_open, messages_path_, EISDIR);
   if (!messages.open(path)) fatal_error(error::cannot_open, messages_path_, messages.error());
-  block b;
-  if (!messages.read_block(b)) fatal_error(error::cannot_read, messages_path_, messages.error());  // the producer block
+  block producer;
+  if (messages.read_into(producer) != block_size) fatal_error(error::cannot_read, messages_path_, messages.error());
 
-  line_store store(mailbag_);
-  while (messages.read_block(b)) {
-    ++counts_.messages;
-    if (over_limit()) break;
-    const message_header h = parse_header(b);
-    const unsigned area = message_area(h.conference, control_);
-    const std::string& area_name = control_.areas[area];
-
-    const std::int32_t offset = entry_offset();
-    text_.clear();
-    put_message_head(text_, h, area_name, area);
-    mailbag_.write(text_);
-
-    mailbag::index_record r;
-    r.number = h.number;
-    r.area = static_cast<std::uint16_t>(area);
-    r.flags = settings_.mark_read ? mailbag::index_record_layout::already_read : 0;
-    r.reference = h.reference;
-    r.offset = offset;
-    if (mailbag::addressed_to_user(h.to, control_.user_name)) {
-      r.flags |= mailbag::index_record_layout::to_user;
-      ++counts_.to_you;
+  // Batches of whole messages are read here, converted by the helpers and
+  // written here in order. A message cut by a batch's end goes on in the
+  // next batch; one that can never fit is converted on its own.
+  batch_pipeline<message_batch> pipeline([this](message_batch& b) { convert_batch(context_, b); },
+                                         [this](message_batch& b) { take_batch(b); });
+  std::vector<std::uint8_t> carried;
+  bool file_ended = false, stopped = false;
+  while (!stopped && !(file_ended && carried.empty())) {
+    message_batch& b = pipeline.next();
+    std::copy(carried.begin(), carried.end(), b.in.begin());
+    b.filled = carried.size();
+    carried.clear();
+    if (!file_ended) {
+      const std::size_t wanted = b.in.size() - b.filled;
+      const std::size_t got = messages.read_into(std::span(b.in.data() + b.filled, wanted));
+      if (messages.error() != 0) fatal_error(error::cannot_read, messages_path_, messages.error());
+      b.filled += got;
+      file_ended = got < wanted;
     }
-    show_count(counts_.messages, counts_.to_you);
-    write_index(r);
-    text_.clear();
-    mailbag::put_summary_line(text_, h.number, area_name, h.from, h.subject);
-    mailbag::star_from(text_, 0);
-    text_.append(mailbag::line_end);
-    summary_.write(text_);
-    if (echo_.is_open()) {
-      date_.clear();
-      put_message_date(date_, h);
-      text_.clear();
-      mailbag::put_echo_line(text_, area_name, date_, h.to, h.from, h.subject);
-      mailbag::star_from(text_, 0);
-      text_.append(mailbag::line_end);
-      echo_.write(text_);
+    b.starts.clear();
+    std::size_t at = 0;
+    const std::uint8_t* large = nullptr;
+    while (b.filled - at >= block_size) {
+      const std::size_t size = blocks_of(std::span<const std::uint8_t, block_size>(b.in.data() + at, block_size)) * block_size;
+      if (size > b.filled - at && !file_ended && size <= b.in.size()) break;  // goes on in the next batch
+      ++counts_.messages;
+      if (over_limit()) {
+        stopped = true;
+        break;
+      }
+      if (size > b.filled - at) {
+        large = b.in.data() + at;
+        break;
+      }
+      b.starts.push_back(at);
+      at += size;
     }
-
-    decoder_.start_message();
-    // The text blocks follow the header; fed as they lie in the buffer.
-    // A line holds bytes of this message only, so while none of them is
-    // a zero byte no line needs cutting at one.
-    bool zero_seen = false;
-    for (std::size_t left = h.block_count > 0 ? h.block_count - 1u : 0u; left > 0;) {
-      const std::span<const std::uint8_t> text = messages.read_blocks(left);
-      if (text.empty()) fatal_error(error::cannot_read, messages_path_, messages.error());
-      zero_seen = zero_seen || std::memchr(text.data(), 0, text.size()) != nullptr;
-      if (zero_seen)
-        decoder_.feed(text, [&store](std::string_view line) { store.add(line); });
-      else
-        decoder_.feed(text, [&store](std::string_view line) { store.add_whole(line); });
-      left -= text.size() / block_size;
+    b.last_count = counts_.messages - (large || stopped ? 1 : 0);
+    if (!stopped && !large && !file_ended) carried.assign(b.in.begin() + static_cast<std::ptrdiff_t>(at), b.in.begin() + static_cast<std::ptrdiff_t>(b.filled));
+    if (large) {
+      // Everything before it is written first; the batch's bytes stay
+      // where they are until the next batch is asked for.
+      const std::size_t have = b.filled - static_cast<std::size_t>(large - b.in.data());
+      if (!b.starts.empty()) pipeline.submit();
+      pipeline.finish();
+      if (file_ended) fatal_error(error::cannot_read, messages_path_, messages.error());
+      convert_large_message(messages, large, have);
+      continue;
     }
-    keep_unended_line(store);
-    store.flush();
-    mailbag_.write(entry_end_line);
-    stop_on_failed_write();
+    if (!b.starts.empty()) pipeline.submit();
   }
+  pipeline.finish();
   messages.close();
-}
-
-void mailbag_writer::keep_unended_line(line_store& store) {
-  // Boards often leave out the line end after a message's last line. What
-  // is left after the last line end is padding only when it is blanks or
-  // zero bytes (which the decoder holds back); real text is kept.
-  std::string_view rest = until_zero(decoder_.pending_line());
-  rest = without_trailing_blanks(rest);
-  if (!rest.empty()) store.add(rest);
 }
 
 mailbag_counts mailbag_writer::finish() {

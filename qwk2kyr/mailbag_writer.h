@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,22 +29,28 @@
 
 namespace dov::qwk {
 
-// The text up to a zero byte, then a DOS line end.
-void put_line(buffered_output& out, std::string_view text);
+// The text up to a zero byte, then a DOS line end; `out` is a
+// buffered_output or a memory_output.
+template <class Out>
+void put_line(Out& out, std::string_view text) {
+  out.write(text.substr(0, text.find('\0')));
+  out.write(mailbag::line_end);
+}
 
 // Body lines collected and written in one go: 99 lines of 82 bytes (80
 // characters and the line end), written whenever 98 are complete and at
 // the end of each message. The decoder keeps the line being built, so a
 // line is never split by a write of the store. The lines are collected in
-// room of the file's own buffer, so writing them costs no copy; while any
-// are pending nothing else is written to that file.
+// room of the output's own buffer, so writing them costs no copy; while
+// any are pending nothing else is written to that output.
+template <class Out>
 class line_store {
  public:
   static constexpr std::size_t capacity = 99;
   static constexpr std::size_t slot = 82;
   static constexpr std::size_t write_at = 98;
 
-  explicit line_store(buffered_output& out) : out_(out) {}
+  explicit line_store(Out& out) : out_(out) {}
   // Adds a line (its text up to a zero byte) with a line end.
   void add(std::string_view text) {
     const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
@@ -53,7 +60,9 @@ class line_store {
   // The same for a text known to hold no zero byte.
   void add_whole(std::string_view text) {
     if (text.size() + mailbag::line_end.size() > slot) {
-      add_long(text);
+      // Never the case with the decoder's lines; kept whole all the same.
+      flush();
+      put_line(out_, text);
       return;
     }
     if (!bytes_) bytes_ = out_.room(capacity * slot);
@@ -64,16 +73,40 @@ class line_store {
     used_ += text.size() + mailbag::line_end.size();
     if (++lines_ == write_at) flush();
   }
-  void flush();
+  void flush() {
+    if (bytes_) out_.commit(used_);
+    bytes_ = nullptr;
+    used_ = 0;
+    lines_ = 0;
+  }
   std::size_t pending_lines() const { return lines_; }
 
  private:
-  void add_long(std::string_view text);
-
-  buffered_output& out_;
+  Out& out_;
   char* bytes_ = nullptr;  // the room taken in out_, while lines are pending
   std::size_t used_ = 0;
   std::size_t lines_ = 0;
+};
+
+// A run of whole messages of MESSAGES.DAT and, once converted, what they
+// become: a piece of each output file. Index offsets are within the
+// batch's piece of the mailbag until the batch is taken.
+struct message_batch {
+  // Room for the messages of one batch: a message larger than this is
+  // converted on its own as it is read.
+  static constexpr std::size_t capacity = 1 << 17;
+
+  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(capacity);
+  std::size_t filled = 0;
+  std::vector<std::size_t> starts;  // where each message's header block lies in `in`
+  std::uint32_t last_count = 0;     // the entry count after the batch's last message
+
+  memory_output mailbag, summary, echo;
+  std::vector<mailbag::index_record> index;
+  std::uint32_t to_you = 0;
+  // The helper's own working state.
+  body_decoder decoder;
+  std::string text, date;
 };
 
 struct mailbag_counts {
@@ -118,10 +151,32 @@ class mailbag_writer {
   const mailbag_counts& counts() const { return counts_; }
 
  private:
+  // What writing an entry needs to know, the same for every helper.
+  struct entry_context {
+    const control_data& control;
+    bool mark_read;
+    bool echo;
+  };
+  // One message's entry: its head line group and text to `mailbag`, its
+  // summary and echo lines; its index record, the offset that of
+  // `mailbag` where the entry begins.
+  template <class Out>
+  static mailbag::index_record begin_entry(const entry_context& c, const message_header& h, Out& mailbag, Out& summary,
+                                           Out& echo, std::string& text, std::string& date);
+  template <class Out>
+  static void put_text(std::span<const std::uint8_t> blocks, bool& zero_seen, body_decoder& decoder,
+                       line_store<Out>& store);
+  template <class Out>
+  static void end_entry(body_decoder& decoder, line_store<Out>& store, Out& mailbag);
+  static void convert_batch(const entry_context& c, message_batch& b);
+  void take_batch(message_batch& b);
+  // A message too large for a batch, converted as it is read: its header
+  // and the first `have` bytes lie at `start`.
+  void convert_large_message(messages_file& messages, const std::uint8_t* start, std::size_t have);
+
   void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
   void copy_ansi(std::FILE* in, buffered_output& to);
   void write_index(const mailbag::index_record& r);
-  void keep_unended_line(line_store& store);
   // The mailbag offset of the entry about to be written; fatal error 3
   // when the index cannot hold it.
   std::int32_t entry_offset() const;
@@ -143,6 +198,7 @@ class mailbag_writer {
   std::string text_, date_;  // reused for every entry
   ansi_page page_;
   body_decoder decoder_;
+  entry_context context_;
 };
 
 }  // namespace dov::qwk

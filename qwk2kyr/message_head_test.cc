@@ -136,12 +136,12 @@ TEST_F(LineStoreTest, TwoHundredLinesInOrderAndWhole) {
     ASSERT_TRUE(file.open_extend(path_, files::name_case::as_given));
     buffered_output out;
     out.attach(file);
-    line_store store(out);
+    line_store<buffered_output> store(out);
     for (int i = 0; i < 200; ++i) {
       const std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 81), 'x');
       store.add(line.substr(0, 80));
       expected += line.substr(0, 80) + "\r\n";
-      EXPECT_LT(store.pending_lines(), line_store::write_at);
+      EXPECT_LT(store.pending_lines(), line_store<buffered_output>::write_at);
     }
     store.add(std::string("cut\0here", 8));
     expected += "cut\r\n";

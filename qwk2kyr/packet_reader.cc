@@ -1,5 +1,6 @@
 #include "qwk2kyr/packet_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -145,7 +146,7 @@ control_result parse_control(byte_source& source) {
   return parser.run();
 }
 
-message_header parse_header(const block& b) {
+message_header parse_header(std::span<const std::uint8_t, block_size> b) {
   const auto field = [&b](std::size_t offset, std::size_t length) {
     return std::string_view(reinterpret_cast<const char*>(b.data()) + offset, length);
   };
@@ -161,6 +162,11 @@ message_header parse_header(const block& b) {
   h.block_count = read_decimal(field(qwk_block::blocks, qwk_block::blocks_length));
   h.conference = little_endian::get16(b, qwk_block::conference);
   return h;
+}
+
+std::size_t blocks_of(std::span<const std::uint8_t, block_size> b) {
+  const std::string_view count(reinterpret_cast<const char*>(b.data()) + qwk_block::blocks, qwk_block::blocks_length);
+  return std::max<std::size_t>(read_decimal(count), 1);
 }
 
 bool messages_file::open(const std::string& path) {
@@ -196,6 +202,33 @@ std::span<const std::uint8_t> messages_file::read_blocks(std::size_t count) {
   const std::span<const std::uint8_t> bytes(buffer_.data() + pos_, n);
   pos_ += n;
   return bytes;
+}
+
+std::size_t messages_file::read_into(std::span<std::uint8_t> to) {
+  if (!f_ || to.empty()) return 0;
+  const std::size_t buffered = std::min(end_ - pos_, to.size());
+  std::memcpy(to.data(), buffer_.data() + pos_, buffered);
+  pos_ += buffered;
+  std::size_t filled = buffered;
+  while (filled < to.size()) {
+    errno = 0;
+    const std::size_t n = std::fread(to.data() + filled, 1, to.size() - filled, f_);
+    if (std::ferror(f_)) error_ = errno;
+    if (n == 0) break;
+    filled += n;
+  }
+  return filled;
+}
+
+void messages_file::unread(std::span<const std::uint8_t> bytes) {
+  // read_into left the buffer empty; what comes back goes first.
+  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  if (bytes.size() > buffer_.size() - end_) return;
+  std::memmove(buffer_.data() + bytes.size(), buffer_.data(), end_);
+  if (!bytes.empty()) std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+  end_ += bytes.size();
 }
 
 void messages_file::close() {

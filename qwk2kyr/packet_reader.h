@@ -91,7 +91,9 @@ struct message_header {
 };
 
 // The fields of a header block; the views point into `b`.
-message_header parse_header(const block& b);
+message_header parse_header(std::span<const std::uint8_t, block_size> b);
+// Its block count alone, at least 1 (a count of 0 is the header block).
+std::size_t blocks_of(std::span<const std::uint8_t, block_size> b);
 
 // MESSAGES.DAT read block by block, through a buffer of its own (a few
 // large reads rather than one per block).
@@ -109,6 +111,12 @@ class messages_file {
   // fewer when the buffer holds fewer); valid until the next read. Empty
   // when fewer than 128 bytes are left.
   std::span<const std::uint8_t> read_blocks(std::size_t count);
+  // Fills `to` (what the buffer holds first, then straight from the file)
+  // as far as the file goes; the bytes filled.
+  std::size_t read_into(std::span<std::uint8_t> to);
+  // Puts bytes read by read_into (fewer than a block) back in front of
+  // what is read next.
+  void unread(std::span<const std::uint8_t> bytes);
   void close();
   // The system's reason the open or the last read failed; 0 when none did.
   int error() const { return error_; }

@@ -231,6 +231,61 @@ TEST(Qwk2KyrConversion, FixturePacketByteForByte) {
   EXPECT_NE(box_text(r.screen, 1).find("6 messages converted (4 to you!)."), std::string::npos);
 }
 
+// Messages are converted in batches on as many processors as there are:
+// with one processor (no helper) and with many, the same bytes, whatever
+// falls on a batch's edge: messages of every length, one far larger than
+// a batch, zero bytes in a text, long lines, an echo log, append mode.
+TEST(Qwk2KyrConversion, OneProcessorOrManyTheSameBytes) {
+  const std::string taskset = "/usr/bin/taskset";
+  if (!file_exists(taskset)) GTEST_SKIP() << "no taskset";
+  qwk_packet p;
+  p.control.conferences = {{0, "Main Board"}, {1, "General"}, {7, "Seven"}};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    qwk_message m;
+    m.number = std::to_string(i + 1);
+    m.to = i % 7 == 0 ? "JANE DOE" : "ALL";
+    m.subject = "Message " + std::to_string(i);
+    m.conference = static_cast<std::uint16_t>(i % 3 == 2 ? 7 : i % 3);
+    const std::size_t length = i == 700 ? 300000 : i == 701 ? 131072 - 128 : next(2600);
+    while (m.body.size() < length) {
+      const std::uint32_t r = next(100);
+      m.body += r < 8 ? E : r < 9 && i % 5 == 0 ? std::string(1, '\0') : r < 10 ? std::string(120, 'x') : "word ";
+    }
+    m.body.resize(length);
+    p.messages.push_back(m);
+  }
+  const auto convert = [&](bool one_processor) {
+    fixture_dirs d;
+    write_packet(d.packet, p);
+    write_text(d.cwd / "Config.Dov", "DOV_EchoStat echo.log\r\n");
+    std::vector<std::string> args = qwk_args("pk/MESSAGES.DAT");
+    for (int round = 0; round < 2; ++round) {
+      run_options o;
+      o.cwd = d.cwd.path();
+      o.args = args;
+      if (one_processor) o.args.insert(o.args.begin(), {"-c", "0", bin("qwk2kyr")});
+      const run_result r = run(one_processor ? taskset : bin("qwk2kyr"), o);
+      EXPECT_EQ(r.status, 0) << r.err;
+      write_packet(d.packet, p);
+      args = qwk_args("pk/MESSAGES.DAT", "1", "1");
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : list_dir(d.cwd.path()))
+      if (name != "pk") files.push_back(name + ":" + read_text(d.cwd / name));
+    return files;
+  };
+  const std::vector<std::string> one = convert(true), many = convert(false);
+  ASSERT_EQ(one.size(), many.size());
+  for (std::size_t i = 0; i < one.size(); ++i)
+    EXPECT_TRUE(one[i] == many[i]) << one[i].substr(0, one[i].find(':'));
+  EXPECT_GT(one.size(), 5u);
+}
+
 TEST(Qwk2KyrConversion, AppendModeContinuesTheMailbag) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());
