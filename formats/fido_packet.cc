@@ -168,78 +168,124 @@ std::string encode_message_head(const message_head& m) {
   return b;
 }
 
-packet_reader::packet_reader(fill_function fill) : fill_(std::move(fill)), buffer_(buffer_size, '\0') {}
-
-bool packet_reader::refill() {
-  at_ = 0;
-  end_ = fill_(buffer_.data(), buffer_.size());
-  if (end_ > buffer_.size()) end_ = 0;  // a source that claims more than it was given room for
-  return end_ != 0;
+scan_result scan_message(std::string_view bytes, message_view& out) {
+  namespace l = message_layout;
+  if (bytes.size() < 2) return {};
+  const std::uint16_t type = le::get16(bytes, l::type);
+  if (type == 0) return {scan_status::end, packet_end.size()};
+  if (type != message_type) return {scan_status::wrong_type, 0};
+  if (bytes.size() < l::fixed_size) return {};
+  out.orig_node = le::get16(bytes, l::orig_node);
+  out.dest_node = le::get16(bytes, l::dest_node);
+  out.orig_net = le::get16(bytes, l::orig_net);
+  out.dest_net = le::get16(bytes, l::dest_net);
+  out.attribute = le::get16(bytes, l::attribute);
+  out.cost = le::get16(bytes, l::cost);
+  std::size_t at = l::fixed_size;
+  // A text and its zero byte within its room.
+  const auto text_at = [&](std::string_view& text, std::size_t room) {
+    const std::size_t seen = std::min(room, bytes.size() - at);
+    const void* zero = std::memchr(bytes.data() + at, '\0', seen);
+    if (!zero) return seen == room ? scan_status::damaged : scan_status::incomplete;
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(zero) - (bytes.data() + at));
+    text = bytes.substr(at, n);
+    at += n + 1;
+    return scan_status::message;
+  };
+  for (const auto& [text, room] : {std::pair{&out.date, l::date_room}, std::pair{&out.to, l::to_room},
+                                   std::pair{&out.from, l::from_room}, std::pair{&out.subject, l::subject_room}}) {
+    if (const scan_status st = text_at(*text, room); st != scan_status::message) return {st, 0};
+  }
+  const void* zero = std::memchr(bytes.data() + at, '\0', bytes.size() - at);
+  if (!zero) return {};
+  const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(zero) - (bytes.data() + at));
+  out.text = bytes.substr(at, n);
+  return {scan_status::message, at + n + 1};
 }
 
-bool packet_reader::read_exact(char* to, std::size_t n) {
-  while (n > 0) {
-    if (at_ == end_ && !refill()) return false;
-    const std::size_t take = std::min(n, end_ - at_);
-    std::memcpy(to, buffer_.data() + at_, take);
-    at_ += take;
-    to += take;
-    n -= take;
+bool text_lines::next(std::string_view& line) {
+  if (done_) return false;
+  const std::size_t cr = rest_.find('\r');
+  const std::size_t length = cr == std::string_view::npos ? rest_.size() : cr;
+  // A piece of a long line: the carriage return, if any, ends a later one.
+  if (length >= max_line_length) {
+    line = rest_.substr(0, max_line_length);
+    rest_.remove_prefix(max_line_length);
+    return true;
   }
+  line = rest_.substr(0, length);
+  if (cr == std::string_view::npos) {
+    done_ = true;
+    return !line.empty();
+  }
+  rest_.remove_prefix(cr + 1);
+  if (!rest_.empty() && rest_.front() == '\n') rest_.remove_prefix(1);
   return true;
 }
 
-bool packet_reader::read_text(std::string& out, std::size_t room) {
-  out.clear();
-  for (;;) {
-    if (at_ == end_ && !refill()) return false;
-    const char* from = buffer_.data() + at_;
-    const std::size_t n = end_ - at_;
-    const void* zero = std::memchr(from, '\0', n);
-    const std::size_t take = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - from) : n;
-    if (out.size() + take >= room) return false;
-    out.append(from, take);
-    at_ += take;
-    if (zero) {
-      ++at_;
-      return true;
-    }
-  }
+packet_reader::packet_reader(fill_function fill) : fill_(std::move(fill)) {}
+
+bool packet_reader::fill_more() {
+  buffer_.erase(0, at_);
+  at_ = 0;
+  // Room that doubles with a long message, so it is scanned a few times,
+  // not once per piece.
+  const std::size_t room = std::max(buffer_size, buffer_.size());
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + room);
+  std::size_t n = fill_(buffer_.data() + had, room);
+  if (n > room) n = 0;  // a source that claims more than it was given room for
+  buffer_.resize(had + n);
+  return n != 0;
 }
 
 header_status packet_reader::read_header(packet_header& out) {
-  char bytes[header_layout::size];
-  if (!read_exact(bytes, sizeof bytes)) return header_status::short_header;
-  return decode_packet_header(std::string_view(bytes, sizeof bytes), out);
+  while (buffer_.size() - at_ < header_layout::size)
+    if (!fill_more()) return header_status::short_header;
+  const std::string_view bytes = std::string_view(buffer_).substr(at_, header_layout::size);
+  at_ += header_layout::size;
+  return decode_packet_header(bytes, out);
 }
 
 packet_reader::next_status packet_reader::next_message(message_head& out) {
-  std::string_view skipped;
-  while (in_text_) next_line(skipped);
-  after_cr_ = false;
+  at_ += current_;
+  current_ = 0;
+  lines_ = text_lines({});
   if (damaged_) return next_status::damaged;
-  namespace l = message_layout;
-  char type[2];
-  if (!read_exact(type, 2)) return next_status::damaged;
-  const std::uint16_t t = le::get16(std::string_view(type, 2), 0);
-  if (t == 0) return next_status::end;
-  if (t != message_type) return next_status::wrong_type;
-  char rest[l::fixed_size - 2];
-  if (!read_exact(rest, sizeof rest)) return next_status::damaged;
-  const std::string_view fixed(rest, sizeof rest);
-  out.orig_node = le::get16(fixed, l::orig_node - 2);
-  out.dest_node = le::get16(fixed, l::dest_node - 2);
-  out.orig_net = le::get16(fixed, l::orig_net - 2);
-  out.dest_net = le::get16(fixed, l::dest_net - 2);
-  out.attribute = le::get16(fixed, l::attribute - 2);
-  out.cost = le::get16(fixed, l::cost - 2);
-  if (!read_text(out.date, l::date_room) || !read_text(out.to, l::to_room) || !read_text(out.from, l::from_room) ||
-      !read_text(out.subject, l::subject_room)) {
-    damaged_ = true;
-    return next_status::damaged;
+  for (;;) {
+    message_view m;
+    const scan_result r = scan_message(std::string_view(buffer_).substr(at_), m);
+    switch (r.status) {
+      case scan_status::message:
+        out.orig_node = m.orig_node;
+        out.dest_node = m.dest_node;
+        out.orig_net = m.orig_net;
+        out.dest_net = m.dest_net;
+        out.attribute = m.attribute;
+        out.cost = m.cost;
+        out.date.assign(m.date);
+        out.to.assign(m.to);
+        out.from.assign(m.from);
+        out.subject.assign(m.subject);
+        lines_ = text_lines(m.text);
+        current_ = r.size;
+        return next_status::message;
+      case scan_status::end:
+        at_ += r.size;
+        return next_status::end;
+      case scan_status::wrong_type:
+        return next_status::wrong_type;
+      case scan_status::damaged:
+        damaged_ = true;
+        return next_status::damaged;
+      case scan_status::incomplete:
+        if (!fill_more()) {
+          damaged_ = true;
+          return next_status::damaged;
+        }
+        break;
+    }
   }
-  in_text_ = true;
-  return next_status::message;
 }
 
 bool packet_reader::next_line(std::string& line) {
@@ -251,52 +297,7 @@ bool packet_reader::next_line(std::string& line) {
 
 bool packet_reader::next_line(std::string_view& line) {
   line = {};
-  if (!in_text_) return false;
-  long_line_.clear();
-  bool crossing = false;  // the line is gathered in long_line_
-  for (;;) {
-    if (at_ == end_ && !refill()) {
-      damaged_ = true;
-      in_text_ = false;
-      return false;
-    }
-    // The line feed of the carriage return that ended the last line.
-    if (after_cr_) {
-      after_cr_ = false;
-      if (buffer_[at_] == '\n' && ++at_ == end_) continue;
-    }
-    // The carriage return, or the zero byte before it, in two scans that
-    // the library does many bytes at a time.
-    const char* from = buffer_.data() + at_;
-    const std::size_t room = std::min(end_ - at_, max_line - long_line_.size());
-    const void* cr = std::memchr(from, '\r', room);
-    std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : room;
-    if (const void* zero = std::memchr(from, '\0', n)) n = static_cast<std::size_t>(static_cast<const char*>(zero) - from);
-    if (n == room) {
-      long_line_.append(from, n);
-      at_ += n;
-      crossing = true;
-      if (long_line_.size() == max_line) {
-        line = long_line_;
-        return true;
-      }
-      continue;
-    }
-    if (crossing) {
-      long_line_.append(from, n);
-      line = long_line_;
-    } else {
-      line = std::string_view(from, n);
-    }
-    at_ += n;
-    if (buffer_[at_++] == '\0') {
-      in_text_ = false;
-      // The last line of a text that does not end with a carriage return.
-      return !line.empty();
-    }
-    after_cr_ = true;
-    return true;
-  }
+  return lines_.next(line);
 }
 
 line_kind classify_line(std::string_view line, bool first_line) {

@@ -108,8 +108,50 @@ struct message_head {
 // zero byte. The message text and its zero byte follow.
 std::string encode_message_head(const message_head& h);
 
-// Reads a packet front to back from a stream of bytes, holding one buffer
-// and one line at a time, so memory does not grow with the packet.
+// A packed message seen where its bytes lie: the head's numbers, its four
+// texts and its text (without their zero bytes).
+struct message_view {
+  std::uint16_t orig_node = 0, dest_node = 0, orig_net = 0, dest_net = 0;
+  std::uint16_t attribute = 0, cost = 0;
+  std::string_view date, to, from, subject;
+  std::string_view text;
+};
+
+enum class scan_status {
+  message,     // a whole message: `size` bytes, its text's zero byte included
+  end,         // the end mark (`size` 2)
+  wrong_type,  // a message type other than 2
+  damaged,     // a head text overruns its room
+  incomplete,  // the bytes end before the message does (at a packet's end: damage)
+};
+struct scan_result {
+  scan_status status = scan_status::incomplete;
+  std::size_t size = 0;
+};
+// The packed message or end mark at the start of `bytes`; `out` is set for
+// a message and views `bytes`.
+scan_result scan_message(std::string_view bytes, message_view& out);
+
+// The lines of a message's text (without its zero byte), each without its
+// carriage return: a line feed right after one is dropped, a lone one
+// kept; a line longer than max_line_length comes in pieces of that many
+// bytes; the end of the text ends a last line that has no carriage return
+// (an empty one is no line).
+class text_lines {
+ public:
+  explicit text_lines(std::string_view text) : rest_(text) {}
+  // The next line, viewing the text; false after the last.
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+constexpr std::size_t max_line_length = 1 << 16;
+
+// Reads a packet front to back from a stream of bytes, holding one whole
+// message at a time: memory grows with the largest message, not with the
+// packet.
 class packet_reader {
  public:
   // Fills `to` with at most `room` bytes; 0 at the end of the bytes.
@@ -125,32 +167,31 @@ class packet_reader {
     damaged      // the bytes end before the end mark, or a head text overruns its room
   };
   // The next message's head; the rest of the current message's text is
-  // skipped first.
+  // skipped.
   next_status next_message(message_head& out);
 
-  // The next line of the current message's text, without its carriage
-  // return (a line feed after it dropped, a lone one kept). False at the
-  // end of the text; damaged() tells whether the bytes ended first. A line
-  // longer than max_line comes in pieces of max_line bytes.
+  // The next line of the current message's text, as text_lines gives
+  // them. False at the end of the text.
   bool next_line(std::string& line);
-  // The same, the line seen where it lies: valid until the next call.
+  // The same, the line seen where it lies: valid until the next call of
+  // next_message.
   bool next_line(std::string_view& line);
+  // next_message found damage.
   bool damaged() const { return damaged_; }
 
-  static constexpr std::size_t max_line = 1 << 16;
+  static constexpr std::size_t max_line = max_line_length;
   static constexpr std::size_t buffer_size = 1 << 16;
 
  private:
-  bool read_exact(char* to, std::size_t n);
-  bool read_text(std::string& out, std::size_t room);
-  bool refill();
+  // More bytes at the end of the buffer, what was used dropped first;
+  // false at the end of the bytes.
+  bool fill_more();
 
   fill_function fill_;
   std::string buffer_;
-  std::size_t at_ = 0, end_ = 0;
-  std::string long_line_;  // a line that crosses the buffer's end
-  bool in_text_ = false;
-  bool after_cr_ = false;  // a line feed next belongs to the last line's end
+  std::size_t at_ = 0;       // the first unread byte
+  std::size_t current_ = 0;  // the size of the message whose lines are read
+  text_lines lines_{{}};
   bool damaged_ = false;
 };
 
