@@ -177,13 +177,13 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     std::size_t at = 0;
     const fido::scan_result r = take_messages(b, at, path);
     if (r.status == fido::scan_status::incomplete) {
-      carry_.assign(b.input, at);
+      carry_.assign(b.bytes().substr(at));
       // Nothing whole in a full batch: a message larger than a batch, read
       // on into room twice as large until it is whole.
-      fill_to_ = at == 0 ? 2 * b.input.size() : batch_bytes;
+      fill_to_ = at == 0 ? 2 * b.input_length : batch_bytes;
     }
     if (!b.messages.empty()) {
-      if (b.input.size() <= batch_bytes) {
+      if (b.input_length <= batch_bytes) {
         pipeline_->submit();
       } else {
         // Converted here, after the batches in work, and its memory given
@@ -218,17 +218,18 @@ bool fido_mailbag::convert_packet(const std::string& path) {
 }
 
 bool fido_mailbag::fill(message_batch& b, std::FILE* in) {
-  b.input.assign(carry_);
-  const std::size_t had = b.input.size();
-  b.input.resize(std::max(fill_to_, had));
-  const std::size_t want = b.input.size() - had;
+  const std::size_t had = carry_.size();
+  const std::size_t want = std::max(fill_to_, had) - had;
+  // The room only grows: it is not cleared for every batch.
+  if (b.input.size() < had + want) b.input.resize(had + want);
+  carry_.copy(b.input.data(), had);
   const std::size_t got = std::fread(b.input.data() + had, 1, want, in);
-  b.input.resize(had + got);
+  b.input_length = had + got;
   return got == want;
 }
 
 fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at, const std::string& path) {
-  const std::string_view bytes = b.input;
+  const std::string_view bytes = b.bytes();
   for (;;) {
     fido::message_view m;
     const fido::scan_result r = fido::scan_message(bytes.substr(at), m);

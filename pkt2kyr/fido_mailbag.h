@@ -50,7 +50,7 @@ class fido_mailbag {
  private:
   // Bytes of packets a batch is filled with; a message that does not fit
   // makes a larger batch of its own, converted on the calling thread.
-  static constexpr std::size_t batch_bytes = 1 << 20;
+  static constexpr std::size_t batch_bytes = 1 << 18;
 
   void check_destination(const fido::packet_header& h, const std::string& path) const;
   // The batch's input: what the last batch left over, then bytes of `in`

@@ -30,7 +30,8 @@ struct message_batch {
     std::size_t entry = 0;      // converted: where its entry begins in `mailbag`
   };
   fido::packet_header packet;  // the packet of every message here
-  std::string input;           // the packet's bytes the messages lie in
+  std::string input;           // room: its first input_length bytes are the packet's
+  std::size_t input_length = 0;
   std::vector<message> messages;
 
   // Converted: entries as they follow each other in the mailbag, one
@@ -41,6 +42,9 @@ struct message_batch {
   // For the conversion: reused from message to message.
   std::string body, line, from, scratch;
   message_facts facts;
+
+  // The packet's bytes the messages lie in.
+  std::string_view bytes() const { return std::string_view(input.data(), input_length); }
 
   // Empty, for the next batch; the members keep their memory.
   void clear();
