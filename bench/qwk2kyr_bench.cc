@@ -9,7 +9,8 @@
 // 58 MB written); append mode, 60,000 messages added to a mailbag of
 // 5,000; a packed .QWK of the 65,535 messages. Each is also run once with
 // its flushes made no-ops (a preloaded library): the difference is what
-// flushing costs.
+// flushing costs. Times are means; the ratios (x_...) are the median of
+// each run's ratio to the raw tool run beside it.
 //
 // Everything runs as a script runs it: no terminal (standard input, output
 // and error on /dev/null), inputs in the page cache, after one untimed
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +78,17 @@ struct packet_set {
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(root / "template")) fs::copy_file(e.path(), dir / e.path().filename());
-    shell("sync .", dir);
+    // Nothing left to write for the disk: every run starts alike.
+    shell("sync -f .", dir);
     return dir;
   }
 };
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 std::uintmax_t mailbag_bytes(const fs::path& dir) {
   std::uintmax_t total = 0;
@@ -128,6 +137,7 @@ void convert_large_packet(benchmark::State& state, mode m, bool with_video) {
   }
 
   double convert_total = 0, floor_total = 0, cat_total = 0, no_flush_total = 0;
+  std::vector<double> to_floor, to_cat, to_both;  // each run's ratio to the raw tool run beside it
   int runs = 0;
   for (auto _ : state) {
     fs::path dir = set.fresh();
@@ -150,20 +160,23 @@ void convert_large_packet(benchmark::State& state, mode m, bool with_video) {
     floor_total += fl.seconds;
     cat_total += ct.seconds;
     no_flush_total += nf.seconds;
+    to_floor.push_back(c.seconds / fl.seconds);
+    to_cat.push_back(c.seconds / ct.seconds);
+    to_both.push_back(c.seconds / (ct.seconds + fl.seconds));
     ++runs;
   }
   if (runs > 0) {
     state.counters["messages_dat_MB"] = static_cast<double>(set.messages_size) / 1e6;
     state.counters["convert_ms"] = 1000 * convert_total / runs;
     state.counters["floor_ms"] = 1000 * floor_total / runs;
-    state.counters["x_floor"] = convert_total / floor_total;
+    state.counters["x_floor"] = median(to_floor);
     if (m == mode::packed) {
       state.counters["unzip_ms"] = 1000 * cat_total / runs;
-      state.counters["x_unzip"] = convert_total / cat_total;
-      state.counters["x_unzip_and_floor"] = convert_total / (cat_total + floor_total);
+      state.counters["x_unzip"] = median(to_cat);
+      state.counters["x_unzip_and_floor"] = median(to_both);
     } else {
       state.counters["cat_ms"] = 1000 * cat_total / runs;
-      state.counters["x_cat"] = convert_total / cat_total;
+      state.counters["x_cat"] = median(to_cat);
     }
     state.counters["flush_ms"] = 1000 * (convert_total - no_flush_total) / runs;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;

@@ -185,7 +185,17 @@ unit_of_work::~unit_of_work() {
   sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
 }
 
-bool unit_of_work::record(char kind, std::int64_t length, const std::string& path) {
+bool unit_of_work::sync_journal() {
+  if (journal_fd_ < 0 || !journal_unsynced_) return true;
+  if (::fdatasync(journal_fd_) != 0) {
+    journal_failed_ = true;
+    return false;
+  }
+  journal_unsynced_ = false;
+  return true;
+}
+
+bool unit_of_work::record(char kind, std::int64_t length, const std::string& path, bool durable) {
   if (journal_.empty()) return true;
   if (journal_fd_ < 0) {
     ::unlink(journal_.c_str());
@@ -207,11 +217,12 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
   rec += ' ';
   rec += path;
   rec += '\0';
-  if (!write_all(journal_fd_, rec) || ::fdatasync(journal_fd_) != 0) {
+  if (!write_all(journal_fd_, rec)) {
     journal_failed_ = true;
     return false;
   }
-  return true;
+  journal_unsynced_ = true;
+  return !durable || sync_journal();
 }
 
 output_file* unit_of_work::add(std::unique_ptr<output_file> f) {
@@ -225,12 +236,13 @@ output_file* unit_of_work::replace(const std::string& path, name_case nc) {
   // Any spelling counts: a twin of other case goes when the file is put
   // in place, and that cannot be undone either.
   const bool makes_new = !exists(path);
-  if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target)) return nullptr;
+  if (!record(temporary_record, static_cast<std::int64_t>(temporary.size()), temporary + target, false))
+    return nullptr;
   auto f = std::make_unique<output_file>();
   if (!f->open_replace(path, nc)) return nullptr;
   if (makes_new) {
     const std::string identity = identity_text(f->written_path(), false);
-    if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path())) return nullptr;
+    if (identity.empty() || !record(new_target_record, 0, identity + ' ' + f->final_path(), false)) return nullptr;
     new_targets_.push_back({f->final_path(), identity});
   } else {
     replaces_existing_ = true;
@@ -297,6 +309,10 @@ void unit_of_work::drop_made(bool remove) {
 }
 
 const output_file* unit_of_work::commit() {
+  if (!sync_journal()) {
+    rollback();
+    return nullptr;
+  }
   for (auto& f : files_) f->start_writeback();
   for (auto& f : files_) {
     if (!f->finish()) {

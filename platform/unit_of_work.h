@@ -100,7 +100,14 @@ class unit_of_work {
   static bool recover(const std::string& journal, std::vector<std::string>* left_alone = nullptr);
 
  private:
-  bool record(char kind, std::int64_t length, const std::string& path);
+  // Appends a record to the journal. `durable` syncs it (and every one
+  // written before) at once; otherwise that waits for the next record that
+  // is, or for the commit. Only a replacement's temporary file is recorded
+  // so: its data is renamed into place at the commit and never reaches a
+  // user's file before it, and a temporary file left unrecorded is
+  // removed by the next opening of the same file.
+  bool record(char kind, std::int64_t length, const std::string& path, bool durable = true);
+  bool sync_journal();
   output_file* add(std::unique_ptr<output_file> f);
   void close_journal(bool remove);
 
@@ -108,6 +115,7 @@ class unit_of_work {
   int journal_fd_ = -1;
   int journal_slot_ = -1;  // signal_undo's slot of the journal
   bool journal_failed_ = false;
+  bool journal_unsynced_ = false;  // records written since the last sync
   bool committed_ = false;
   std::vector<std::unique_ptr<output_file>> files_;
   struct input_file {

@@ -282,8 +282,8 @@ void mailbag_writer::take_batch(message_batch& b) {
   stop_on_failed_write();
 }
 
-void mailbag_writer::convert_large_message(messages_file& messages, const std::uint8_t* start, std::size_t have) {
-  const std::span<const std::uint8_t, block_size> header(start, block_size);
+void mailbag_writer::convert_large_message(message_splitter& splitter, std::span<const std::uint8_t> first) {
+  const std::span<const std::uint8_t, block_size> header(first.data(), block_size);
   const message_header h = parse_header(header);
   const std::int32_t offset = entry_offset();
   mailbag::index_record r = begin_entry(context_, h, mailbag_, summary_, echo_, text_, date_);
@@ -295,19 +295,16 @@ void mailbag_writer::convert_large_message(messages_file& messages, const std::u
   line_store<buffered_output> store(mailbag_);
   decoder_.start_message();
   bool zero_seen = false;
-  // The whole blocks already read; the piece of a block after them goes
-  // back to the file's buffer, and the rest is read as it comes. Fewer
-  // blocks than the header says is a damaged packet.
+  // Its first bytes, then the runs that hold the rest.
   std::size_t left = (blocks_of(header) - 1) * block_size;
-  const std::size_t whole = (have - block_size) / block_size * block_size;
-  if (whole != 0) put_text(std::span(start + block_size, whole), zero_seen, decoder_, store);
-  left -= whole;
-  messages.unread(std::span(start + block_size + whole, have - block_size - whole));
-  while (left > 0) {
-    const std::span<const std::uint8_t> text = messages.read_blocks(left / block_size);
-    if (text.empty()) fatal_error(error::cannot_read, messages_path_, messages.error());
-    put_text(text, zero_seen, decoder_, store);
+  std::span<const std::uint8_t> text = first.subspan(block_size);
+  for (;;) {
+    if (!text.empty()) put_text(text, zero_seen, decoder_, store);
     left -= text.size();
+    if (left == 0) break;
+    const message_run& more = splitter.next();
+    if (more.after == message_run::then::damaged) fatal_error(error::cannot_read, messages_path_, more.error);
+    text = std::span<const std::uint8_t>(more.bytes.data(), more.filled);
   }
   end_entry(decoder_, store, mailbag_);
   stop_on_failed_write();
@@ -325,59 +322,43 @@ void mailbag_writer::convert_messages() {
   block producer;
   if (messages.read_into(producer) != block_size) fatal_error(error::cannot_read, messages_path_, messages.error());
 
-  // Batches of whole messages are read here, converted by the helpers and
-  // written here in order. A message cut by a batch's end goes on in the
-  // next batch; one that can never fit is converted on its own.
+  // Runs of whole messages are read by one helper, converted by others
+  // and written here, in order.
+  const std::uint32_t most = std::min<std::uint32_t>(settings_.message_limit, mailbag::index_record_layout::max_entries);
+  message_splitter splitter(messages, counts_.messages, most);
   batch_pipeline<message_batch> pipeline([this](message_batch& b) { convert_batch(context_, b); },
                                          [this](message_batch& b) { take_batch(b); });
-  std::vector<std::uint8_t> carried;
-  bool file_ended = false, stopped = false;
-  while (!stopped && !(file_ended && carried.empty())) {
-    message_batch& b = pipeline.next();
-    std::copy(carried.begin(), carried.end(), b.in.begin());
-    b.filled = carried.size();
-    carried.clear();
-    if (!file_ended) {
-      const std::size_t wanted = b.in.size() - b.filled;
-      const std::size_t got = messages.read_into(std::span(b.in.data() + b.filled, wanted));
-      if (messages.error() != 0) fatal_error(error::cannot_read, messages_path_, messages.error());
-      b.filled += got;
-      file_ended = got < wanted;
+  std::vector<std::uint8_t> large;
+  for (;;) {
+    message_run& run = splitter.next();
+    counts_.messages = run.count;
+    if (!run.starts.empty()) {
+      message_batch& b = pipeline.next();
+      if (run.after == message_run::then::large)
+        large.assign(run.bytes.begin() + static_cast<std::ptrdiff_t>(run.large_at),
+                     run.bytes.begin() + static_cast<std::ptrdiff_t>(run.filled));
+      // The run's bytes become the batch's; the batch's earlier ones go
+      // back to the reader.
+      std::swap(b.in, run.bytes);
+      std::swap(b.starts, run.starts);
+      b.last_count = run.count;
+      pipeline.submit();
+    } else if (run.after == message_run::then::large) {
+      large.assign(run.bytes.begin() + static_cast<std::ptrdiff_t>(run.large_at),
+                   run.bytes.begin() + static_cast<std::ptrdiff_t>(run.filled));
     }
-    b.starts.clear();
-    std::size_t at = 0;
-    const std::uint8_t* large = nullptr;
-    while (b.filled - at >= block_size) {
-      const std::size_t size = blocks_of(std::span<const std::uint8_t, block_size>(b.in.data() + at, block_size)) * block_size;
-      if (size > b.filled - at && !file_ended && size <= b.in.size()) break;  // goes on in the next batch
+    if (run.after == message_run::then::more) continue;
+    // Everything before is written first.
+    pipeline.finish();
+    if (run.after == message_run::then::large) {
       ++counts_.messages;
-      if (over_limit()) {
-        stopped = true;
-        break;
-      }
-      if (size > b.filled - at) {
-        large = b.in.data() + at;
-        break;
-      }
-      b.starts.push_back(at);
-      at += size;
-    }
-    b.last_count = counts_.messages - (large || stopped ? 1 : 0);
-    if (!stopped && !large && !file_ended) carried.assign(b.in.begin() + static_cast<std::ptrdiff_t>(at), b.in.begin() + static_cast<std::ptrdiff_t>(b.filled));
-    if (large) {
-      // Everything before it is written first; the batch's bytes stay
-      // where they are until the next batch is asked for.
-      const std::size_t have = b.filled - static_cast<std::size_t>(large - b.in.data());
-      if (!b.starts.empty()) pipeline.submit();
-      pipeline.finish();
-      if (file_ended) fatal_error(error::cannot_read, messages_path_, messages.error());
-      convert_large_message(messages, large, have);
+      convert_large_message(splitter, large);
       continue;
     }
-    if (!b.starts.empty()) pipeline.submit();
+    if (run.after == message_run::then::limit) ++counts_.messages;  // one past the limit: the run stops here
+    if (run.after == message_run::then::damaged) fatal_error(error::cannot_read, messages_path_, run.error);
+    break;
   }
-  pipeline.finish();
-  messages.close();
 }
 
 mailbag_counts mailbag_writer::finish() {

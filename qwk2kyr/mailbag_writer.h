@@ -24,6 +24,7 @@
 #include "platform/unit_of_work.h"
 #include "qwk2kyr/body_decoder.h"
 #include "qwk2kyr/config_reader.h"
+#include "qwk2kyr/message_splitter.h"
 #include "qwk2kyr/packet_reader.h"
 #include "qwk2kyr/run_settings.h"
 
@@ -92,12 +93,7 @@ class line_store {
 // become: a piece of each output file. Index offsets are within the
 // batch's piece of the mailbag until the batch is taken.
 struct message_batch {
-  // Room for the messages of one batch: a message larger than this is
-  // converted on its own as it is read.
-  static constexpr std::size_t capacity = 1 << 17;
-
-  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(capacity);
-  std::size_t filled = 0;
+  std::vector<std::uint8_t> in;     // whole messages, as read (message_splitter)
   std::vector<std::size_t> starts;  // where each message's header block lies in `in`
   std::uint32_t last_count = 0;     // the entry count after the batch's last message
 
@@ -170,9 +166,9 @@ class mailbag_writer {
   static void end_entry(body_decoder& decoder, line_store<Out>& store, Out& mailbag);
   static void convert_batch(const entry_context& c, message_batch& b);
   void take_batch(message_batch& b);
-  // A message too large for a batch, converted as it is read: its header
-  // and the first `have` bytes lie at `start`.
-  void convert_large_message(messages_file& messages, const std::uint8_t* start, std::size_t have);
+  // A message too large for a batch, converted as it is read: `first`
+  // holds its header and first bytes, the splitter's next runs the rest.
+  void convert_large_message(message_splitter& splitter, std::span<const std::uint8_t> first);
 
   void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
   void copy_ansi(std::FILE* in, buffered_output& to);

@@ -220,17 +220,6 @@ std::size_t messages_file::read_into(std::span<std::uint8_t> to) {
   return filled;
 }
 
-void messages_file::unread(std::span<const std::uint8_t> bytes) {
-  // read_into left the buffer empty; what comes back goes first.
-  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-  end_ -= pos_;
-  pos_ = 0;
-  if (bytes.size() > buffer_.size() - end_) return;
-  std::memmove(buffer_.data() + bytes.size(), buffer_.data(), end_);
-  if (!bytes.empty()) std::memcpy(buffer_.data(), bytes.data(), bytes.size());
-  end_ += bytes.size();
-}
-
 void messages_file::close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;

@@ -114,9 +114,6 @@ class messages_file {
   // Fills `to` (what the buffer holds first, then straight from the file)
   // as far as the file goes; the bytes filled.
   std::size_t read_into(std::span<std::uint8_t> to);
-  // Puts bytes read by read_into (fewer than a block) back in front of
-  // what is read next.
-  void unread(std::span<const std::uint8_t> bytes);
   void close();
   // The system's reason the open or the last read failed; 0 when none did.
   int error() const { return error_; }
