@@ -1,5 +1,7 @@
 #include "formats/fido_node_file.h"
 
+#include <charconv>
+
 namespace dov::fido {
 namespace {
 
@@ -28,9 +30,21 @@ std::string area_entry(unsigned area, std::string_view tag, std::string_view nam
 }
 
 std::string message_entry(unsigned number, const address& sender, std::string_view msgid) {
-  std::string line = "M " + std::to_string(number) + ' ' + address_text(sender);
-  if (!msgid.empty()) line += ' ' + std::string(msgid);
+  std::string line;
+  put_message_entry(line, number, sender, msgid);
   return line;
+}
+
+void put_message_entry(std::string& out, unsigned number, const address& sender, std::string_view msgid) {
+  char digits[16];
+  out += "M ";
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  out += ' ';
+  put_address(out, sender);
+  if (!msgid.empty()) {
+    out += ' ';
+    out += msgid;
+  }
 }
 
 node_line parse_node_line(std::string_view line) {

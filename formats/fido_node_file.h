@@ -22,6 +22,8 @@ constexpr const char* node_file_pattern = "Fido%c.Kyr";
 // The lines, without their line ends.
 std::string area_entry(unsigned area, std::string_view tag, std::string_view name);
 std::string message_entry(unsigned number, const address& sender, std::string_view msgid);
+// The same, appended to `out`.
+void put_message_entry(std::string& out, unsigned number, const address& sender, std::string_view msgid);
 
 struct node_line {
   enum class kind { area, message, other } what = kind::other;

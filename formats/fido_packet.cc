@@ -1,6 +1,7 @@
 #include "formats/fido_packet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -50,9 +51,25 @@ void put_text(std::string& out, std::string_view text, std::size_t room) {
 }  // namespace
 
 std::string address_text(const address& a) {
-  std::string out = std::to_string(a.zone) + ':' + std::to_string(a.net) + '/' + std::to_string(a.node);
-  if (a.point != 0) out += '.' + std::to_string(a.point);
+  std::string out;
+  put_address(out, a);
   return out;
+}
+
+void put_address(std::string& out, const address& a) {
+  const auto put = [&out](std::uint16_t n) {
+    char digits[8];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  };
+  put(a.zone);
+  out += ':';
+  put(a.net);
+  out += '/';
+  put(a.node);
+  if (a.point != 0) {
+    out += '.';
+    put(a.point);
+  }
 }
 
 std::optional<address> parse_address(std::string_view text) {
@@ -197,10 +214,10 @@ scan_result scan_message(std::string_view bytes, message_view& out) {
     if (const scan_status st = text_at(*text, room); st != scan_status::message) return {st, 0};
   }
   const void* zero = std::memchr(bytes.data() + at, '\0', bytes.size() - at);
-  if (!zero) return {};
+  if (!zero) return {scan_status::incomplete, 0, true};
   const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(zero) - (bytes.data() + at));
   out.text = bytes.substr(at, n);
-  return {scan_status::message, at + n + 1};
+  return {scan_status::message, at + n + 1, true};
 }
 
 bool text_lines::next(std::string_view& line) {

@@ -33,6 +33,8 @@ struct address {
 
 // "zone:net/node" and ".point" when the point is not 0.
 std::string address_text(const address& a);
+// The same, appended to `out`.
+void put_address(std::string& out, const address& a);
 // "zone:net/node[.point][@domain]", nothing else (blanks at either end
 // allowed); every number 0 to 65535. Empty when the text is anything else.
 std::optional<address> parse_address(std::string_view text);
@@ -127,6 +129,7 @@ enum class scan_status {
 struct scan_result {
   scan_status status = scan_status::incomplete;
   std::size_t size = 0;
+  bool head_whole = false;  // a message, or one whose text alone is cut
 };
 // The packed message or end mark at the start of `bytes`; `out` is set for
 // a message and views `bytes`.

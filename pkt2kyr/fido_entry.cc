@@ -36,16 +36,25 @@ unsigned area_map::area_of(std::string_view tag) {
   return next_free_;
 }
 
+void message_facts::clear() {
+  area_tag.clear();
+  msgid.clear();
+  msgid_address.reset();
+  origin_address.reset();
+  intl_orig.reset();
+  fmpt = 0;
+}
+
 bool note_line(std::string_view line, bool first_line, message_facts& facts) {
   switch (fido::classify_line(line, first_line)) {
     case fido::line_kind::area:
-      facts.area_tag = std::string(fido::area_tag(line));
+      facts.area_tag.assign(fido::area_tag(line));
       return false;
     case fido::line_kind::seen_by:
       return false;
     case fido::line_kind::kludge:
       if (const auto v = fido::kludge_value(line, "MSGID")) {
-        facts.msgid = std::string(*v);
+        facts.msgid.assign(*v);
         facts.msgid_address = fido::msgid_address(*v);
       } else if (const auto intl = fido::kludge_value(line, "INTL")) {
         // "INTL destination origin"
@@ -66,7 +75,7 @@ bool note_line(std::string_view line, bool first_line, message_facts& facts) {
   return true;
 }
 
-fido::address sender_address(const message_facts& facts, const fido::message_head& head,
+fido::address sender_address(const message_facts& facts, const fido::message_view& head,
                              const fido::packet_header& packet) {
   if (facts.area_tag.empty()) {
     if (facts.intl_orig) {
@@ -82,9 +91,24 @@ fido::address sender_address(const message_facts& facts, const fido::message_hea
   return packet.orig;
 }
 
-std::string from_field(std::string_view name, const fido::address& a) {
-  std::string with = std::string(name) + " (" + fido::address_text(a) + ")";
-  return with.size() <= name_field ? with : std::string(name);
+std::string_view echo_tag(std::string_view text, std::string& scratch) {
+  std::string_view line;
+  if (!fido::text_lines(text).next(line)) return {};
+  if (line.find('\n') != std::string_view::npos) {
+    scratch.assign(line);
+    std::erase(scratch, '\n');
+    line = scratch;
+  }
+  return fido::classify_line(line, true) == fido::line_kind::area ? fido::area_tag(line) : std::string_view();
+}
+
+void put_from_field(std::string& out, std::string_view name, const fido::address& a) {
+  const std::size_t start = out.size();
+  out += name;
+  out += " (";
+  fido::put_address(out, a);
+  out += ')';
+  if (out.size() - start > name_field) out.resize(start + name.size());
 }
 
 std::string date_text(std::string_view d) {
@@ -105,7 +129,7 @@ std::string date_text(std::string_view d) {
   return mailbag::fixed(d, date_length);
 }
 
-void put_entry_head(std::string& out, unsigned number, const fido::message_head& head, std::string_view from,
+void put_entry_head(std::string& out, unsigned number, const fido::message_view& head, std::string_view from,
                     std::string_view date, std::string_view area_name, unsigned area) {
   mailbag::entry_head e;
   e.to = head.to;

@@ -47,6 +47,8 @@ struct message_facts {
   std::string msgid;     // the ^AMSGID value
   std::optional<fido::address> msgid_address, origin_address, intl_orig;
   std::uint16_t fmpt = 0;
+  // Nothing known, for the next message (the texts keep their memory).
+  void clear();
 };
 
 // One line of the text: kludges, AREA and SEEN-BY go into `facts` (false:
@@ -57,12 +59,16 @@ bool note_line(std::string_view line, bool first_line, message_facts& facts);
 // the MSGID's, else the message head's net and node in the packet's zone;
 // for echomail the origin line's, else the MSGID's, else the packet's
 // origin.
-fido::address sender_address(const message_facts& facts, const fido::message_head& head,
+fido::address sender_address(const message_facts& facts, const fido::message_view& head,
                              const fido::packet_header& packet);
 
-// The From field: the name and " (address)" when both fit 25 characters,
-// else the name.
-std::string from_field(std::string_view name, const fido::address& a);
+// The AREA: tag of a message's text (from its first line, as note_line
+// reads it); empty for netmail. `scratch` may hold the line.
+std::string_view echo_tag(std::string_view text, std::string& scratch);
+
+// Appends the From field: the name and " (address)" when both fit 25
+// characters, else the name.
+void put_from_field(std::string& out, std::string_view name, const fido::address& a);
 
 // The date as the mailbag shows it, "DD Mon YY  HH:MM:SS" (19 characters):
 // FTS-0001's form as it stands, SEAdog's "Www DD Mon YY HH:MM" rewritten,
@@ -70,7 +76,7 @@ std::string from_field(std::string_view name, const fido::address& a);
 std::string date_text(std::string_view packed_date);
 
 // Appends lines 1 to 5 of the entry, each with its line end.
-void put_entry_head(std::string& out, unsigned number, const fido::message_head& head, std::string_view from,
+void put_entry_head(std::string& out, unsigned number, const fido::message_view& head, std::string_view from,
                     std::string_view date, std::string_view area_name, unsigned area);
 
 // Appends a line of text wrapped at blanks to lines of at most

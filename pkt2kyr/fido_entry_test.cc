@@ -42,7 +42,7 @@ TEST(FidoEntry, NotesKludgesAndKeepsText) {
 }
 
 TEST(FidoEntry, SenderAddressByKind) {
-  fido::message_head h;
+  fido::message_view h;
   h.orig_net = 5;
   h.orig_node = 6;
   fido::packet_header p;
@@ -64,7 +64,14 @@ TEST(FidoEntry, SenderAddressByKind) {
 }
 
 TEST(FidoEntry, FromFieldAndDates) {
+  const auto from_field = [](std::string_view name, const fido::address& a) {
+    std::string out = "x";
+    put_from_field(out, name, a);
+    return out.substr(1);
+  };
   EXPECT_EQ(from_field("Jane Doe", {2, 200, 100, 0}), "Jane Doe (2:200/100)");
+  EXPECT_EQ(from_field("Jane Doe-Smit", {2, 200, 100, 0}), "Jane Doe-Smit (2:200/100)");  // 25
+  EXPECT_EQ(from_field("Jane Doe-Smith", {2, 200, 100, 0}), "Jane Doe-Smith");
   EXPECT_EQ(from_field("Jane Doe-Smithson", {2, 200, 100, 0}), "Jane Doe-Smithson");
   const struct {
     const char* packed;
@@ -80,7 +87,7 @@ TEST(FidoEntry, FromFieldAndDates) {
 }
 
 TEST(FidoEntry, HeadLinesKeepTheirColumns) {
-  fido::message_head h;
+  fido::message_view h;
   h.to = "John Smith";
   h.subject = "A subject longer than twenty-five characters";
   h.attribute = fido::attribute::is_private;

@@ -12,6 +12,7 @@
 #include "formats/mailbag_format.h"
 #include "formats/user_record.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 
 namespace dov::pkt2kyr {
 namespace {
@@ -42,14 +43,6 @@ void for_each_line(std::FILE* f, F&& each) {
   if (!line.empty()) each(std::string_view(line));
 }
 
-// Control characters would break the node file's lines.
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  return out;
-}
-
 void show_count(unsigned messages, unsigned to_you) {
   char text[48];
   if (to_you == 0)
@@ -62,6 +55,8 @@ void show_count(unsigned messages, unsigned to_you) {
 }  // namespace
 
 fido_mailbag::fido_mailbag(files::unit_of_work& work, run_settings& s) : work_(work), s_(s) {}
+
+fido_mailbag::~fido_mailbag() = default;
 
 void fido_mailbag::read_earlier_areas(const std::string& path) {
   file_handle f(files::open_read(path));
@@ -100,7 +95,19 @@ void fido_mailbag::open_files() {
   if (s_.append) read_earlier_areas(files::resolve(node_file));
   node_file_ = open(node_file, files::name_case::package, s_.append);
   mailbag_ = open(name_of(mailbag::mailbag_pattern, s_.node), files::name_case::package, s_.append);
+  index_out_.attach(*index_);
+  summary_out_.attach(*summary_);
+  if (echo_) echo_out_.attach(*echo_);
+  node_out_.attach(*node_file_);
+  mailbag_out_.attach(*mailbag_);
   show_count(counts_.messages, 0);
+
+  settings_.mark_read = s_.mark_read;
+  settings_.user_name = s_.user_name;
+  settings_.echo_log = echo_ != nullptr;
+  settings_.areas = &areas_;
+  pipeline_ = std::make_unique<batch_pipeline<message_batch>>(
+      [this](message_batch& b) { convert_batch(b, settings_); }, [this](message_batch& b) { write_batch(b); });
 }
 
 void fido_mailbag::write_file_header(const fido::address& uplink) {
@@ -108,8 +115,8 @@ void fido_mailbag::write_file_header(const fido::address& uplink) {
   lines[1] = pkt2kyr_banner_line();
   lines[2] = pkt2kyr_header_line(board_id, uplink);
   for (const std::string& line : lines) {
-    mailbag_->write(line);
-    mailbag_->write(mailbag::line_end);
+    mailbag_out_.write(line);
+    mailbag_out_.write(mailbag::line_end);
   }
 }
 
@@ -134,19 +141,23 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
 }
 
 bool fido_mailbag::convert_packet(const std::string& path) {
-  progress::show_field(packet_row, "Packet             :", files::resolve(path), progress::board_attr);
+  // The name as the directory listing gave it: the file is there by that name.
+  progress::show_field(packet_row, "Packet             :", path, progress::board_attr);
   file_handle f(files::open_read(path));
-  if (!f) fatal_error(error::cannot_open, path, errno);
+  if (!f) stop(error::cannot_open, path);
   std::FILE* const in = f.get();
-  fido::packet_reader reader([in](char* to, std::size_t room) { return std::fread(to, 1, room, in); });
+  // Large reads straight into the batches, no copy through a buffer.
+  std::setvbuf(in, nullptr, _IONBF, 0);
+  char header_bytes[fido::header_layout::size];
   fido::packet_header header;
-  switch (reader.read_header(header)) {
+  const std::size_t got = std::fread(header_bytes, 1, sizeof header_bytes, in);
+  switch (fido::decode_packet_header(std::string_view(header_bytes, got), header)) {
     case fido::header_status::ok:
       break;
     case fido::header_status::short_header:
-      fatal_error(error::cannot_read, path);
+      stop(error::cannot_read, path);
     case fido::header_status::wrong_version:
-      fatal_error(error::wrong_packet_version, path);
+      stop(error::wrong_packet_version, path);
   }
   check_destination(header, path);
   if (!uplink_known_) {
@@ -155,98 +166,117 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     progress::show_field(1, "Packets from       :", fido::address_text(uplink_), progress::board_attr);
     if (new_mailbag_) write_file_header(uplink_);
   }
-  fido::message_head head;
+
+  carry_.clear();
+  fill_to_ = batch_bytes;
   for (;;) {
-    switch (reader.next_message(head)) {
-      case fido::packet_reader::next_status::message:
-        if (counts_.messages + 1 > s_.message_limit) {
-          limit_packet_ = path;
-          return false;
-        }
-        convert_message(head, header, reader, path);
-        continue;
-      case fido::packet_reader::next_status::end:
-        break;
-      case fido::packet_reader::next_status::wrong_type:
-        fatal_error(error::illegal_field_type, path);
-      case fido::packet_reader::next_status::damaged:
-        fatal_error(error::cannot_read, path);
+    message_batch& b = pipeline_->next();
+    b.clear();
+    b.packet = header;
+    const bool more = fill(b, in);
+    std::size_t at = 0;
+    const fido::scan_result r = take_messages(b, at, path);
+    if (r.status == fido::scan_status::incomplete) {
+      carry_.assign(b.bytes().substr(at));
+      // Nothing whole in a full batch: a message larger than a batch, read
+      // on into room twice as large until it is whole.
+      fill_to_ = at == 0 ? 2 * b.input_length : batch_bytes;
     }
-    break;
+    if (!b.messages.empty()) {
+      if (b.input_length <= batch_bytes) {
+        pipeline_->submit();
+      } else {
+        // Converted here, after the batches in work, and its memory given
+        // back: one such message at a time.
+        pipeline_->finish();
+        convert_batch(b, settings_);
+        write_batch(b);
+        b.release();
+      }
+    }
+    if (!limit_packet_.empty()) return false;
+    switch (r.status) {
+      case fido::scan_status::message:
+        break;  // not reached: take_messages stops at the first that is not whole
+      case fido::scan_status::end:
+        if (std::ferror(in)) {
+          const int err = errno;
+          pipeline_->finish();
+          fatal_error(error::cannot_read, path, err);
+        }
+        work_.delete_when_committed(path);
+        return true;
+      case fido::scan_status::wrong_type:
+        stop(error::illegal_field_type, path);
+      case fido::scan_status::damaged:
+        stop(error::cannot_read, path);
+      case fido::scan_status::incomplete:
+        if (!more) stop(error::cannot_read, path);
+        break;
+    }
   }
-  if (std::ferror(in)) fatal_error(error::cannot_read, path, errno);
-  work_.delete_when_committed(path);
-  return true;
 }
 
-void fido_mailbag::convert_message(const fido::message_head& head, const fido::packet_header& packet,
-                                   fido::packet_reader& reader, const std::string& path) {
-  facts_ = message_facts{};
-  body_.clear();
-  bool first = true;
-  std::string_view line;
-  while (reader.next_line(line)) {
-    // A line feed of its own, from a writer that ends lines the Unix way,
-    // ends nothing here: the carriage return does.
-    if (line.find('\n') != std::string_view::npos) {
-      line_.assign(line);
-      std::erase(line_, '\n');
-      line = line_;
+bool fido_mailbag::fill(message_batch& b, std::FILE* in) {
+  const std::size_t had = carry_.size();
+  const std::size_t want = std::max(fill_to_, had) - had;
+  // The room only grows: it is not cleared for every batch.
+  if (b.input.size() < had + want) b.input.resize(had + want);
+  carry_.copy(b.input.data(), had);
+  const std::size_t got = std::fread(b.input.data() + had, 1, want, in);
+  b.input_length = had + got;
+  return got == want;
+}
+
+fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at, const std::string& path) {
+  const std::string_view bytes = b.bytes();
+  for (;;) {
+    fido::message_view m;
+    const fido::scan_result r = fido::scan_message(bytes.substr(at), m);
+    // The limit counts a message once its head is whole, cut text or not.
+    if (r.head_whole && counts_.messages + 1 > s_.message_limit) {
+      limit_packet_ = path;
+      return r;
     }
-    if (note_line(line, first, facts_)) put_wrapped(body_, line);
-    first = false;
+    if (r.status != fido::scan_status::message) return r;
+    unsigned area = 0;
+    if (const std::string_view tag = echo_tag(m.text, tag_scratch_); !tag.empty()) {
+      area = areas_.area_of(tag);
+      if (area == 0) ++counts_.unplaced;
+    }
+    b.messages.push_back({m, ++counts_.messages, area});
+    at += r.size;
   }
-  if (reader.damaged()) fatal_error(error::cannot_read, path);
+}
 
-  unsigned area = 0;
-  if (!facts_.area_tag.empty()) {
-    area = areas_.area_of(facts_.area_tag);
-    if (area == 0) ++counts_.unplaced;
+void fido_mailbag::stop(int code, const std::string& path) {
+  const int err = errno;
+  pipeline_->finish();
+  if (code == error::cannot_open) fatal_error(code, path, err);
+  fatal_error(code, path);
+}
+
+void fido_mailbag::write_batch(message_batch& b) {
+  namespace layout = mailbag::index_record_layout;
+  const std::int64_t base = mailbag_out_.offset();
+  for (std::size_t i = 0; i < b.messages.size(); ++i) {
+    const std::size_t record = i * layout::size;
+    const std::int64_t offset = base + static_cast<std::int64_t>(b.messages[i].entry);
+    if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_->name());
+    little_endian::put32(b.index, record + layout::entry_offset, static_cast<std::uint32_t>(offset));
+    if (little_endian::get16(b.index, record + layout::flags_offset) & layout::to_user) ++counts_.to_you;
+    // The count on the screen now and then: drawing it for every message
+    // would cost more than converting it.
+    const unsigned number = b.messages[i].number;
+    if (number % count_every == 0) show_count(number, counts_.to_you);
   }
-  const std::string& area_name = areas_.name(area);
-  const fido::address sender = sender_address(facts_, head, packet);
-  const std::string from = from_field(head.from, sender);
-  const std::string date = date_text(head.date);
-  const unsigned number = ++counts_.messages;
-
-  const std::int64_t offset = mailbag_->offset();
-  if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_->name());
-  entry_.clear();
-  put_entry_head(entry_, number, head, from, date, area_name, area);
-  mailbag_->write(entry_);
-  body_ += mailbag::entry_end;
-  body_ += mailbag::line_end;
-  mailbag_->write(body_);
-
-  mailbag::index_record r;
-  r.number = static_cast<std::uint16_t>(number);
-  r.area = static_cast<std::uint16_t>(area);
-  r.flags = s_.mark_read ? mailbag::index_record_layout::already_read : 0;
-  if (mailbag::addressed_to_user(head.to, s_.user_name)) {
-    r.flags |= mailbag::index_record_layout::to_user;
-    ++counts_.to_you;
-  }
-  r.offset = static_cast<std::int32_t>(offset);
-  const auto record = mailbag::encode_index(r);
-  index_->write(record.data(), record.size());
-
-  summary_line_.clear();
-  mailbag::put_summary_line(summary_line_, number, area_name, head.from, head.subject);
-  mailbag::star_from(summary_line_, 0);
-  summary_line_ += mailbag::line_end;
-  summary_->write(summary_line_);
-  if (echo_) {
-    summary_line_.clear();
-    mailbag::put_echo_line(summary_line_, area_name, date, head.to, head.from, head.subject);
-    mailbag::star_from(summary_line_, 0);
-    summary_line_ += mailbag::line_end;
-    echo_->write(summary_line_);
-  }
-  node_file_->write(fido::message_entry(number, sender, printable(facts_.msgid)));
-  node_file_->write(mailbag::line_end);
-  // The count on the screen now and then: drawing it for every message
-  // would cost more than converting it.
-  if (number % count_every == 0) show_count(number, counts_.to_you);
+  // The mailbag first: where the disk fills up, it is the file named.
+  mailbag_out_.write(b.mailbag);
+  stop_if_failed(*mailbag_);
+  index_out_.write(b.index);
+  summary_out_.write(b.summary);
+  echo_out_.write(b.echo);
+  node_out_.write(b.node);
   stop_on_failed_write();
 }
 
@@ -256,13 +286,15 @@ void fido_mailbag::stop_on_failed_write() const {
 }
 
 run_counts fido_mailbag::finish() {
+  pipeline_->finish();
   show_count(counts_.messages, counts_.to_you);
   progress::show_status("Writing KYR control files...   ");
   for (unsigned a = 1; a < area_count; ++a) {
     if (areas_.tag(a).empty()) continue;
-    node_file_->write(fido::area_entry(a, areas_.tag(a), areas_.name(a)));
-    node_file_->write(mailbag::line_end);
+    node_out_.write(fido::area_entry(a, areas_.tag(a), areas_.name(a)));
+    node_out_.write(mailbag::line_end);
   }
+  for (buffered_output* out : {&index_out_, &summary_out_, &echo_out_, &node_out_, &mailbag_out_}) out->drain();
   const fido::address& own = *s_.config.own;
   const auto user = user_file_bytes(s_.user_name, {own.zone, own.net, own.node, own.point},
                                          s_.config.point_net.value_or(default_point_net));

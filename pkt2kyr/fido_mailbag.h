@@ -3,15 +3,24 @@
 // Fido%c.Kyr, then the control files User%c.Kyr, Areas%c.Kyr,
 // Access%c.Kyr and Bag_ID.Kyr, all through one unit of work.
 //
-// A message is read line by line and its entry built in one buffer that
-// is reused, so memory does not grow with the packets.
+// The packets are read in large pieces straight into batches of whole
+// messages; the calling thread decides what depends on order (numbers,
+// the message limit, the areas of new tags, damage), helper threads
+// convert the batches, and the calling thread writes each batch's bytes
+// in order. Memory stays flat: a few batches of fixed size, and one
+// message larger than a batch held whole while it is converted.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "common/batch_pipeline.h"
+#include "common/buffered_output.h"
 #include "formats/fido_packet.h"
 #include "pkt2kyr/fido_entry.h"
+#include "pkt2kyr/message_batch.h"
 #include "pkt2kyr/pkt2kyr_run.h"
 #include "platform/output_file.h"
 #include "platform/unit_of_work.h"
@@ -21,6 +30,7 @@ namespace dov::pkt2kyr {
 class fido_mailbag {
  public:
   fido_mailbag(files::unit_of_work& work, run_settings& s);
+  ~fido_mailbag();  // the batches in work are dropped
 
   // Opens the index, summary, echo log, node file and mailbag: extended
   // in append mode (when the index exists), else replaced. In append mode
@@ -38,9 +48,21 @@ class fido_mailbag {
   run_counts finish();
 
  private:
+  // Bytes of packets a batch is filled with; a message that does not fit
+  // makes a larger batch of its own, converted on the calling thread.
+  static constexpr std::size_t batch_bytes = 1 << 18;
+
   void check_destination(const fido::packet_header& h, const std::string& path) const;
-  void convert_message(const fido::message_head& head, const fido::packet_header& packet,
-                       fido::packet_reader& reader, const std::string& path);
+  // The batch's input: what the last batch left over, then bytes of `in`
+  // up to fill_to_; false when the packet ended first.
+  bool fill(message_batch& b, std::FILE* in);
+  // Numbers and areas for the messages of `b.input` from `at` on, up to
+  // the first that is not whole (its status returned), or up to the
+  // message limit (limit_packet_ then set).
+  fido::scan_result take_messages(message_batch& b, std::size_t& at, const std::string& path);
+  // The batches in work written out, then the fatal error.
+  [[noreturn]] void stop(int code, const std::string& path);
+  void write_batch(message_batch& b);
   void write_file_header(const fido::address& uplink);
   void read_earlier_areas(const std::string& path);
   void stop_on_failed_write() const;
@@ -53,13 +75,17 @@ class fido_mailbag {
   files::output_file* echo_ = nullptr;
   files::output_file* node_file_ = nullptr;
   files::output_file* mailbag_ = nullptr;
+  buffered_output index_out_, summary_out_, echo_out_, node_out_, mailbag_out_;
   bool new_mailbag_ = true;
   bool uplink_known_ = false;
   fido::address uplink_;
   run_counts counts_;
   std::string limit_packet_;  // where the message limit stopped the run
-  std::string entry_, body_, line_, summary_line_;
-  message_facts facts_;
+  batch_settings settings_;
+  std::unique_ptr<batch_pipeline<message_batch>> pipeline_;
+  std::string carry_;         // the start of a message the last batch did not hold whole
+  std::size_t fill_to_ = batch_bytes;
+  std::string tag_scratch_;
 };
 
 }  // namespace dov::pkt2kyr

@@ -90,6 +90,10 @@ TEST(Pkt2KyrDamage, EachBadPacketStopsWithItsCodeAndChangesNothing) {
   std::mt19937 rng(23);
   for (char& c : random) c = static_cast<char>(rng());
   random[fido::header_layout::packet_type] = 7;  // what a random pair of bytes is, but fixed
+  // Megabytes of text: more than the converter reads at a time.
+  std::string lines;
+  while (lines.size() < (3u << 20)) lines += "A line of a long message.\r";
+  const std::string large = packet({message("All", "Large", lines)});
   const struct {
     const char* what;
     std::string bytes;
@@ -103,6 +107,8 @@ TEST(Pkt2KyrDamage, EachBadPacketStopsWithItsCodeAndChangesNothing) {
       {"a header cut short", good.substr(0, 40), 2},
       {"a message of type 1", wrong_type, 7},
       {"random bytes", random, 18},
+      {"a large message cut short", large.substr(0, large.size() - 30), 2},
+      {"a large message without its zero byte", large.substr(0, large.size() - 3), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
