@@ -332,7 +332,9 @@ const output_file* unit_of_work::commit() {
     for (const input_file& input : inputs_) {
       // One that is gone already needs nothing after a kill.
       if (input.identity.empty()) continue;
-      if (!record(checked_input_record, 0, input.identity + ' ' + input.path)) {
+      // Made durable with the commit record: without that one the set is
+      // undone, and these records are not read.
+      if (!record(checked_input_record, 0, input.identity + ' ' + input.path, false)) {
         rollback();
         return nullptr;
       }
