@@ -39,8 +39,9 @@ class batch_pipeline {
 
   batch_pipeline(step convert, step take, unsigned workers = default_workers())
       : convert_(std::move(convert)), take_(std::move(take)) {
-    // Two batches a helper: one converted while the next waits.
-    const std::size_t slots = workers == 0 ? 1 : 2 * std::size_t{workers} + 1;
+    // A batch for each helper and one more being filled or taken: memory
+    // for more buys no speed, the calling thread sets the pace.
+    const std::size_t slots = workers == 0 ? 1 : std::size_t{workers} + 1;
     for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<slot>());
     for (unsigned i = 0; i < workers; ++i) workers_.push_back(platform::start_quiet_thread([this] { work(); }));
   }

@@ -52,7 +52,7 @@ class buffered_output {
   // The file, once anything written to it has failed; nullptr otherwise.
   const files::output_file* failed() const { return f_ && f_->failed() ? f_ : nullptr; }
 
-  static constexpr std::size_t buffer_size = 1 << 18;
+  static constexpr std::size_t buffer_size = 1 << 16;
 
  private:
   // Writes out the buffer, then buffers `bytes` (or writes them straight
@@ -81,6 +81,11 @@ class memory_output {
     return data_.get() + used_;
   }
   void commit(std::size_t n) { used_ += n; }
+  // Room for `n` bytes in all from now on (pages the system gives only
+  // as they are written).
+  void reserve(std::size_t n) {
+    if (capacity_ < n) grow(n - used_);
+  }
   std::int64_t offset() const { return static_cast<std::int64_t>(used_); }
   std::string_view bytes() const { return {data_.get(), used_}; }
 

@@ -27,6 +27,13 @@ constexpr const char* leftovers[] = {"*.NDX", "*.PNT", "*.PTR"};
 
 std::string_view until_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// Room made for a batch's share of each file before a helper writes it:
+// twice the messages' bytes for the mailbag and their size for the
+// summary and echo log is more than a real packet needs (a piece grows
+// when it needs more).
+constexpr std::size_t mailbag_room = 2 * message_splitter::run_capacity + (1 << 16);
+constexpr std::size_t side_room = message_splitter::run_capacity;
+
 // The line that ends every entry, with its line end: one write a message.
 constexpr std::string_view entry_end_line = "=-=-=-=-=-=-=\r\n";
 static_assert(entry_end_line.substr(0, mailbag::entry_end.size()) == mailbag::entry_end &&
@@ -340,6 +347,11 @@ void mailbag_writer::convert_messages() {
       // The run's bytes become the batch's; the batch's earlier ones go
       // back to the reader.
       std::swap(b.in, run.bytes);
+      // The batch's output made room for here, once: a helper growing it
+      // would copy it and take memory of its own.
+      b.mailbag.reserve(mailbag_room);
+      b.summary.reserve(side_room);
+      if (context_.echo) b.echo.reserve(side_room);
       std::swap(b.starts, run.starts);
       b.last_count = run.count;
       pipeline.submit();

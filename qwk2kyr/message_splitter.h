@@ -39,7 +39,7 @@ struct message_run {
 class message_splitter {
  public:
   // Room of a run: a message larger than this comes in pieces.
-  static constexpr std::size_t run_capacity = 1 << 17;
+  static constexpr std::size_t run_capacity = 1 << 18;
 
   // Reads `file` (its producer block already read) from now on; `count`
   // entries come before its messages, at most `most` entries in all.
@@ -64,7 +64,7 @@ class message_splitter {
   std::vector<std::uint8_t> carried_;
   std::size_t large_left_ = 0;  // bytes of a large message still to come
 
-  static constexpr std::size_t ring_size = 4;
+  static constexpr std::size_t ring_size = 3;
   message_run runs_[ring_size];
   bool ready_[ring_size] = {};
   std::size_t taken_ = 0;       // runs handed to the caller so far
