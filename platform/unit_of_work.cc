@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/quiet_thread.h"
 #include "platform/signal_undo.h"
 
 namespace dov::files {
@@ -173,6 +175,26 @@ bool finish_record(const journal_record& r) {
 
 }  // namespace
 
+// Deleting a file makes the file system free its blocks, which takes a
+// while for a large one, and deletions side by side take little longer
+// than one: a few helper threads (that take no signal) share them.
+void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
+  constexpr std::size_t helpers_at_most = 3, inputs_a_helper = 4;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < inputs.size();) {
+      // Only while it is the file it was, never one that took its name.
+      if (inputs[i]->identity == identity_text(inputs[i]->path, true)) remove(inputs[i]->path);
+    }
+  };
+  const std::size_t helpers = std::min(
+      {helpers_at_most, inputs.size() / inputs_a_helper, std::size_t{platform::usable_processors()} - 1});
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::start_quiet_thread(work));
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
 unit_of_work::unit_of_work(std::string journal) : journal_(std::move(journal)) {
   static const bool registered = std::atexit(roll_back_open_sets) == 0;
   (void)registered;
@@ -328,7 +350,9 @@ const output_file* unit_of_work::commit() {
   const bool commit_point = !journal_.empty() && (!inputs_.empty() || replaces_existing_);
   if (commit_point) {
     // The commit point: from here on the next run finishes this one (and
-    // an ending signal no longer undoes it).
+    // an ending signal no longer undoes it). The inputs' records are
+    // synced with it: a kill or a crash before leaves some of them without
+    // a commit record, and then they stand for nothing.
     for (const input_file& input : inputs_) {
       // One that is gone already needs nothing after a kill.
       if (input.identity.empty()) continue;
@@ -379,13 +403,12 @@ const output_file* unit_of_work::commit() {
     return failed;
   }
   bool caller_deletes = false;
+  std::vector<const input_file*> used_up;
   for (const input_file& input : inputs_) {
-    if (input.by_caller) {
-      caller_deletes = true;
-    } else if (input.identity == identity_text(input.path, true)) {
-      remove(input.path);
-    }
+    if (input.by_caller) caller_deletes = true;
+    else used_up.push_back(&input);
   }
+  delete_inputs(used_up);
   made_.clear();
   // Kept for the caller's deletions, until finished().
   if (!caller_deletes) close_journal(true);

@@ -125,6 +125,8 @@ class unit_of_work {
     bool by_caller;
   };
   std::vector<input_file> inputs_;
+  // Deletes the inputs the commit used up, several at once.
+  void delete_inputs(const std::vector<const input_file*>& inputs);
   struct made_file {
     std::string path;
     int slot;  // signal_undo's

@@ -10,7 +10,7 @@
 #   bash tools/kill-loop.sh [TRIALS] [PROGRAM...]
 #
 # TRIALS per program (default 300); PROGRAM one or more of qwk2kyr,
-# kyr2rep, unpost, reflag, esc2txt (default all). DOV_BIN names the
+# kyr2rep, unpost, reflag, esc2txt, pkt2kyr (default all). DOV_BIN names the
 # directory of the built programs (default build/bin).
 set -u
 
@@ -19,7 +19,7 @@ bin=${DOV_BIN:-$root/build/bin}
 trials=${1:-300}
 shift $(($# > 0 ? 1 : 0))
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(qwk2kyr kyr2rep unpost reflag esc2txt)
+[ ${#programs[@]} -gt 0 ] || programs=(qwk2kyr kyr2rep unpost reflag esc2txt pkt2kyr)
 calls=(write fdatasync rename unlink openat ftruncate)
 kept="$root/build/kill-loop"
 
@@ -135,6 +135,45 @@ EOF
 run_esc2txt() {
   local dir=$1; shift
   (cd "$dir/out" && mapfile -t a < <(args7 ../SCREEN.ANS) && "$@" "$bin/esc2txt" "${a[@]}")
+}
+
+# FidoNet packets of the uplink 2:200/207 to its point: a mailbag made
+# from one, then six more added to it (each read in several pieces, and
+# deleted side by side).
+make_packets() {
+  python3 - "$@" <<'EOF'
+import struct, sys
+out, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+head = bytearray(58)
+struct.pack_into("<HHHHHHHHHHHH", head, 0, 207, 207, 2026, 11, 21, 3, 20, 0, 0, 2, 200, 200)
+head[24], head[25] = 0xFE, 1
+struct.pack_into("<HHHHHHHHHH", head, 34, 2, 2, 0, 0x0100, 0, 1, 2, 2, 0, 5)
+for p in range(count):
+    body = bytearray(head)
+    for i in range((first + p) * 1000, (first + p) * 1000 + 1000):
+        body += struct.pack("<HHHHHHH", 2, 100 + i % 7, 207, 200, 200, 0, 0)
+        body += b"21 Dec 26  03:20:00\0" + (b"John Smith" if i % 9 == 0 else b"All") + b"\0"
+        body += b"Sender %d\0Subject %d\0" % (i % 7, i)
+        if i % 9:
+            body += b"AREA:KILL.AREA%d\r" % (i % 5)
+        body += b"\x01MSGID: 2:200/%d %08x\r" % (100 + i % 7, i)
+        body += (b"Some words of message %d, long enough to wrap at the mailbag's width. " % i) * (i % 13 + 1) + b"\r"
+        body += b"--- x\r * Origin: A board (2:200/%d)\rSEEN-BY: 200/100\r\0" % (100 + i % 7)
+    body += b"\0\0"
+    open("%s/%08X.PKT" % (out, first + p), "wb").write(bytes(body))
+EOF
+}
+setup_pkt2kyr() {
+  mkdir -p "$1/in" "$1/mail"
+  printf 'Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\n' > "$1/mail/Config.Kyr"
+  make_packets "$1/in" 0 1
+  (cd "$1/mail" && mapfile -t a < <(args7 "$1/in/*.Pkt") && "$bin/pkt2kyr" "${a[@]}" >/dev/null 2>&1) ||
+    { echo "kill-loop: pkt2kyr could not make the mailbag" >&2; exit 2; }
+  make_packets "$1/in" 1 6
+}
+run_pkt2kyr() {
+  local dir=$1; shift
+  (cd "$dir/mail" && mapfile -t a < <(args7 "$dir/in/*.Pkt" 1) && "$@" "$bin/pkt2kyr" "${a[@]}")
 }
 
 # ---- comparing directories

@@ -109,35 +109,44 @@ std::string odd_packet(const std::string& case_of_tags) {
   return p + std::string(fido::packet_end);
 }
 
-TEST(Pkt2KyrBytes, GeneratedPacketsGiveTheSameFilesAsEver) {
+// The checksums of the files after a new mailbag and after an appending
+// run; with `one_processor` the program runs on one (no helper threads).
+std::vector<std::string> convert_twice(bool one_processor) {
   scratch_dir scratch;
   const std::string in = scratch / "in", mail = scratch / "mail";
   std::filesystem::create_directories(mail);
   write_text(mail + "/Config.Kyr",
              "Name John Smith\r\nAddress 2:200/207.5\r\nPointnet 30027\r\nArea FIXED.ONE The fixed one\r\n"
              "DOV_EchoStat ECHO.LOG\r\n");
+  std::vector<std::string> sums;
   const auto convert = [&](const std::string& append, const std::string& read) {
     run_options o;
     o.cwd = mail;
     o.args = {in + "/*.PKT", "1", "0", append, read, "7", "65535"};
-    return run(bin("pkt2kyr"), o);
+    if (one_processor) o.args.insert(o.args.begin(), {"-c", "0", bin("pkt2kyr")});
+    const run_result r = run(one_processor ? "/usr/bin/taskset" : bin("pkt2kyr"), o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(list_dir(in).empty());
+    sums.push_back(hex(checksum(snapshot(mail))));
   };
-
   std::string text;
   for (unsigned i = 0; i < 4; ++i) text += words(40 + 90 * i, i) + "\r";
   write_generated_packets(in, 3000, text);
   write_text(in + "/0000FFFF.PKT", odd_packet("upper"));
-  run_result r = convert("0", "0");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(list_dir(in).empty());
-  EXPECT_EQ(hex(checksum(snapshot(mail))), "2ca9e2bb4f1b541f");
-
+  convert("0", "0");
   write_generated_packets(in, 500, "Short\r", 3);
   write_text(in + "/0000FFFF.PKT", odd_packet("lower"));
-  r = convert("1", "1");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(list_dir(in).empty());
-  EXPECT_EQ(hex(checksum(snapshot(mail))), "ac306abaeeb490b1");
+  convert("1", "1");
+  return sums;
+}
+
+// Batches are converted on as many processors as there are: with one
+// (no helper) and with many, the same bytes.
+TEST(Pkt2KyrBytes, GeneratedPacketsGiveTheSameFilesAsEver) {
+  const std::vector<std::string> expected = {"2ca9e2bb4f1b541f", "ac306abaeeb490b1"};
+  EXPECT_EQ(convert_twice(false), expected);
+  if (!file_exists("/usr/bin/taskset")) GTEST_SKIP() << "no taskset";
+  EXPECT_EQ(convert_twice(true), expected);
 }
 
 }  // namespace
