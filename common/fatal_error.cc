@@ -97,6 +97,10 @@ error_box_texts error_box_lines(int code, std::string_view detail, std::uint16_t
   return t;
 }
 
+std::string detail_with_hint(std::string_view path, std::string_view short_name, std::string_view hint) {
+  return std::string(path.size() + hint.size() <= box_interior ? path : short_name) + std::string(hint);
+}
+
 void fatal_error(int code, std::string_view detail) { fatal_error(code, detail, 0); }
 
 void fatal_error(int code, std::string_view detail, int system_error) {

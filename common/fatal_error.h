@@ -41,6 +41,11 @@ enum code : int {
 // outside 0..26 give the text of 26.
 const char* error_message(int code);
 
+// A detail of `path` followed by `hint` (" (QWK: use Kyr2Rep)"): the path
+// when both fit the box's line, else `short_name` (a detail too long for
+// the line is not shown at all).
+std::string detail_with_hint(std::string_view path, std::string_view short_name, std::string_view hint);
+
 // Closes the open files, blanks the screen to screen_attribute (unless
 // started by the reader), shows the numbered error box, waits 54 ticks when
 // started by the reader, leaves the cursor at row rows-3 and ends the

@@ -30,7 +30,6 @@ constexpr int user_row = 0, uplink_row = 1, packet_row = 2, count_row = 4;
 constexpr std::size_t max_replies = 255;  // a packet's MSGID serials leave room for 256
 constexpr std::uint32_t packet_step = 256;
 constexpr const char* reply_text_wildcard = "??.Msg";
-constexpr std::size_t detail_limit = 59;
 
 constexpr progress::banner_lines banner = {
     " Convert KYR Replies to a FidoNet Packet ",
@@ -104,8 +103,7 @@ void read_mailbag_header(run_settings& s) {
     std::string detail = path;
     if (line.starts_with(mailbag::header_tag)) {
       // A QWK mailbag is answered with a QWK reply packet.
-      const std::string hint = " (QWK: use Kyr2Rep)";
-      detail = (path.size() + hint.size() <= detail_limit ? path : mailbag::node_name(mailbag::mailbag_pattern, s.node)) + hint;
+      detail = detail_with_hint(path, mailbag::node_name(mailbag::mailbag_pattern, s.node), " (QWK: use Kyr2Rep)");
     }
     fatal_error(error::no_node_line, detail);
   }

@@ -5,6 +5,7 @@
 #include "common/run_lock.h"
 #include "common/window.h"
 #include "formats/mailbag_format.h"
+#include "formats/mailbag_reader.h"
 #include "formats/user_record.h"
 #include "kyr2rep/progress_box.h"
 #include "platform/file_bytes.h"
@@ -80,7 +81,15 @@ void read_mailbag_header(run_settings& s) {
   if (file.status == files::read_status::cannot_open) fatal_error(error::cannot_open, path, file.error);
   const auto board = mailbag::parse_mailbag_header(file.bytes);
   win::put_text(box_row_board, box_label_column, "Send reply-bag to  :", label_attr);
-  if (!board) fatal_error(error::no_node_line, path);
+  if (!board) {
+    std::string detail = path;
+    const auto made = formats::parse_bag_header(file.bytes);
+    if (made && made->maker == formats::bag_maker::pkt2kyr) {
+      // FidoNet mail is answered with a FidoNet packet.
+      detail = detail_with_hint(path, mailbag::node_name(mailbag::mailbag_pattern, s.node), " (FidoNet: use Kyr2Pkt)");
+    }
+    fatal_error(error::no_node_line, detail);
+  }
   s.board = *board;
   show_board(s);
 }

@@ -443,6 +443,19 @@ TEST(StartUp, EmptyBoardIdentifierIsCode19BeforeAnythingIsWritten) {
   EXPECT_TRUE(test::file_exists(r.mail + "1.MSG"));
 }
 
+// A mailbag of FidoNet mail is answered by Kyr2Pkt: the box says so.
+TEST(StartUp, FidoNetMailbagIsCode19NamingKyr2Pkt) {
+  reply_setup r;
+  r.bag("MYBBS");
+  r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
+  test::write_text(r.mail + "Bat1Mail.Kyr", "1\r\n2\r\n=   PKT2KYR * FIDONET  * 2:200/207   =\r\n4\r\n");
+  const test::run_result result = r.run();
+  EXPECT_EQ(result.status, 19);
+  EXPECT_NE(result.err.find("Bat1Mail.Kyr (FidoNet: use Kyr2Pkt)"), std::string::npos) << result.err;
+  EXPECT_EQ(test::list_dir(r.work), std::vector<std::string>{});
+  EXPECT_TRUE(test::file_exists(r.mail + "1.MSG"));
+}
+
 TEST(StartUp, FailuresBeforeTheFirstReply) {
   const struct {
     const char* name;
