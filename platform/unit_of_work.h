@@ -102,10 +102,11 @@ class unit_of_work {
  private:
   // Appends a record to the journal. `durable` syncs it (and every one
   // written before) at once; otherwise that waits for the next record that
-  // is, or for the commit. Only a replacement's temporary file is recorded
-  // so: its data is renamed into place at the commit and never reaches a
+  // is, or for the commit. Recorded so are a replacement's temporary file
+  // (its data is renamed into place at the commit and never reaches a
   // user's file before it, and a temporary file left unrecorded is
-  // removed by the next opening of the same file.
+  // removed by the next opening of the same file) and the inputs of the
+  // commit point (read only when the commit record after them is there).
   bool record(char kind, std::int64_t length, const std::string& path, bool durable = true);
   // Records made one after the other (the commit's inputs, then the
   // commit record), in one write.
