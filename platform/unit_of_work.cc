@@ -97,6 +97,16 @@ std::string identity_of(const struct stat& st) {
   return std::string(1, identity_record) + ' ' + std::to_string(st.st_ino) + ' ' + std::to_string(st.st_dev) + '\0';
 }
 
+// Appends the record "K LENGTH PATH" and its zero byte.
+void put_record(std::string& out, char kind, std::int64_t length, const std::string& path) {
+  out += kind;
+  out += ' ';
+  out += std::to_string(length);
+  out += ' ';
+  out += path;
+  out += '\0';
+}
+
 bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
 
 // A file the run made at a path it recorded first: an ordinary file, or a
@@ -218,6 +228,12 @@ bool unit_of_work::sync_journal() {
 }
 
 bool unit_of_work::record(char kind, std::int64_t length, const std::string& path, bool durable) {
+  std::string rec;
+  put_record(rec, kind, length, path);
+  return write_records(rec, durable);
+}
+
+bool unit_of_work::write_records(const std::string& records, bool durable) {
   if (journal_.empty()) return true;
   if (journal_fd_ < 0) {
     ::unlink(journal_.c_str());
@@ -233,13 +249,7 @@ bool unit_of_work::record(char kind, std::int64_t length, const std::string& pat
       return false;
     }
   }
-  std::string rec(1, kind);
-  rec += ' ';
-  rec += std::to_string(length);
-  rec += ' ';
-  rec += path;
-  rec += '\0';
-  if (!write_all(journal_fd_, rec)) {
+  if (!write_all(journal_fd_, records)) {
     journal_failed_ = true;
     return false;
   }
@@ -350,20 +360,17 @@ const output_file* unit_of_work::commit() {
   const bool commit_point = !journal_.empty() && (!inputs_.empty() || replaces_existing_);
   if (commit_point) {
     // The commit point: from here on the next run finishes this one (and
-    // an ending signal no longer undoes it). The inputs' records are
-    // synced with it: a kill or a crash before leaves some of them without
-    // a commit record, and then they stand for nothing.
+    // an ending signal no longer undoes it). The inputs' records and the
+    // commit record go in one write and one flush: a kill or a crash on
+    // the way leaves the first of them, and without the commit record the
+    // inputs' records stand for nothing.
+    std::string records;
     for (const input_file& input : inputs_) {
       // One that is gone already needs nothing after a kill.
-      if (input.identity.empty()) continue;
-      // Made durable with the commit record: without that one the set is
-      // undone, and these records are not read.
-      if (!record(checked_input_record, 0, input.identity + ' ' + input.path, false)) {
-        rollback();
-        return nullptr;
-      }
+      if (!input.identity.empty()) put_record(records, checked_input_record, 0, input.identity + ' ' + input.path);
     }
-    if (!record(commit_record, 0, ".")) {
+    put_record(records, commit_record, 0, ".");
+    if (!write_records(records, true)) {
       rollback();
       return nullptr;
     }

@@ -108,6 +108,9 @@ class unit_of_work {
   // removed by the next opening of the same file) and the inputs of the
   // commit point (read only when the commit record after them is there).
   bool record(char kind, std::int64_t length, const std::string& path, bool durable = true);
+  // Records made one after the other (the commit's inputs, then the
+  // commit record), in one write.
+  bool write_records(const std::string& records, bool durable);
   bool sync_journal();
   output_file* add(std::unique_ptr<output_file> f);
   void close_journal(bool remove);
