@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/quiet_thread.h"
 #include "platform/signal_undo.h"
@@ -200,7 +202,11 @@ void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
   const std::size_t helpers = std::min(
       {helpers_at_most, inputs.size() / inputs_a_helper, std::size_t{platform::usable_processors()} - 1});
   std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::start_quiet_thread(work));
+  try {
+    for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::start_quiet_thread(work));
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there and this one do it all.
+  }
   work();
   for (std::thread& t : threads) t.join();
 }
