@@ -199,10 +199,10 @@ void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
   };
   const std::size_t helpers = std::min(
       {helpers_at_most, inputs.size() / inputs_a_helper, std::size_t{platform::usable_processors()} - 1});
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::start_quiet_thread(work));
+  std::vector<std::unique_ptr<platform::quiet_thread>> threads;
+  for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::quiet_thread::start(work));
   work();
-  for (std::thread& t : threads) t.join();
+  threads.clear();  // each joined
 }
 
 unit_of_work::unit_of_work(std::string journal) : journal_(std::move(journal)) {
