@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,7 +42,13 @@ class batch_pipeline {
     // for more buys no speed, the calling thread sets the pace.
     const std::size_t slots = workers == 0 ? 1 : std::size_t{workers} + 1;
     for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<slot>());
-    for (unsigned i = 0; i < workers; ++i) workers_.push_back(platform::start_quiet_thread([this] { work(); }));
+    // As many helpers as the system gives; with none, the calling thread
+    // converts.
+    for (unsigned i = 0; i < workers; ++i) {
+      auto t = platform::quiet_thread::start([this] { work(); });
+      if (!t) break;
+      workers_.push_back(std::move(t));
+    }
   }
   batch_pipeline(const batch_pipeline&) = delete;
   batch_pipeline& operator=(const batch_pipeline&) = delete;
@@ -54,7 +59,7 @@ class batch_pipeline {
       stopping_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    workers_.clear();  // each joined
   }
 
   // The batch to fill next. When every slot is in work, the oldest is
@@ -140,7 +145,7 @@ class batch_pipeline {
   std::condition_variable work_ready_, converted_;
   std::deque<slot*> queue_;  // submitted, not yet picked up by a helper
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<platform::quiet_thread>> workers_;
 };
 
 }  // namespace dov

@@ -1,20 +1,37 @@
 #include "platform/quiet_thread.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 
 namespace dov::platform {
+namespace {
 
-std::thread start_quiet_thread(std::function<void()> body) {
+constexpr std::size_t stack_size = 1 << 20;
+
+}  // namespace
+
+std::unique_ptr<quiet_thread> quiet_thread::start(std::function<void()> body) {
+  std::unique_ptr<quiet_thread> t(new quiet_thread(std::move(body)));
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) return nullptr;
+  ::pthread_attr_setstacksize(&attr, stack_size);
   // A new thread starts with the mask of the one that makes it.
   sigset_t all, before;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread t(std::move(body));
+  const int made = ::pthread_create(&t->id_, &attr, &quiet_thread::run, t.get());
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ::pthread_attr_destroy(&attr);
+  if (made != 0) return nullptr;
   return t;
 }
+
+void* quiet_thread::run(void* self) {
+  static_cast<quiet_thread*>(self)->body_();
+  return nullptr;
+}
+
+quiet_thread::~quiet_thread() { ::pthread_join(id_, nullptr); }
 
 unsigned usable_processors() {
   cpu_set_t set;

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include "platform/quiet_thread.h"
 #include "platform/signal_undo.h"
@@ -201,14 +199,10 @@ void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
   };
   const std::size_t helpers = std::min(
       {helpers_at_most, inputs.size() / inputs_a_helper, std::size_t{platform::usable_processors()} - 1});
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::start_quiet_thread(work));
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones there and this one do it all.
-  }
+  std::vector<std::unique_ptr<platform::quiet_thread>> threads;
+  for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::quiet_thread::start(work));
   work();
-  for (std::thread& t : threads) t.join();
+  threads.clear();  // each joined
 }
 
 unit_of_work::unit_of_work(std::string journal) : journal_(std::move(journal)) {

@@ -329,6 +329,16 @@ void mailbag_writer::convert_messages() {
   block producer;
   if (messages.read_into(producer) != block_size) fatal_error(error::cannot_read, messages_path_, messages.error());
 
+  // Memory that cannot be had (a low limit on it) ends the run with its
+  // error, never a crash.
+  try {
+    convert_runs(messages);
+  } catch (const std::bad_alloc&) {
+    fatal_error(error::no_memory, "");
+  }
+}
+
+void mailbag_writer::convert_runs(messages_file& messages) {
   // Runs of whole messages are read by one helper, converted by others
   // and written here, in order.
   const std::uint32_t most = std::min<std::uint32_t>(settings_.message_limit, mailbag::index_record_layout::max_entries);

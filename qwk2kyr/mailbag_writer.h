@@ -169,6 +169,9 @@ class mailbag_writer {
   // A message too large for a batch, converted as it is read: `first`
   // holds its header and first bytes, the splitter's next runs the rest.
   void convert_large_message(message_splitter& splitter, std::span<const std::uint8_t> first);
+  // The messages after the producer block: runs read by one helper,
+  // converted by others and written here in order.
+  void convert_runs(messages_file& messages);
 
   void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
   void copy_ansi(std::FILE* in, buffered_output& to);

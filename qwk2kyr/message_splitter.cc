@@ -1,6 +1,8 @@
 #include "qwk2kyr/message_splitter.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <cstring>
 #include <span>
 
@@ -11,7 +13,7 @@ namespace dov::qwk {
 message_splitter::message_splitter(messages_file& file, std::uint32_t count, std::uint32_t most)
     : file_(file), count_(count), most_(most) {
   for (message_run& r : runs_) r.bytes.resize(run_capacity);
-  helper_ = platform::start_quiet_thread([this] { work(); });
+  helper_ = platform::quiet_thread::start([this] { work(); });
 }
 
 message_splitter::~message_splitter() {
@@ -20,10 +22,17 @@ message_splitter::~message_splitter() {
     stopping_ = true;
   }
   changed_.notify_all();
-  helper_.join();
+  helper_.reset();  // joined
 }
 
 message_run& message_splitter::next() {
+  if (!helper_) {
+    // No helper to be had: each run is read when it is asked for.
+    message_run& r = runs_[0];
+    fill_or_fail(r);
+    if (r.failure) std::rethrow_exception(r.failure);
+    return r;
+  }
   std::unique_lock lock(mutex_);
   if (holding_) {
     ready_[(taken_ - 1) % ring_size] = false;
@@ -33,6 +42,7 @@ message_run& message_splitter::next() {
   changed_.wait(lock, [&] { return ready_[taken_ % ring_size]; });
   ++taken_;
   holding_ = true;
+  if (r.failure) std::rethrow_exception(r.failure);
   return r;
 }
 
@@ -45,13 +55,23 @@ void message_splitter::work() {
       if (stopping_) return;
     }
     // The run is the helper's alone until it is marked ready.
-    const bool more = fill(r);
+    const bool more = fill_or_fail(r);
     {
       std::lock_guard lock(mutex_);
       ready_[n % ring_size] = true;
     }
     changed_.notify_all();
     if (!more) return;
+  }
+}
+
+bool message_splitter::fill_or_fail(message_run& r) {
+  try {
+    return fill(r);
+  } catch (const std::bad_alloc&) {
+    // No memory for the run: the caller gets the failure.
+    r.failure = std::current_exception();
+    return false;
   }
 }
 

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
+#include "platform/quiet_thread.h"
 #include "qwk2kyr/packet_reader.h"
 
 namespace dov::qwk {
@@ -34,6 +36,7 @@ struct message_run {
   std::size_t large_at = 0;
   bool large_rest = false;  // the run holds only bytes of the large message before it
   int error = 0;            // then::damaged: the system's reason (0 when the file is short)
+  std::exception_ptr failure;  // no memory could be had for the run
 };
 
 class message_splitter {
@@ -50,12 +53,16 @@ class message_splitter {
 
   // The next run, in order; it stays the caller's until the next call
   // (its buffer may be swapped for another of the same size meanwhile).
+  // std::bad_alloc when the run found no memory.
   message_run& next();
 
  private:
   void work();
   // Fills `r` from the file; false when nothing follows it.
   bool fill(message_run& r);
+  // The same; a run that finds no memory holds the failure, which next()
+  // throws on the caller's thread.
+  bool fill_or_fail(message_run& r);
   std::size_t read(std::uint8_t* to, std::size_t n);
 
   messages_file& file_;
@@ -72,7 +79,7 @@ class message_splitter {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
-  std::thread helper_;
+  std::unique_ptr<platform::quiet_thread> helper_;  // none: next() reads
 };
 
 }  // namespace dov::qwk

@@ -286,6 +286,47 @@ TEST(Qwk2KyrConversion, OneProcessorOrManyTheSameBytes) {
   EXPECT_GT(one.size(), 5u);
 }
 
+// Under a low limit on memory (ulimit -v) the helper threads that cannot
+// be had are done without, and memory that cannot be had ends the run with
+// code 4: never a crash, and the packet and directory as they were.
+TEST(Qwk2KyrConversion, LowMemoryLimitConvertsOrEndsWithCode4) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit here leaves";
+#endif
+  const std::string prlimit = "/usr/bin/prlimit";
+  if (!file_exists(prlimit)) GTEST_SKIP() << "no prlimit";
+  qwk_packet p;
+  for (int i = 0; i < 400; ++i) {
+    qwk_message m;
+    m.number = std::to_string(i + 1);
+    m.body = std::string(static_cast<std::size_t>(100 + i * 7), 'w') + E;
+    p.messages.push_back(m);
+  }
+  fixture_dirs normal;
+  write_packet(normal.packet, p);
+  ASSERT_EQ(run_qwk2kyr(normal.cwd.path(), qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+  for (const char* limit : {"14000000", "20000000", "30000000", "50000000"}) {
+    SCOPED_TRACE(limit);
+    fixture_dirs d;
+    write_packet(d.packet, p);
+    run_options o;
+    o.cwd = d.cwd.path();
+    o.args = qwk_args("pk/MESSAGES.DAT");
+    o.args.insert(o.args.begin(), {std::string("--as=") + limit, bin("qwk2kyr")});
+    const run_result r = run(prlimit, o);
+    ASSERT_TRUE(r.status == 0 || r.status == 4) << r.status << r.err;
+    if (r.status == 0) {
+      for (const std::string& name : list_dir(normal.cwd.path())) {
+        if (name == "pk") continue;
+        EXPECT_EQ(read_text(d.cwd / name), read_text(normal.cwd / name)) << name;
+      }
+    } else {
+      EXPECT_EQ(list_dir(d.cwd.path()), std::vector<std::string>{"pk"});
+      EXPECT_TRUE(file_exists(d.packet + "/MESSAGES.DAT"));
+    }
+  }
+}
+
 TEST(Qwk2KyrConversion, AppendModeContinuesTheMailbag) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());
