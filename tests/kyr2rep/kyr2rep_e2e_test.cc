@@ -64,10 +64,11 @@ struct reply_setup {
   }
   void config(const std::string& text) const { test::write_text(work + "/Config.Kyr", text); }
 
-  test::run_result run(std::map<std::string, std::string> env = {}, const std::string& source = "") const {
+  test::run_result run(std::map<std::string, std::string> env = {}, const std::string& source = "",
+                       const std::string& node = "1") const {
     test::run_options o;
     o.cwd = work;
-    o.args = {source.empty() ? mail + "*.Msg" : source, "1", "0", "0", "0", "7", "65535"};
+    o.args = {source.empty() ? mail + "*.Msg" : source, node, "0", "0", "0", "7", "65535"};
     o.env = std::move(env);
     return test::run(test::bin("kyr2rep"), o);
   }
@@ -454,6 +455,21 @@ TEST(StartUp, FidoNetMailbagIsCode19NamingKyr2Pkt) {
   EXPECT_NE(result.err.find("Bat1Mail.Kyr (FidoNet: use Kyr2Pkt)"), std::string::npos) << result.err;
   EXPECT_EQ(test::list_dir(r.work), std::vector<std::string>{});
   EXPECT_TRUE(test::file_exists(r.mail + "1.MSG"));
+}
+
+// A node character that cannot stand in a file name ("/" would make
+// "User/.Kyr" a path into a directory) is node 1, as for every converter.
+TEST(StartUp, NodeThatCannotNameAFileIsNode1) {
+  for (const std::string node : {"/", "\t"}) {
+    SCOPED_TRACE(node);
+    reply_setup r;
+    r.bag("MYBBS");
+    r.replies({{entry(1, "SAM", "S"), "Text\r\n"}});
+    const test::run_result result = r.run({}, "", node);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(test::file_exists(r.work + "/MYBBS.REP"));
+    EXPECT_FALSE(test::file_exists(r.mail + "1.MSG"));
+  }
 }
 
 TEST(StartUp, FailuresBeforeTheFirstReply) {
