@@ -249,7 +249,7 @@ fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at,
   }
 }
 
-void fido_mailbag::stop(int code, const std::string& path) {
+void fido_mailbag::stop(error::code code, const std::string& path) {
   const int err = errno;
   pipeline_->finish();
   if (code == error::cannot_open) fatal_error(code, path, err);

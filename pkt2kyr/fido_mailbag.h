@@ -18,6 +18,7 @@
 
 #include "common/batch_pipeline.h"
 #include "common/buffered_output.h"
+#include "common/fatal_error.h"
 #include "formats/fido_packet.h"
 #include "pkt2kyr/fido_entry.h"
 #include "pkt2kyr/message_batch.h"
@@ -60,8 +61,12 @@ class fido_mailbag {
   // the first that is not whole (its status returned), or up to the
   // message limit (limit_packet_ then set).
   fido::scan_result take_messages(message_batch& b, std::size_t& at, const std::string& path);
-  // The batches in work written out, then the fatal error.
-  [[noreturn]] void stop(int code, const std::string& path);
+  // The batches in work written out, then the fatal error (with the
+  // system's reason for error 1).
+  [[noreturn]] void stop(error::code code, const std::string& path);
+  // A converted batch, in its turn: its entries' offsets put in its index
+  // records (error 3 past 2 GB), the count on the screen, then its bytes
+  // into each file (error 3 when a write failed).
   void write_batch(message_batch& b);
   void write_file_header(const fido::address& uplink);
   void read_earlier_areas(const std::string& path);
@@ -85,7 +90,7 @@ class fido_mailbag {
   std::unique_ptr<batch_pipeline<message_batch>> pipeline_;
   std::string carry_;         // the start of a message the last batch did not hold whole
   std::size_t fill_to_ = batch_bytes;
-  std::string tag_scratch_;
+  std::string tag_scratch_;  // an AREA: line without its line feeds
 };
 
 }  // namespace dov::pkt2kyr
