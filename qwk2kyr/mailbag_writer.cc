@@ -153,7 +153,7 @@ void mailbag_writer::convert_bulletins() {
   for (const std::string& path : files::find_files(settings_.packet_dir + bulletin_pattern)) {
     std::FILE* in = files::open_read(path);
     if (!in) continue;
-    const std::string file_name = path.substr(files::directory_part(path).size());
+    const std::string file_name = files::name_part(path);
     ++counts_.messages;
     if (over_limit()) {
       std::fclose(in);
