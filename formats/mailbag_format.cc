@@ -39,12 +39,17 @@ std::string_view short_until_zero(std::string_view text) {
 }
 
 // Appends to a string, for the texts written once per message: they are
-// put together in a buffer on the stack and appended in one step when the
-// appender goes.
+// put together in a buffer on the stack and appended in one step by done()
+// (not by a destructor: an append that finds no memory throws, and from a
+// destructor that would end the program).
 class appender {
  public:
   explicit appender(std::string& out) : out_(out), base_(out.size()) {}
-  ~appender() { out_.append(buf_, static_cast<std::size_t>(p_ - buf_)); }
+  void done() {
+    out_.append(buf_, static_cast<std::size_t>(p_ - buf_));
+    p_ = buf_;
+    base_ = out_.size();
+  }
   appender(const appender&) = delete;
   appender& operator=(const appender&) = delete;
 
@@ -349,6 +354,7 @@ void put_head(std::string& out, const entry_head& e, std::size_t* ends) {
   a.text(")");
   mark(3);
   a.line_end();
+  a.done();
 }
 
 }  // namespace
@@ -376,6 +382,7 @@ void put_summary_line(std::string& out, unsigned number, std::string_view area_n
   a.fixed<22>(from);
   a.text(" Subj: ");
   a.fixed<25>(subject);
+  a.done();
 }
 
 void put_echo_line(std::string& out, std::string_view area_name, std::string_view date_text, std::string_view to,
@@ -393,6 +400,7 @@ void put_echo_line(std::string& out, std::string_view area_name, std::string_vie
   a.ch(' ');
   a.fixed<25>(subject);
   a.ch(' ');
+  a.done();
 }
 
 std::array<std::string, 4> entry_head_lines(const entry_head& e) {

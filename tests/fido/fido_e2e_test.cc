@@ -162,6 +162,39 @@ TEST(Pkt2KyrDamage, ConfigurationFaultsHaveTheirCodes) {
   EXPECT_EQ(d.pkt2kyr().status, 0);
 }
 
+// Under a low limit on memory (ulimit -v) the helper threads that cannot
+// be had are done without, and memory that cannot be had ends the run with
+// code 4: never a crash, and the packets and the mailbag as they were.
+TEST(Pkt2KyrDamage, LowMemoryLimitConvertsOrEndsWithCode4) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit here leaves";
+#endif
+  const std::string prlimit = "/usr/bin/prlimit";
+  if (!file_exists(prlimit)) GTEST_SKIP() << "no prlimit";
+  std::vector<std::string> messages;
+  for (int i = 0; i < 12000; ++i) messages.push_back(echo("AREA." + std::to_string(i % 30), std::to_string(i)));
+  const std::string bytes = packet(messages);
+  fido_dirs normal;
+  write_text(normal.in + "/1.PKT", bytes);
+  ASSERT_EQ(normal.pkt2kyr().status, 0);
+  for (const char* limit : {"10000000", "12000000", "13000000", "14000000", "15000000", "16000000", "20000000"}) {
+    SCOPED_TRACE(limit);
+    fido_dirs d;
+    write_text(d.in + "/1.PKT", bytes);
+    const dir_snapshot before = d.both();
+    run_options o;
+    o.cwd = d.mail;
+    o.args = {std::string("--as=") + limit, bin("pkt2kyr"), d.in + "/*.Pkt", "1", "0", "0", "0", "7", "65535"};
+    const run_result r = run(prlimit, o);
+    ASSERT_TRUE(r.status == 0 || r.status == 4) << r.status << r.err;
+    if (r.status == 0) {
+      EXPECT_EQ(differences(snapshot(normal.mail), snapshot(d.mail)), "");
+    } else {
+      EXPECT_EQ(differences(before, d.both()), "");
+    }
+  }
+}
+
 TEST(Pkt2Kyr, TheLimitKeepsThePacketWhereItStopped) {
   fido_dirs d;
   write_text(d.in + "/1.PKT", packet({echo("FIDO.TEST", "One")}));
