@@ -115,7 +115,7 @@ void pick_import_file(library& lib, std::string& field) {
   std::vector<std::string> names;
   try {
     for (const std::string& path : files::find_files(directory + "*.*"))
-      names.push_back(path.substr(files::directory_part(path).size()));
+      names.push_back(files::name_part(path));
   } catch (const std::bad_alloc&) {
     // The list holds what fitted.
     lib.message_box(message{import_msg::no_list_memory, {}, {}});

@@ -142,7 +142,7 @@ std::string temporary_stem(const std::string& target) {
   // Hidden, so no pattern of the mail programs takes a leftover of a
   // killed save for a reply; cut so that the name stays within 255 bytes.
   constexpr std::size_t longest_name_kept = 200;
-  const std::string name = target.substr(files::directory_part(target).size());
+  const std::string name = files::name_part(target);
   return "." + name.substr(0, longest_name_kept) + ".kwil-";
 }
 

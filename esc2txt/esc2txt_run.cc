@@ -41,7 +41,7 @@ std::string output_on_disk(const run_settings& s) {
 }  // namespace
 
 std::string output_name(std::string_view source) {
-  const std::string name(source.substr(files::directory_part(source).size()));
+  const std::string name = files::name_part(source);
   const std::size_t dot = name.rfind('.');
   const std::string_view base = std::string_view(name).substr(0, dot);
   const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);

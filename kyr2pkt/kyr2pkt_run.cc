@@ -237,7 +237,7 @@ void show_closing(const run_settings& s, const packet_result& r) {
   char text[64];
   std::snprintf(text, sizeof text, "%u replies packed into %s.", r.replies,
                 std::string(files::directory_part(r.name).size() < r.name.size()
-                                ? r.name.substr(files::directory_part(r.name).size())
+                                ? files::name_part(r.name)
                                 : r.name)
                     .c_str());
   progress::show_closing(s.started_by_reader, s.screen_attribute, text);

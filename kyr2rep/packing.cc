@@ -23,11 +23,6 @@ namespace {
 
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
 
-std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
-
-std::string absolute(const std::string& path) {
-  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
-}
 
 // Writes `bytes` as the new file `path`; false when any step fails.
 bool write_new_file(const std::string& path, std::string_view bytes) {
@@ -43,7 +38,7 @@ bool write_new_file(const std::string& path, std::string_view bytes) {
 std::string make_staging_directory() {
   const std::string dir = files::make_private_directory(staging_prefix);
   if (dir.empty()) fatal_error(error::cannot_write, staging_prefix);
-  files::remove_directory_at_exit(absolute(dir));
+  files::remove_directory_at_exit(files::absolute_path(dir));
   return dir + "/";
 }
 
@@ -168,7 +163,7 @@ void pack_reply_file(const run_settings& s, files::unit_of_work& message_file) {
   show_status("Packing reply messages...     ");
   const std::string packet = archiver::name_on_disk(packet_path(s));
   const std::string message = archiver::name_on_disk(message_file_name(s));
-  const std::string packet_name = last_component(packet), message_name = last_component(message);
+  const std::string packet_name = files::name_part(packet), message_name = files::name_part(message);
   // The archiver works on copies in the staging directory; the packet
   // takes its new bytes only together with the message file's commit, so
   // a run that stops, or is killed, while the archiver runs leaves the

@@ -308,6 +308,12 @@ std::string directory_part(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+std::string name_part(std::string_view path) { return std::string(path.substr(directory_part(path).size())); }
+
+std::string absolute_path(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? path : current_directory() + "/" + path;
+}
+
 bool same_entry(const std::string& a, const std::string& b) {
   struct stat sa{}, sb{};
   if (::stat(a.empty() ? "." : resolve(a).c_str(), &sa) != 0) return false;

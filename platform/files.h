@@ -118,6 +118,10 @@ std::string current_directory();
 
 // Directory part of a path, with its trailing '/' ("" when none).
 std::string directory_part(std::string_view path);
+// The rest: the last component ("" for a path ending in '/').
+std::string name_part(std::string_view path);
+// The path from the root: a relative one after the current directory.
+std::string absolute_path(const std::string& path);
 
 // Whether two paths ("" is the current directory) name one directory
 // entry, however they are spelt (links, "..", letter case of the last

@@ -335,11 +335,16 @@ TEST(ModificationTime, LocalTime) {
   EXPECT_FALSE(modification_time(dir / "missing").has_value());
 }
 
-TEST(Paths, DirectoryPartAndFreeSpace) {
+TEST(Paths, PartsOfAPathAndFreeSpace) {
   EXPECT_EQ(directory_part("/mail/1.MSG"), "/mail/");
   EXPECT_EQ(directory_part("1.MSG"), "");
   EXPECT_EQ(directory_part("/"), "/");
   EXPECT_EQ(directory_part("a/b/"), "a/b/");
+  EXPECT_EQ(name_part("/mail/1.MSG"), "1.MSG");
+  EXPECT_EQ(name_part("1.MSG"), "1.MSG");
+  EXPECT_EQ(name_part("a/b/"), "");
+  EXPECT_EQ(absolute_path("/mail/1.MSG"), "/mail/1.MSG");
+  EXPECT_EQ(absolute_path("pk/1.MSG"), current_directory() + "/pk/1.MSG");
   EXPECT_GT(free_space(), 0);
   EXPECT_EQ(current_directory().front(), '/');
 }

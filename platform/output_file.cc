@@ -25,14 +25,13 @@ void ignore_file_size_signal() {
   (void)done;
 }
 
-std::string last_name(const std::string& path) { return path.substr(directory_part(path).size()); }
 
 }  // namespace
 
 output_file::~output_file() { abandon(); }
 
 std::string output_file::temporary_name(const std::string& final_path) {
-  return directory_part(final_path) + "." + last_name(final_path) + ".new";
+  return directory_part(final_path) + "." + name_part(final_path) + ".new";
 }
 
 void output_file::reset() {

@@ -327,7 +327,7 @@ void start_found_child(const std::string& dos_name, std::vector<std::string> wor
   words.insert(words.begin(), child.arg0);
   // The program was found from here; the child starts elsewhere.
   std::string program = child.path;
-  if (!directory.empty() && program.front() != '/') program = files::current_directory() + "/" + program;
+  if (!directory.empty()) program = files::absolute_path(program);
   spawn_and_wait(program, std::move(words), directory, result, {}, quiet);
 }
 

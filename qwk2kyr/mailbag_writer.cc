@@ -10,6 +10,8 @@
 #include "common/checked_output.h"
 #include "common/fatal_error.h"
 #include "common/window.h"
+#include "formats/mailbag_reader.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "qwk2kyr/disk_check.h"
@@ -103,6 +105,17 @@ void mailbag_writer::copy_board_text(const std::string& file_name, std::string_v
   if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
 }
 
+void mailbag_writer::refuse_fido_mailbag() const {
+  const std::string path = files::resolve(mailbag_name_);
+  const files::file_read head = files::read_file_bytes(path, mailbag::header_line_count * mailbag::header_read_limit);
+  if (head.status != files::read_status::ok) return;
+  const auto made = formats::parse_bag_header(head.bytes);
+  // Its replies go out as FidoNet packets: QWK entries among them would be
+  // answered to the wrong network.
+  if (made && made->maker == formats::bag_maker::pkt2kyr)
+    fatal_error(error::no_node_line, detail_with_hint(path, mailbag_name_, " (FidoNet mail: use another node)"));
+}
+
 void mailbag_writer::open_files() {
   constexpr files::name_case package = files::name_case::package;
   const auto open = [this](const std::string& name) -> files::output_file& {
@@ -115,6 +128,7 @@ void mailbag_writer::open_files() {
   } else {
     settings_.append = false;
   }
+  if (settings_.append) refuse_fido_mailbag();
   index_.attach(open(index_name));
   // Records added after a cut one would be read out of step, and their
   // offsets with them.
@@ -153,7 +167,7 @@ void mailbag_writer::convert_bulletins() {
   for (const std::string& path : files::find_files(settings_.packet_dir + bulletin_pattern)) {
     std::FILE* in = files::open_read(path);
     if (!in) continue;
-    const std::string file_name = path.substr(files::directory_part(path).size());
+    const std::string file_name = files::name_part(path);
     ++counts_.messages;
     if (over_limit()) {
       std::fclose(in);

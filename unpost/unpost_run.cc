@@ -39,15 +39,10 @@ constexpr progress::banner_lines banner = {
      progress::trademark_notice,
      " The reply packets themselves are kept as they are. "}};
 
-std::string last_component(const std::string& path) { return path.substr(files::directory_part(path).size()); }
-
-std::string absolute(const std::string& path) {
-  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
-}
 
 // The board a packet is for: its name without the extension.
 std::string board_of(const std::string& packet) {
-  const std::string name = last_component(packet);
+  const std::string name = files::name_part(packet);
   return name.substr(0, name.rfind('.'));
 }
 
@@ -62,7 +57,7 @@ std::string unpacked_message_file(const run_settings& s, const std::string& pack
 
   const config::archiver_row& row = s.config.archiver;
   std::vector<std::string> words = process::switch_words(row.unpack_switches);
-  words.push_back(absolute(packet));
+  words.push_back(files::absolute_path(packet));
   const process::child_result r = process::run_quiet_child(dir, row.unpack_program, words);
   // An archiver that runs and fails on the packet says it is none; so does
   // a member that is a link (pointing outside) or no ordinary file.
@@ -86,7 +81,7 @@ std::string response_path() { return files::resolve(reply::response_file_name); 
 
 std::string packet_pattern(std::string_view source) {
   std::string pattern(source.empty() ? std::string_view("*") : source);
-  if (last_component(pattern).find('.') == std::string::npos) pattern += packet_extension;
+  if (files::name_part(pattern).find('.') == std::string::npos) pattern += packet_extension;
   return pattern;
 }
 
@@ -188,7 +183,7 @@ void number_replies(std::vector<taken_reply>& replies) {
     for (const reply::reply_record& r : reply::parse_responses(file.bytes)) in_use.push_back(r.number);
   }
   for (const std::string& text : files::find_files(reply_text_pattern)) {
-    if (const std::uint16_t n = reply_text_number(last_component(text))) in_use.push_back(n);
+    if (const std::uint16_t n = reply_text_number(files::name_part(text))) in_use.push_back(n);
   }
   const std::vector<std::uint16_t> numbers = next_numbers(in_use, replies.size());
   if (numbers.size() != replies.size()) {

@@ -348,6 +348,22 @@ TEST(Qwk2KyrConversion, AppendModeContinuesTheMailbag) {
   EXPECT_NE(box_text(r.screen, 1).find("12 messages converted (4 to you!)."), std::string::npos);
 }
 
+// A mailbag of FidoNet mail is answered with FidoNet packets: QWK
+// messages are not added to it (code 19, everything as it was).
+TEST(Qwk2KyrConversion, AppendToAFidoNetMailbagIsCode19) {
+  fixture_dirs d;
+  write_packet(d.packet, fixture_packet());
+  const std::string bag = "1\r\n2\r\n=   PKT2KYR * FIDONET  * 2:200/207   =\r\n4\r\n";
+  write_text(d.cwd / "BAT1MAIL.KYR", bag);
+  write_text(d.cwd / "MAIL1IDX.KYR", std::string(12, '\0'));
+  const qwk_run r = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT", "1", "1"));
+  EXPECT_EQ(r.result.status, 19) << r.result.err;
+  EXPECT_EQ(read_text(d.cwd / "BAT1MAIL.KYR"), bag);
+  EXPECT_EQ(read_text(d.cwd / "MAIL1IDX.KYR"), std::string(12, '\0'));
+  EXPECT_EQ(list_dir(d.cwd.path()), (std::vector<std::string>{"BAT1MAIL.KYR", "MAIL1IDX.KYR", "pk"}));
+  EXPECT_TRUE(file_exists(d.packet + "/MESSAGES.DAT"));
+}
+
 TEST(Qwk2KyrConversion, AppendWithoutAnIndexMakesANewMailbag) {
   fixture_dirs d;
   write_packet(d.packet, fixture_packet());
