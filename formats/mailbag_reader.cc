@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/user_record.h"
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 
 namespace dov::formats {
@@ -166,6 +167,15 @@ std::optional<bag_header> parse_bag_header(std::string_view bytes) {
     h.board_name = name;
   }
   return h;
+}
+
+std::optional<bag_maker> maker_of_mailbag(const std::string& path) {
+  // The header's lines, with room for a long one.
+  constexpr std::size_t header_bytes = mailbag::header_line_count * mailbag::header_read_limit;
+  const files::file_read head = files::read_file_bytes(files::resolve(path), header_bytes);
+  if (head.status != files::read_status::ok) return std::nullopt;
+  const auto h = parse_bag_header(head.bytes);
+  return h ? std::optional<bag_maker>(h->maker) : std::nullopt;
 }
 
 std::string_view damage_text(damage d) {

@@ -37,6 +37,9 @@ struct bag_header {
 // From the first bytes of the mailbag file; empty when the third line
 // names neither maker.
 std::optional<bag_header> parse_bag_header(std::string_view bytes);
+// The maker of the mailbag file at `path` (found whatever its letter
+// case); empty when there is none or it names neither maker.
+std::optional<bag_maker> maker_of_mailbag(const std::string& path);
 
 enum class damage {
   none,

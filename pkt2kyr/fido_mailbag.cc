@@ -10,6 +10,7 @@
 #include "common/progress_box.h"
 #include "formats/fido_node_file.h"
 #include "formats/mailbag_format.h"
+#include "formats/mailbag_reader.h"
 #include "formats/user_record.h"
 #include "platform/files.h"
 #include "platform/little_endian.h"
@@ -76,6 +77,11 @@ void fido_mailbag::open_files() {
 
   const std::string index = name_of(mailbag::index_pattern, s_.node);
   if (s_.append && !files::is_ordinary_file(index)) s_.append = false;
+  // Its replies go out as a QWK reply packet: FidoNet entries among them
+  // would be answered to the wrong network.
+  const std::string bag = name_of(mailbag::mailbag_pattern, s_.node);
+  if (s_.append && formats::maker_of_mailbag(bag) == formats::bag_maker::qwk2kyr)
+    fatal_error(error::no_node_line, detail_with_hint(files::resolve(bag), bag, " (QWK mail: use another node)"));
   new_mailbag_ = !s_.append;
   const auto open = [&](const std::string& name, files::name_case nc, bool extend) {
     return extend ? &extend_or_stop(work_, name, nc) : &replace_or_stop(work_, name, nc);

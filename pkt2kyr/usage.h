@@ -54,8 +54,9 @@ packet is truncated or damaged; 3 cannot write; 4 not enough memory; 7 a
 packed message is not of type 2; 8 a packet not addressed to you; 14 no
 Name line; 15 no proper Address (or a malformed Boss) line; 16 no proper
 Pointnet line where a packet needs it; 17 a malformed Area line; 18 a
-packet not of version 2; 21 wrong number of arguments; 23 another run holds
-the directory; 25 not enough disk space.
+packet not of version 2; 19 appending to a mailbag of QWK mail; 21 wrong
+number of arguments; 23 another run holds the directory; 25 not enough disk
+space.
 
 See pkt2kyr(1).
 )";

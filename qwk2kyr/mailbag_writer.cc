@@ -11,7 +11,6 @@
 #include "common/fatal_error.h"
 #include "common/window.h"
 #include "formats/mailbag_reader.h"
-#include "platform/file_bytes.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "qwk2kyr/disk_check.h"
@@ -106,14 +105,11 @@ void mailbag_writer::copy_board_text(const std::string& file_name, std::string_v
 }
 
 void mailbag_writer::refuse_fido_mailbag() const {
-  const std::string path = files::resolve(mailbag_name_);
-  const files::file_read head = files::read_file_bytes(path, mailbag::header_line_count * mailbag::header_read_limit);
-  if (head.status != files::read_status::ok) return;
-  const auto made = formats::parse_bag_header(head.bytes);
   // Its replies go out as FidoNet packets: QWK entries among them would be
   // answered to the wrong network.
-  if (made && made->maker == formats::bag_maker::pkt2kyr)
-    fatal_error(error::no_node_line, detail_with_hint(path, mailbag_name_, " (FidoNet mail: use another node)"));
+  if (formats::maker_of_mailbag(mailbag_name_) == formats::bag_maker::pkt2kyr)
+    fatal_error(error::no_node_line,
+                detail_with_hint(files::resolve(mailbag_name_), mailbag_name_, " (FidoNet mail: use another node)"));
 }
 
 void mailbag_writer::open_files() {

@@ -42,9 +42,10 @@ Environment:
 
 Exit status: 0 done (also when the message limit is reached); 1 cannot open
 a file, 2 cannot read a file (a damaged packet, packed or not), 3 cannot
-write a file, 4 out of memory, 14 no proper Name line, 20 no archiver for a
-packed packet, 21 wrong number of arguments, 23 another run in this
-directory, 25 not enough free disk space.
+write a file, 4 out of memory, 14 no proper Name line, 19 appending to a
+mailbag of FidoNet mail, 20 no archiver for a packed packet, 21 wrong number
+of arguments, 23 another run in this directory, 25 not enough free disk
+space.
 
 See qwk2kyr(1).
 )";

@@ -228,6 +228,20 @@ TEST(Pkt2Kyr, AppendingGoesOnWithNumbersAndAreas) {
   EXPECT_EQ(read_text(d.mail + "/AREAS1.KYR").substr(0, 40), "||The fixed one|The fixed one|FIRST|FIRS");
 }
 
+// A mailbag of QWK mail is answered with a QWK reply packet: FidoNet
+// messages are not added to it (code 19, everything as it was).
+TEST(Pkt2Kyr, AppendingToAQwkMailbagIsCode19) {
+  fido_dirs d;
+  write_text(d.in + "/1.PKT", packet({echo("FIRST", "One")}));
+  write_text(d.mail + "/BAT1MAIL.KYR", fx::mailbag_file("MYBBS", "The Test Board"));
+  write_text(d.mail + "/MAIL1IDX.KYR", std::string(12, '\0'));
+  const dir_snapshot before = d.both();
+  const run_result r = d.pkt2kyr("1");
+  EXPECT_EQ(r.status, 19) << r.err;
+  EXPECT_NE(r.err.find("(QWK mail: use another node)"), std::string::npos) << r.err;
+  EXPECT_EQ(differences(before, d.both()), "");
+}
+
 // A mailbag of Pkt2Kyr's with the reader's replies beside it.
 struct answered_bag : fido_dirs {
   answered_bag() {
