@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <new>
+
 namespace dov::platform {
 namespace {
 
@@ -11,7 +13,10 @@ constexpr std::size_t stack_size = 1 << 20;
 }  // namespace
 
 std::unique_ptr<quiet_thread> quiet_thread::start(std::function<void()> body) {
-  std::unique_ptr<quiet_thread> t(new quiet_thread(std::move(body)));
+  // No memory for the thread's record is no thread either: a caller's
+  // helpers already running must not be left waiting by an exception.
+  std::unique_ptr<quiet_thread> t(new (std::nothrow) quiet_thread(std::move(body)));
+  if (!t) return nullptr;
   pthread_attr_t attr;
   if (::pthread_attr_init(&attr) != 0) return nullptr;
   ::pthread_attr_setstacksize(&attr, stack_size);
