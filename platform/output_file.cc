@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
+#include "platform/quiet_thread.h"
 #include "platform/signal_undo.h"
 
 namespace dov::files {
@@ -25,6 +29,57 @@ void ignore_file_size_signal() {
   (void)done;
 }
 
+
+// Asking the disk to start writing a range makes the file system place
+// its blocks there and then, which costs the writing thread as much as a
+// good part of the write. One quiet helper takes the requests instead: a
+// hint only, harmless whenever it comes (a range cut back or a descriptor
+// closed meanwhile is nothing to write). Made once and never ended, so no
+// exit waits for it; without it the writer asks itself.
+class writeback_helper {
+ public:
+  static void ask(int fd, off_t from, off_t length) {
+    static writeback_helper* const helper = new writeback_helper;
+    if (!helper->started_ || !helper->queue(fd, from, length))
+      ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+  }
+
+ private:
+  struct request {
+    int fd;
+    off_t from, length;
+  };
+  static constexpr std::size_t most_waiting = 64;
+
+  writeback_helper() : thread_(platform::quiet_thread::start([this] { work(); })) { started_ = thread_ != nullptr; }
+  bool queue(int fd, off_t from, off_t length) {
+    {
+      std::lock_guard lock(mutex_);
+      if (waiting_.size() >= most_waiting) return false;
+      waiting_.push_back({fd, from, length});
+    }
+    ready_.notify_one();
+    return true;
+  }
+  [[noreturn]] void work() {
+    for (;;) {
+      request r{};
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !waiting_.empty(); });
+        r = waiting_.front();
+        waiting_.pop_front();
+      }
+      ::sync_file_range(r.fd, r.from, r.length, SYNC_FILE_RANGE_WRITE);
+    }
+  }
+
+  bool started_ = false;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<request> waiting_;
+  std::unique_ptr<platform::quiet_thread> thread_;  // never joined: the helper is never ended
+};
 
 }  // namespace
 
@@ -132,19 +187,25 @@ bool output_file::write_out(const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(done);
     written_out_ += done;
   }
-  if (written_out_ - writeback_from_ >= writeback_step) kick_writeback();
+  if (written_out_ - writeback_from_ >= writeback_step) kick_writeback(false);
   return true;
 }
 
-void output_file::kick_writeback() {
+void output_file::kick_writeback(bool here) {
   // A hint only: where the file system cannot, finish() flushes it all.
-  ::sync_file_range(fd_, start_ + writeback_from_, written_out_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+  const off_t from = start_ + writeback_from_, length = written_out_ - writeback_from_;
+  if (here) {
+    ::sync_file_range(fd_, from, length, SYNC_FILE_RANGE_WRITE);
+  } else {
+    writeback_helper::ask(fd_, from, length);
+  }
   writeback_from_ = written_out_;
 }
 
 void output_file::start_writeback() {
   if (fd_ < 0 || !flush()) return;
-  if (written_out_ > writeback_from_) kick_writeback();
+  // Here: the flushes that follow are to find it under way.
+  if (written_out_ > writeback_from_) kick_writeback(true);
 }
 
 void output_file::write(std::string_view bytes) {

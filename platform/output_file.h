@@ -98,7 +98,9 @@ class output_file {
 
  private:
   bool write_out(const char* data, std::size_t n);
-  void kick_writeback();
+  // The disk asked to start on what was written since the last time: by
+  // this thread (`here`) or by a helper beside it.
+  void kick_writeback(bool here);
   void fail(int err);
   void reset();
 
