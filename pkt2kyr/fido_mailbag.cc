@@ -146,18 +146,28 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
   if (!zone_matches || !ours) fatal_error(error::wrong_destination, path);
 }
 
+void fido_mailbag::read_ahead(const std::vector<std::string>& packets) {
+  feed_ = std::make_unique<packet_feed>(packets, fido::header_layout::size, batch_bytes);
+}
+
+void fido_mailbag::note(const packet_piece& p) {
+  packet_ended_ = p.last;
+  if (p.read_error != 0) read_error_ = p.read_error;
+}
+
 bool fido_mailbag::convert_packet(const std::string& path) {
   // The name as the directory listing gave it: the file is there by that name.
   progress::show_field(packet_row, "Packet             :", path, progress::board_attr);
-  file_handle f(files::open_read(path));
-  if (!f) stop(error::cannot_open, path);
-  std::FILE* const in = f.get();
-  // Large reads straight into the batches, no copy through a buffer.
-  std::setvbuf(in, nullptr, _IONBF, 0);
-  char header_bytes[fido::header_layout::size];
+  // The packets come in the order read_ahead() was given them.
+  const packet_piece& first = feed_->next();
+  if (first.open_error != 0) {
+    errno = first.open_error;
+    stop(error::cannot_open, path);
+  }
+  read_error_ = 0;
+  note(first);
   fido::packet_header header;
-  const std::size_t got = std::fread(header_bytes, 1, sizeof header_bytes, in);
-  switch (fido::decode_packet_header(std::string_view(header_bytes, got), header)) {
+  switch (fido::decode_packet_header(std::string_view(first.data(), first.length), header)) {
     case fido::header_status::ok:
       break;
     case fido::header_status::short_header:
@@ -179,7 +189,8 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     message_batch& b = pipeline_->next();
     b.clear();
     b.packet = header;
-    const bool more = fill(b, in);
+    const bool gathered = fill_to_ != batch_bytes;
+    const bool more = fill(b);
     std::size_t at = 0;
     const fido::scan_result r = take_messages(b, at, path);
     if (r.status == fido::scan_status::incomplete) {
@@ -189,7 +200,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
       fill_to_ = at == 0 ? 2 * b.input_length : batch_bytes;
     }
     if (!b.messages.empty()) {
-      if (b.input_length <= batch_bytes) {
+      if (!gathered) {
         pipeline_->submit();
       } else {
         // Converted here, after the batches in work, and its memory given
@@ -205,11 +216,12 @@ bool fido_mailbag::convert_packet(const std::string& path) {
       case fido::scan_status::message:
         break;  // not reached: take_messages stops at the first that is not whole
       case fido::scan_status::end:
-        if (std::ferror(in)) {
-          const int err = errno;
+        if (read_error_ != 0) {
           pipeline_->finish();
-          fatal_error(error::cannot_read, path, err);
+          fatal_error(error::cannot_read, path, read_error_);
         }
+        // What follows the end mark is not read for anything.
+        while (!packet_ended_) note(feed_->next());
         work_.delete_when_committed(path);
         return true;
       case fido::scan_status::wrong_type:
@@ -223,15 +235,30 @@ bool fido_mailbag::convert_packet(const std::string& path) {
   }
 }
 
-bool fido_mailbag::fill(message_batch& b, std::FILE* in) {
+bool fido_mailbag::fill(message_batch& b) {
   const std::size_t had = carry_.size();
-  const std::size_t want = std::max(fill_to_, had) - had;
-  // The room only grows: it is not cleared for every batch.
-  if (b.input.size() < had + want) b.input.resize(had + want);
-  carry_.copy(b.input.data(), had);
-  const std::size_t got = std::fread(b.input.data() + had, 1, want, in);
-  b.input_length = had + got;
-  return got == want;
+  if (!packet_ended_ && fill_to_ == batch_bytes && had <= packet_piece::headroom) {
+    // The next piece becomes the batch's room, the carried bytes put right
+    // before its bytes: no copy of the piece.
+    packet_piece& p = feed_->next();
+    note(p);
+    std::swap(b.input, p.room);
+    b.input_begin = packet_piece::headroom - had;
+    carry_.copy(b.input.data() + b.input_begin, had);
+    b.input_length = had + p.length;
+    return !packet_ended_;
+  }
+  // A message larger than a batch (or a carry that does not fit before a
+  // piece): gathered whole.
+  b.input.assign(carry_);
+  while (!packet_ended_ && b.input.size() < fill_to_) {
+    const packet_piece& p = feed_->next();
+    note(p);
+    b.input.append(p.data(), p.length);
+  }
+  b.input_begin = 0;
+  b.input_length = b.input.size();
+  return !packet_ended_;
 }
 
 fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at, const std::string& path) {

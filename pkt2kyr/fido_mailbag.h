@@ -3,11 +3,12 @@
 // Fido%c.Kyr, then the control files User%c.Kyr, Areas%c.Kyr,
 // Access%c.Kyr and Bag_ID.Kyr, all through one unit of work.
 //
-// The packets are read in large pieces straight into batches of whole
-// messages; the calling thread decides what depends on order (numbers,
-// the message limit, the areas of new tags, damage), helper threads
-// convert the batches, and the calling thread writes each batch's bytes
-// in order. Memory stays flat: a few batches of fixed size, and one
+// The packets are read ahead in large pieces on a helper thread
+// (packet_feed), each piece becoming a batch's bytes without a copy; the
+// calling thread finds the whole messages and decides what depends on
+// order (numbers, the message limit, the areas of new tags, damage),
+// helper threads convert the batches, and the calling thread writes each
+// batch's bytes in order. Memory stays flat: a few batches of fixed size, and one
 // message larger than a batch held whole while it is converted.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/batch_pipeline.h"
 #include "common/buffered_output.h"
@@ -22,6 +24,7 @@
 #include "formats/fido_packet.h"
 #include "pkt2kyr/fido_entry.h"
 #include "pkt2kyr/message_batch.h"
+#include "pkt2kyr/packet_feed.h"
 #include "pkt2kyr/pkt2kyr_run.h"
 #include "platform/output_file.h"
 #include "platform/unit_of_work.h"
@@ -38,6 +41,9 @@ class fido_mailbag {
   // the areas of the node file are kept. Fatal error 1 when one cannot be
   // opened.
   void open_files();
+  // The packets that convert_packet() is then given, in that order: they
+  // are read ahead from now on.
+  void read_ahead(const std::vector<std::string>& packets);
   // One packet into the mailbag. False when the message limit stopped the
   // run inside it (the packet is then kept). Fatal errors: 1 (cannot
   // open), 2 (truncated or damaged), 7 (a message of another type), 8 (not
@@ -54,9 +60,10 @@ class fido_mailbag {
   static constexpr std::size_t batch_bytes = 1 << 18;
 
   void check_destination(const fido::packet_header& h, const std::string& path) const;
-  // The batch's input: what the last batch left over, then bytes of `in`
-  // up to fill_to_; false when the packet ended first.
-  bool fill(message_batch& b, std::FILE* in);
+  // The batch's input: what the last batch left over, then the packet's
+  // next piece, or pieces up to fill_to_; false when the packet ended.
+  bool fill(message_batch& b);
+  void note(const packet_piece& p);
   // Numbers and areas for the messages of `b.input` from `at` on, up to
   // the first that is not whole (its status returned), or up to the
   // message limit (limit_packet_ then set).
@@ -88,6 +95,9 @@ class fido_mailbag {
   std::string limit_packet_;  // where the message limit stopped the run
   batch_settings settings_;
   std::unique_ptr<batch_pipeline<message_batch>> pipeline_;
+  std::unique_ptr<packet_feed> feed_;
+  bool packet_ended_ = false;  // the packet's last piece has been taken
+  int read_error_ = 0;         // a read of the packet failed (errno)
   std::string carry_;         // the start of a message the last batch did not hold whole
   std::size_t fill_to_ = batch_bytes;
   std::string tag_scratch_;  // an AREA: line without its line feeds

@@ -30,7 +30,8 @@ struct message_batch {
     std::size_t entry = 0;      // converted: where its entry begins in `mailbag`
   };
   fido::packet_header packet;  // the packet of every message here
-  std::string input;           // room: its first input_length bytes are the packet's
+  std::string input;           // room: input_length bytes from input_begin are the packet's
+  std::size_t input_begin = 0;
   std::size_t input_length = 0;
   std::vector<message> messages;
 
@@ -44,7 +45,7 @@ struct message_batch {
   message_facts facts;
 
   // The packet's bytes the messages lie in.
-  std::string_view bytes() const { return std::string_view(input.data(), input_length); }
+  std::string_view bytes() const { return std::string_view(input.data() + input_begin, input_length); }
 
   // Empty, for the next batch; the members keep their memory.
   void clear();

@@ -92,6 +92,7 @@ run_counts convert_packets(run_settings& s, const std::vector<std::string>& pack
   // error, never a crash.
   try {
     bag.open_files();
+    bag.read_ahead(packets);
     for (const std::string& p : packets)
       if (!bag.convert_packet(p)) break;
     return bag.finish();
