@@ -1,79 +1,13 @@
 #include "qwk2kyr/message_splitter.h"
 
 #include <algorithm>
-#include <exception>
-#include <new>
 #include <cstring>
 #include <span>
-
-#include "platform/quiet_thread.h"
 
 namespace dov::qwk {
 
 message_splitter::message_splitter(messages_file& file, std::uint32_t count, std::uint32_t most)
-    : file_(file), count_(count), most_(most) {
-  for (message_run& r : runs_) r.bytes.resize(run_capacity);
-  helper_ = platform::quiet_thread::start([this] { work(); });
-}
-
-message_splitter::~message_splitter() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  helper_.reset();  // joined
-}
-
-message_run& message_splitter::next() {
-  if (!helper_) {
-    // No helper to be had: each run is read when it is asked for.
-    message_run& r = runs_[0];
-    fill_or_fail(r);
-    if (r.failure) std::rethrow_exception(r.failure);
-    return r;
-  }
-  std::unique_lock lock(mutex_);
-  if (holding_) {
-    ready_[(taken_ - 1) % ring_size] = false;
-    changed_.notify_all();
-  }
-  message_run& r = runs_[taken_ % ring_size];
-  changed_.wait(lock, [&] { return ready_[taken_ % ring_size]; });
-  ++taken_;
-  holding_ = true;
-  if (r.failure) std::rethrow_exception(r.failure);
-  return r;
-}
-
-void message_splitter::work() {
-  for (std::size_t n = 0;; ++n) {
-    message_run& r = runs_[n % ring_size];
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !ready_[n % ring_size]; });
-      if (stopping_) return;
-    }
-    // The run is the helper's alone until it is marked ready.
-    const bool more = fill_or_fail(r);
-    {
-      std::lock_guard lock(mutex_);
-      ready_[n % ring_size] = true;
-    }
-    changed_.notify_all();
-    if (!more) return;
-  }
-}
-
-bool message_splitter::fill_or_fail(message_run& r) {
-  try {
-    return fill(r);
-  } catch (const std::bad_alloc&) {
-    // No memory for the run: the caller gets the failure.
-    r.failure = std::current_exception();
-    return false;
-  }
-}
+    : file_(file), count_(count), most_(most), runs_([this](message_run& r) { return fill(r); }) {}
 
 std::size_t message_splitter::read(std::uint8_t* to, std::size_t n) {
   return n == 0 ? 0 : file_.read_into(std::span(to, n));
