@@ -31,8 +31,9 @@ converter_args read_converter_args(int argc, const char* const* argv, converter_
     // The source is kept whole: cutting a long one to the old 79-character
     // field would silently name another path.
     a.source = argv[1];
-    // An empty node argument keeps the default rather than a NUL node.
-    if (argv[2][0] != '\0') a.node = argv[2][0];
+    // An empty node argument keeps the default rather than a NUL node; one
+    // that cannot stand in a file name is the default too.
+    if (argv[2][0] != '\0') a.node = usable_node(argv[2][0]);
     a.screen_attribute = read_decimal(argv[6]);
     if (kind != converter_kind::kyr2rep) {
       a.append = read_decimal(argv[4]);

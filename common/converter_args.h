@@ -10,7 +10,7 @@ namespace dov {
 struct converter_args {
   std::string program_path;       // argument 0: the running executable's absolute path
   std::string source;             // argument 1 (kept whole, never cut)
-  char node = '1';                // first character of argument 2
+  char node = '1';                // first character of argument 2 (usable_node)
   std::uint16_t sort_order = 0;   // argument 3 (read by no converter here)
   std::uint16_t append = 0;       // argument 4
   std::uint16_t read = 0;         // argument 5

@@ -58,6 +58,8 @@ TEST_F(ConverterArgs, SevenArguments) {
        "x", '9', 0, 0, 300, 65535, 300 & 0xFF},
       {"empty node argument keeps 1", converter_kind::qwk2kyr, {"x", "", "0", "0", "0", "7", "5"}, "x", '1', 0, 0, 7, 5,
        7},
+      {"a node that cannot name a file is 1", converter_kind::other, {"x", "/", "0", "0", "0", "7", "5"}, "x", '1', 0, 0,
+       7, 5, 7},
       {"the further converters read as qwk2kyr", converter_kind::other, {"a.ans", "C", "3", "1", "1", "23", "100"},
        "a.ans", 'C', 1, 1, 23, 100, 23},
       {"long source kept whole", converter_kind::qwk2kyr, {long_source, "1", "0", "0", "0", "7", "65535"},

@@ -173,5 +173,20 @@ TEST(FatalError, WithoutScreenTheLinesGoToStandardError) {
   EXPECT_EQ(res.err, heading_prefix + "21]:\nIncorrect number of arguments at program start.\n/x/qwk2kyr\n");
 }
 
+// A hint follows the whole path while both fit the box's line of 59
+// characters; past that the short name stands for the path.
+TEST(FatalError, DetailWithHintFitsTheLine) {
+  const std::string hint = " (QWK: use Kyr2Rep)";  // 19 characters
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"/m/Bat1Mail.Kyr", "/m/Bat1Mail.Kyr" + hint},
+      {std::string(40, 'd'), std::string(40, 'd') + hint},      // 59 in all
+      {std::string(41, 'd'), "BAT1MAIL.KYR" + hint},             // 60
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail_with_hint(c.path, "BAT1MAIL.KYR", hint), c.expected) << c.path;
+}
+
 }  // namespace
 }  // namespace dov

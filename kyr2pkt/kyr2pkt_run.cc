@@ -52,7 +52,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.node = usable_node(args.node);
+  s.node = args.node;
   s.program_directory = files::directory_part(process::own_path());
   s.mail_directory = files::directory_part(args.source);
   return s;
@@ -235,11 +235,7 @@ packet_result write_packet(const run_settings& s, std::vector<reply_message>& re
 
 void show_closing(const run_settings& s, const packet_result& r) {
   char text[64];
-  std::snprintf(text, sizeof text, "%u replies packed into %s.", r.replies,
-                std::string(files::directory_part(r.name).size() < r.name.size()
-                                ? files::name_part(r.name)
-                                : r.name)
-                    .c_str());
+  std::snprintf(text, sizeof text, "%u replies packed into %s.", r.replies, files::name_part(r.name).c_str());
   progress::show_closing(s.started_by_reader, s.screen_attribute, text);
 }
 

@@ -48,11 +48,11 @@ Environment:
 
 Exit status: 0 done; 1 cannot open a file, or no reply text; 2 cannot
 read one (also a Response.Kyr without a whole record, or with more than
-255); 3 cannot write the packet; 9 a reply's area is not in FIDOn.KYR;
-15 no proper Address (or a malformed Boss) line; 16 a malformed Pointnet
-line; 19 the mailbag is not one of pkt2kyr's (a QWK one is answered by
-kyr2rep); 21 wrong number of arguments; 23 another run holds the
-directory; 25 not enough disk space.
+255); 3 cannot write the packet; 4 out of memory; 9 a reply's area is not
+in FIDOn.KYR; 15 no proper Address (or a malformed Boss) line; 16 a
+malformed Pointnet line; 19 the mailbag is not one of pkt2kyr's (a QWK one
+is answered by kyr2rep); 21 wrong number of arguments; 23 another run
+holds the directory; 25 not enough disk space.
 
 See kyr2pkt(1).
 )";

@@ -30,7 +30,7 @@ run_settings start_up(int argc, const char* const* argv) {
   s.program_directory = files::directory_part(process::own_path());
   if (!s.started_by_reader) {
     s.mail_directory = files::directory_part(args.source);
-    s.node = usable_node(args.node);
+    s.node = args.node;
   }
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
   return s;

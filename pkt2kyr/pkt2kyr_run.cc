@@ -37,7 +37,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.node = usable_node(args.node);
+  s.node = args.node;
   s.append = args.append == 1;
   s.mark_read = args.read == 1;
   s.message_limit = args.message_limit;

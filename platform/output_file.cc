@@ -33,9 +33,10 @@ void ignore_file_size_signal() {
 // Asking the disk to start writing a range makes the file system place
 // its blocks there and then, which costs the writing thread as much as a
 // good part of the write. One quiet helper takes the requests instead: a
-// hint only, harmless whenever it comes (a range cut back or a descriptor
-// closed meanwhile is nothing to write). Made once and never ended, so no
-// exit waits for it; without it the writer asks itself.
+// hint only, harmless whenever it comes (a range cut back is nothing to
+// write; a descriptor closed meanwhile, its number perhaps given to another
+// file, costs at most a write-out that was coming anyway). Made once and
+// never ended, so no exit waits for it; without it the writer asks itself.
 class writeback_helper {
  public:
   static void ask(int fd, off_t from, off_t length) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 
 #include "platform/quiet_thread.h"
 #include "platform/signal_undo.h"
@@ -17,8 +19,11 @@ namespace dov::files {
 namespace {
 
 // Journal records, each "K LENGTH PATH" ended by a zero byte (a path may
-// hold any byte but zero). A record is synced before the step it undoes is
-// taken, so a record cut short by a kill stands for a step never taken.
+// hold any byte but zero). A record is written before the step it undoes
+// is taken, so a record cut short by a kill stands for a step never taken;
+// it is synced then too, but for the records of a replacement's temporary
+// (T, N) and the commit's inputs (E), which reach the disk with the next
+// record that is synced or with the commit.
 //
 // Before the commit point the records are undone; once the commit point
 // is on the disk the run is finished instead (its files are whole).
@@ -191,10 +196,19 @@ bool finish_record(const journal_record& r) {
 void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
   constexpr std::size_t helpers_at_most = 3, inputs_a_helper = 4;
   std::atomic<std::size_t> next{0};
+  // A helper's failure (no memory) reaches this thread after the join, as
+  // if it had been this thread's own.
+  std::mutex failed_mutex;
+  std::exception_ptr failed;
   const auto work = [&] {
-    for (std::size_t i; (i = next++) < inputs.size();) {
-      // Only while it is the file it was, never one that took its name.
-      if (inputs[i]->identity == identity_text(inputs[i]->path, true)) remove(inputs[i]->path);
+    try {
+      for (std::size_t i; (i = next++) < inputs.size();) {
+        // Only while it is the file it was, never one that took its name.
+        if (inputs[i]->identity == identity_text(inputs[i]->path, true)) remove(inputs[i]->path);
+      }
+    } catch (...) {
+      const std::lock_guard lock(failed_mutex);
+      if (!failed) failed = std::current_exception();
     }
   };
   const std::size_t helpers = std::min(
@@ -203,6 +217,7 @@ void unit_of_work::delete_inputs(const std::vector<const input_file*>& inputs) {
   for (std::size_t i = 0; i < helpers; ++i) threads.push_back(platform::quiet_thread::start(work));
   work();
   threads.clear();  // each joined
+  if (failed) std::rethrow_exception(failed);
 }
 
 unit_of_work::unit_of_work(std::string journal) : journal_(std::move(journal)) {

@@ -103,10 +103,11 @@ class unit_of_work {
   // Appends a record to the journal. `durable` syncs it (and every one
   // written before) at once; otherwise that waits for the next record that
   // is, or for the commit. Recorded so are a replacement's temporary file
-  // (its data is renamed into place at the commit and never reaches a
-  // user's file before it, and a temporary file left unrecorded is
-  // removed by the next opening of the same file) and the inputs of the
-  // commit point (read only when the commit record after them is there).
+  // and, for a new target, its identity (the data is renamed into place at
+  // the commit and never reaches a user's file before it, and a temporary
+  // file left unrecorded is removed by the next opening of the same file),
+  // and the inputs of the commit point (read only when the commit record
+  // after them is there).
   bool record(char kind, std::int64_t length, const std::string& path, bool durable = true);
   // Records made one after the other (the commit's inputs, then the
   // commit record), in one write.

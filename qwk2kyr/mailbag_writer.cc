@@ -73,8 +73,7 @@ mailbag_writer::mailbag_writer(files::unit_of_work& work, run_settings& settings
       mailbag_name_(mailbag::node_name(mailbag::mailbag_pattern, settings.node)),
       context_{control, settings.mark_read, !config.echo_log.empty()} {}
 
-std::int32_t mailbag_writer::entry_offset() const {
-  const std::int64_t offset = mailbag_.offset();
+std::int32_t mailbag_writer::entry_offset(std::int64_t offset) const {
   if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_name_);
   return static_cast<std::int32_t>(offset);
 }
@@ -172,7 +171,7 @@ void mailbag_writer::convert_bulletins() {
     ++counts_.to_you;
     show_count(counts_.messages, counts_.to_you);
 
-    const std::int32_t offset = entry_offset();
+    const std::int32_t offset = entry_offset(mailbag_.offset());
     const files::dos_time when = files::modification_time(path).value_or(files::dos_time{});
     const std::string date = mailbag::bulletin_date_text(when);
     text_.clear();
@@ -286,9 +285,7 @@ void mailbag_writer::convert_batch(const entry_context& c, message_batch& b) {
 void mailbag_writer::take_batch(message_batch& b) {
   const std::int64_t base = mailbag_.offset();
   for (mailbag::index_record& r : b.index) {
-    const std::int64_t offset = base + r.offset;
-    if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_name_);
-    r.offset = static_cast<std::int32_t>(offset);
+    r.offset = entry_offset(base + r.offset);
     write_index(r);
   }
   mailbag_.write_through(b.mailbag.bytes());
@@ -302,7 +299,7 @@ void mailbag_writer::take_batch(message_batch& b) {
 void mailbag_writer::convert_large_message(message_splitter& splitter, std::span<const std::uint8_t> first) {
   const std::span<const std::uint8_t, block_size> header(first.data(), block_size);
   const message_header h = parse_header(header);
-  const std::int32_t offset = entry_offset();
+  const std::int32_t offset = entry_offset(mailbag_.offset());
   mailbag::index_record r = begin_entry(context_, h, mailbag_, summary_, echo_, text_, date_);
   r.offset = offset;
   if (r.flags & mailbag::index_record_layout::to_user) ++counts_.to_you;
@@ -359,11 +356,13 @@ void mailbag_writer::convert_runs(messages_file& messages) {
   for (;;) {
     message_run& run = splitter.next();
     counts_.messages = run.count;
+    // A large message's first bytes are kept before the run's bytes go to
+    // a batch.
+    if (run.after == message_run::then::large)
+      large.assign(run.bytes.begin() + static_cast<std::ptrdiff_t>(run.large_at),
+                   run.bytes.begin() + static_cast<std::ptrdiff_t>(run.filled));
     if (!run.starts.empty()) {
       message_batch& b = pipeline.next();
-      if (run.after == message_run::then::large)
-        large.assign(run.bytes.begin() + static_cast<std::ptrdiff_t>(run.large_at),
-                     run.bytes.begin() + static_cast<std::ptrdiff_t>(run.filled));
       // The run's bytes become the batch's; the batch's earlier ones go
       // back to the reader.
       std::swap(b.in, run.bytes);
@@ -375,9 +374,6 @@ void mailbag_writer::convert_runs(messages_file& messages) {
       std::swap(b.starts, run.starts);
       b.last_count = run.count;
       pipeline.submit();
-    } else if (run.after == message_run::then::large) {
-      large.assign(run.bytes.begin() + static_cast<std::ptrdiff_t>(run.large_at),
-                   run.bytes.begin() + static_cast<std::ptrdiff_t>(run.filled));
     }
     if (run.after == message_run::then::more) continue;
     // Everything before is written first.

@@ -178,9 +178,9 @@ class mailbag_writer {
   void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
   void copy_ansi(std::FILE* in, buffered_output& to);
   void write_index(const mailbag::index_record& r);
-  // The mailbag offset of the entry about to be written; fatal error 3
-  // when the index cannot hold it.
-  std::int32_t entry_offset() const;
+  // A mailbag offset for the index; fatal error 3 when the index cannot
+  // hold it.
+  std::int32_t entry_offset(std::int64_t offset) const;
   // Fatal error 3 with the file's name when a write to one has failed.
   void stop_on_failed_write() const;
   bool over_limit() const {

@@ -44,10 +44,6 @@ packing packing_of_file(const std::string& path) {
   return packing_of(std::span<const std::uint8_t>(head.data(), got));
 }
 
-std::string absolute(const std::string& path) {
-  return !path.empty() && path.front() == '/' ? path : files::current_directory() + "/" + path;
-}
-
 }  // namespace
 
 packing packing_of(std::span<const std::uint8_t> head) {
@@ -70,10 +66,10 @@ void unpack_packed_source(run_settings& s) {
   files::remove_stale_private_directories(private_prefix);
   const std::string dir = files::make_private_directory(private_prefix);
   if (dir.empty()) fatal_error(error::cannot_write, private_prefix);
-  files::remove_directory_at_exit(absolute(dir));
+  files::remove_directory_at_exit(files::absolute_path(dir));
 
   unpacker u = unpacker_for(kind);
-  std::string name = absolute(archive);
+  std::string name = files::absolute_path(archive);
   // Arj would add ".ARJ" to a name without an extension; a final '.' says
   // there is none.
   const std::size_t base = files::directory_part(name).size();

@@ -11,7 +11,7 @@ run_settings make_run_settings(const converter_args& args, const std::string& ow
   s.program_dir = files::directory_part(own_path.empty() ? args.program_path : own_path);
   if (!args.started_by_reader) {
     s.source_path = args.source;
-    s.node = usable_node(args.node);
+    s.node = args.node;
     s.append = args.append == 1;
     s.mark_read = args.read == 1;
     s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);

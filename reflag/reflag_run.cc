@@ -41,7 +41,7 @@ run_settings start_up(int argc, const char* const* argv) {
   run_settings s;
   s.started_by_reader = args.started_by_reader;
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
-  s.index_path = args.source.empty() ? mailbag::node_name(mailbag::index_pattern, usable_node(args.node)) : args.source;
+  s.index_path = args.source.empty() ? mailbag::node_name(mailbag::index_pattern, args.node) : args.source;
   s.read = args.read == 1;
   return s;
 }

@@ -111,7 +111,7 @@ run_settings start_up(int argc, const char* const* argv) {
   s.screen_attribute = static_cast<std::uint8_t>(args.screen_attribute);
   s.program_directory = files::directory_part(args.program_path);
   s.packets = packet_pattern(args.source);
-  s.node = usable_node(args.node);
+  s.node = args.node;
   return s;
 }
 
