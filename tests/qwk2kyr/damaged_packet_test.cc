@@ -46,6 +46,11 @@ TEST(Qwk2KyrDamage, MessagesFile) {
   zero_count.replace(128 + 116, 6, "0     ");
   std::string junk_count = good;
   junk_count.replace(128 + 116, 6, "\xff\x01junk");
+  // A message larger than what is read at a time (256 KB), cut past that.
+  qwk_packet large = p;
+  large.messages.back().body = std::string(400000, 'w');
+  std::string large_cut = messages_dat(large.messages);
+  large_cut.resize(large_cut.size() - 1000);
   std::string junk_header = good;
   for (std::size_t i = 128; i < 256; ++i) junk_header[i] = static_cast<char>((i * 151) & 0xFF);
   struct {
@@ -58,6 +63,7 @@ TEST(Qwk2KyrDamage, MessagesFile) {
       {"producer block only", good.substr(0, 128), 0},
       {"trailing piece of a block", good + std::string(50, 'x'), 0},
       {"ends inside a message", good.substr(0, good.size() - 10), 2},
+      {"ends inside a message larger than a read", large_cut, 2},
       {"block count far past the end", huge_count, 2},
       {"block count zero", zero_count, 0},
       {"block count not a number", junk_count, 0},
