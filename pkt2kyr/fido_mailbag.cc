@@ -160,10 +160,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
   progress::show_field(packet_row, "Packet             :", path, progress::board_attr);
   // The packets come in the order read_ahead() was given them.
   const packet_piece& first = feed_->next();
-  if (first.open_error != 0) {
-    errno = first.open_error;
-    stop(error::cannot_open, path);
-  }
+  if (first.open_error != 0) stop(error::cannot_open, path, first.open_error);
   read_error_ = 0;
   note(first);
   fido::packet_header header;
@@ -171,7 +168,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     case fido::header_status::ok:
       break;
     case fido::header_status::short_header:
-      stop(error::cannot_read, path);
+      stop(error::cannot_read, path, read_error_);
     case fido::header_status::wrong_version:
       stop(error::wrong_packet_version, path);
   }
@@ -216,10 +213,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
       case fido::scan_status::message:
         break;  // not reached: take_messages stops at the first that is not whole
       case fido::scan_status::end:
-        if (read_error_ != 0) {
-          pipeline_->finish();
-          fatal_error(error::cannot_read, path, read_error_);
-        }
+        if (read_error_ != 0) stop(error::cannot_read, path, read_error_);
         // What follows the end mark is not read for anything.
         while (!packet_ended_) note(feed_->next());
         work_.delete_when_committed(path);
@@ -229,7 +223,7 @@ bool fido_mailbag::convert_packet(const std::string& path) {
       case fido::scan_status::damaged:
         stop(error::cannot_read, path);
       case fido::scan_status::incomplete:
-        if (!more) stop(error::cannot_read, path);
+        if (!more) stop(error::cannot_read, path, read_error_);
         break;
     }
   }
@@ -282,11 +276,9 @@ fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at,
   }
 }
 
-void fido_mailbag::stop(error::code code, const std::string& path) {
-  const int err = errno;
+void fido_mailbag::stop(error::code code, const std::string& path, int system_error) {
   pipeline_->finish();
-  if (code == error::cannot_open) fatal_error(code, path, err);
-  fatal_error(code, path);
+  fatal_error(code, path, system_error);
 }
 
 void fido_mailbag::write_batch(message_batch& b) {

@@ -69,8 +69,8 @@ class fido_mailbag {
   // message limit (limit_packet_ then set).
   fido::scan_result take_messages(message_batch& b, std::size_t& at, const std::string& path);
   // The batches in work written out, then the fatal error (with the
-  // system's reason for error 1).
-  [[noreturn]] void stop(error::code code, const std::string& path);
+  // system's reason, when one is given).
+  [[noreturn]] void stop(error::code code, const std::string& path, int system_error = 0);
   // A converted batch, in its turn: its entries' offsets put in its index
   // records (error 3 past 2 GB), the count on the screen, then its bytes
   // into each file (error 3 when a write failed).

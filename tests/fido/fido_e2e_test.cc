@@ -177,6 +177,7 @@ TEST(Pkt2KyrDamage, LowMemoryLimitConvertsOrEndsWithCode4) {
   fido_dirs normal;
   write_text(normal.in + "/1.PKT", bytes);
   ASSERT_EQ(normal.pkt2kyr().status, 0);
+  int without_memory = 0;
   for (const char* limit : {"10000000", "12000000", "13000000", "14000000", "15000000", "16000000", "20000000"}) {
     SCOPED_TRACE(limit);
     fido_dirs d;
@@ -190,9 +191,11 @@ TEST(Pkt2KyrDamage, LowMemoryLimitConvertsOrEndsWithCode4) {
     if (r.status == 0) {
       EXPECT_EQ(differences(snapshot(normal.mail), snapshot(d.mail)), "");
     } else {
+      ++without_memory;
       EXPECT_EQ(differences(before, d.both()), "");
     }
   }
+  EXPECT_GT(without_memory, 0) << "no limit was low enough to take code 4";
 }
 
 TEST(Pkt2Kyr, TheLimitKeepsThePacketWhereItStopped) {

@@ -305,6 +305,7 @@ TEST(Qwk2KyrConversion, LowMemoryLimitConvertsOrEndsWithCode4) {
   fixture_dirs normal;
   write_packet(normal.packet, p);
   ASSERT_EQ(run_qwk2kyr(normal.cwd.path(), qwk_args("pk/MESSAGES.DAT")).result.status, 0);
+  int without_memory = 0;
   for (const char* limit : {"14000000", "20000000", "30000000", "50000000"}) {
     SCOPED_TRACE(limit);
     fixture_dirs d;
@@ -321,10 +322,12 @@ TEST(Qwk2KyrConversion, LowMemoryLimitConvertsOrEndsWithCode4) {
         EXPECT_EQ(read_text(d.cwd / name), read_text(normal.cwd / name)) << name;
       }
     } else {
+      ++without_memory;
       EXPECT_EQ(list_dir(d.cwd.path()), std::vector<std::string>{"pk"});
       EXPECT_TRUE(file_exists(d.packet + "/MESSAGES.DAT"));
     }
   }
+  EXPECT_GT(without_memory, 0) << "no limit was low enough to take code 4";
 }
 
 TEST(Qwk2KyrConversion, AppendModeContinuesTheMailbag) {
