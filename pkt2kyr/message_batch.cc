@@ -81,11 +81,6 @@ void message_batch::clear() {
 void message_batch::release() { *this = message_batch{}; }
 
 void convert_batch(message_batch& b, const batch_settings& s) {
-  b.mailbag.clear();
-  b.index.clear();
-  b.summary.clear();
-  b.echo.clear();
-  b.node.clear();
   for (message_batch::message& m : b.messages) convert_message(b, m, s);
 }
 

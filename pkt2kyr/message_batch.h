@@ -53,6 +53,8 @@ struct message_batch {
   void release();
 };
 
+// The batch's messages into its output, which clear() emptied when the
+// batch was filled.
 void convert_batch(message_batch& b, const batch_settings& s);
 
 }  // namespace dov::pkt2kyr
