@@ -27,12 +27,13 @@ bool area_map::fix(unsigned number, std::string_view tag, std::string_view name)
   return true;
 }
 
-unsigned area_map::area_of(std::string_view tag) {
+unsigned area_map::area_of(std::string_view tag, bool& made) {
+  made = false;
   const std::string key = ascii_upper(tag);
   if (const auto it = by_tag_.find(key); it != by_tag_.end()) return it->second;
   while (next_free_ < area_count && !tags_[next_free_].empty()) ++next_free_;
   if (next_free_ == area_count) return 0;
-  fix(next_free_, key, key);
+  made = fix(next_free_, key, key);
   return next_free_;
 }
 

@@ -28,8 +28,12 @@ class area_map {
   // taken already.
   bool fix(unsigned number, std::string_view tag, std::string_view name);
   // The area of an AREA: tag (letter case ignored): its number, a new one
-  // named by the tag, or 0 when all 255 are taken.
-  unsigned area_of(std::string_view tag);
+  // named by the tag (`made` then set), or 0 when all 255 are taken.
+  unsigned area_of(std::string_view tag, bool& made);
+  unsigned area_of(std::string_view tag) {
+    bool made = false;
+    return area_of(tag, made);
+  }
   const std::string& name(unsigned area) const { return names_[area]; }
   const std::string& tag(unsigned area) const { return tags_[area]; }
   const std::array<std::string, area_count>& names() const { return names_; }

@@ -147,12 +147,7 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
 }
 
 void fido_mailbag::read_ahead(const std::vector<std::string>& packets) {
-  feed_ = std::make_unique<packet_feed>(packets, fido::header_layout::size, batch_bytes);
-}
-
-void fido_mailbag::note(const packet_piece& p) {
-  packet_ended_ = p.last;
-  if (p.read_error != 0) read_error_ = p.read_error;
+  feed_ = std::make_unique<packet_feed>(packets, fido::header_layout::size, batch_bytes, areas_);
 }
 
 bool fido_mailbag::convert_packet(const std::string& path) {
@@ -161,14 +156,12 @@ bool fido_mailbag::convert_packet(const std::string& path) {
   // The packets come in the order read_ahead() was given them.
   const packet_piece& first = feed_->next();
   if (first.open_error != 0) stop(error::cannot_open, path, first.open_error);
-  read_error_ = 0;
-  note(first);
   fido::packet_header header;
-  switch (fido::decode_packet_header(std::string_view(first.data(), first.length), header)) {
+  switch (fido::decode_packet_header(first.bytes(), header)) {
     case fido::header_status::ok:
       break;
     case fido::header_status::short_header:
-      stop(error::cannot_read, path, read_error_);
+      stop(error::cannot_read, path, first.read_error);
     case fido::header_status::wrong_version:
       stop(error::wrong_packet_version, path);
   }
@@ -180,100 +173,68 @@ bool fido_mailbag::convert_packet(const std::string& path) {
     if (new_mailbag_) write_file_header(uplink_);
   }
 
-  carry_.clear();
-  fill_to_ = batch_bytes;
   for (;;) {
     message_batch& b = pipeline_->next();
     b.clear();
     b.packet = header;
-    const bool gathered = fill_to_ != batch_bytes;
-    const bool more = fill(b);
-    std::size_t at = 0;
-    const fido::scan_result r = take_messages(b, at, path);
-    if (r.status == fido::scan_status::incomplete) {
-      carry_.assign(b.bytes().substr(at));
-      // Nothing whole in a full batch: a message larger than a batch, read
-      // on into room twice as large until it is whole.
-      fill_to_ = at == 0 ? 2 * b.input_length : batch_bytes;
-    }
+    packet_piece& p = feed_->next();
+    // The piece's bytes and messages become the batch's, no copy made.
+    std::swap(b.input, p.room);
+    std::swap(b.messages, p.messages);
+    const bool within_limit = take_messages(b, p, path);
     if (!b.messages.empty()) {
-      if (!gathered) {
+      if (!p.grown) {
         pipeline_->submit();
       } else {
-        // Converted here, after the batches in work, and its memory given
-        // back: one such message at a time.
+        // A message larger than a batch: converted here, after the batches
+        // in work, and its memory given back, one such message at a time.
         pipeline_->finish();
         convert_batch(b, settings_);
         write_batch(b);
         b.release();
       }
     }
-    if (!limit_packet_.empty()) return false;
-    switch (r.status) {
-      case fido::scan_status::message:
-        break;  // not reached: take_messages stops at the first that is not whole
-      case fido::scan_status::end:
-        if (read_error_ != 0) stop(error::cannot_read, path, read_error_);
-        // What follows the end mark is not read for anything.
-        while (!packet_ended_) note(feed_->next());
+    if (!within_limit) return false;
+    switch (p.end) {
+      case piece_end::more:
+        break;
+      case piece_end::end_mark:
+        if (p.read_error != 0) stop(error::cannot_read, path, p.read_error);
         work_.delete_when_committed(path);
         return true;
-      case fido::scan_status::wrong_type:
+      case piece_end::wrong_type:
         stop(error::illegal_field_type, path);
-      case fido::scan_status::damaged:
+      case piece_end::damaged:
         stop(error::cannot_read, path);
-      case fido::scan_status::incomplete:
-        if (!more) stop(error::cannot_read, path, read_error_);
-        break;
+      case piece_end::cut:
+        stop(error::cannot_read, path, p.read_error);
     }
   }
 }
 
-bool fido_mailbag::fill(message_batch& b) {
-  const std::size_t had = carry_.size();
-  if (!packet_ended_ && fill_to_ == batch_bytes && had <= packet_piece::headroom) {
-    // The next piece becomes the batch's room, the carried bytes put right
-    // before its bytes: no copy of the piece.
-    packet_piece& p = feed_->next();
-    note(p);
-    std::swap(b.input, p.room);
-    b.input_begin = packet_piece::headroom - had;
-    carry_.copy(b.input.data() + b.input_begin, had);
-    b.input_length = had + p.length;
-    return !packet_ended_;
-  }
-  // A message larger than a batch (or a carry that does not fit before a
-  // piece): gathered whole.
-  b.input.assign(carry_);
-  while (!packet_ended_ && b.input.size() < fill_to_) {
-    const packet_piece& p = feed_->next();
-    note(p);
-    b.input.append(p.data(), p.length);
-  }
-  b.input_begin = 0;
-  b.input_length = b.input.size();
-  return !packet_ended_;
-}
-
-fido::scan_result fido_mailbag::take_messages(message_batch& b, std::size_t& at, const std::string& path) {
-  const std::string_view bytes = b.bytes();
-  for (;;) {
-    fido::message_view m;
-    const fido::scan_result r = fido::scan_message(bytes.substr(at), m);
-    // The limit counts a message once its head is whole, cut text or not.
-    if (r.head_whole && counts_.messages + 1 > s_.message_limit) {
+bool fido_mailbag::take_messages(message_batch& b, const packet_piece& p, const std::string& path) {
+  std::size_t made = 0;
+  for (std::size_t i = 0; i < b.messages.size(); ++i) {
+    message_batch::message& m = b.messages[i];
+    if (counts_.messages + 1 > s_.message_limit) {
+      b.messages.resize(i);
       limit_packet_ = path;
-      return r;
+      return false;
     }
-    if (r.status != fido::scan_status::message) return r;
-    unsigned area = 0;
-    if (const std::string_view tag = echo_tag(m.text, tag_scratch_); !tag.empty()) {
-      area = areas_.area_of(tag);
-      if (area == 0) ++counts_.unplaced;
+    m.number = ++counts_.messages;
+    if (m.new_area) {
+      // Made here too, in the same order: the read-ahead's areas are its own.
+      const std::string& tag = p.areas_made[made++];
+      areas_.fix(m.area, tag, tag);
     }
-    b.messages.push_back({m, ++counts_.messages, area});
-    at += r.size;
+    if (m.echomail && m.area == 0) ++counts_.unplaced;
   }
+  // The limit counts a message once its head is whole, cut text or not.
+  if (p.end == piece_end::cut && p.cut_head_whole && counts_.messages + 1 > s_.message_limit) {
+    limit_packet_ = path;
+    return false;
+  }
+  return true;
 }
 
 void fido_mailbag::stop(error::code code, const std::string& path, int system_error) {

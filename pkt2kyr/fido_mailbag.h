@@ -3,13 +3,13 @@
 // Fido%c.Kyr, then the control files User%c.Kyr, Areas%c.Kyr,
 // Access%c.Kyr and Bag_ID.Kyr, all through one unit of work.
 //
-// The packets are read ahead in large pieces on a helper thread
-// (packet_feed), each piece becoming a batch's bytes without a copy; the
-// calling thread finds the whole messages and decides what depends on
-// order (numbers, the message limit, the areas of new tags, damage),
-// helper threads convert the batches, and the calling thread writes each
-// batch's bytes in order. Memory stays flat: a few batches of fixed size, and one
-// message larger than a batch held whole while it is converted.
+// The packets are read ahead on a helper thread (packet_feed) in pieces
+// of whole messages with their areas, each piece becoming a batch without
+// a copy; the calling thread numbers the messages, applies the message
+// limit and reports damage in order, helper threads convert the batches,
+// and the calling thread writes each batch's bytes in order. Memory stays
+// flat: a few batches of fixed size, and a message larger than a batch
+// held whole while it is converted.
 #pragma once
 
 #include <cstdint>
@@ -60,14 +60,10 @@ class fido_mailbag {
   static constexpr std::size_t batch_bytes = 1 << 18;
 
   void check_destination(const fido::packet_header& h, const std::string& path) const;
-  // The batch's input: what the last batch left over, then the packet's
-  // next piece, or pieces up to fill_to_; false when the packet ended.
-  bool fill(message_batch& b);
-  void note(const packet_piece& p);
-  // Numbers and areas for the messages of `b.input` from `at` on, up to
-  // the first that is not whole (its status returned), or up to the
-  // message limit (limit_packet_ then set).
-  fido::scan_result take_messages(message_batch& b, std::size_t& at, const std::string& path);
+  // Numbers for the batch's messages, which came with the piece `p`, and
+  // their new areas; false when the message limit stops the run in the
+  // piece (the messages past it dropped, limit_packet_ set).
+  bool take_messages(message_batch& b, const packet_piece& p, const std::string& path);
   // The batches in work written out, then the fatal error (with the
   // system's reason, when one is given).
   [[noreturn]] void stop(error::code code, const std::string& path, int system_error = 0);
@@ -96,11 +92,6 @@ class fido_mailbag {
   batch_settings settings_;
   std::unique_ptr<batch_pipeline<message_batch>> pipeline_;
   std::unique_ptr<packet_feed> feed_;
-  bool packet_ended_ = false;  // the packet's last piece has been taken
-  int read_error_ = 0;         // a read of the packet failed (errno)
-  std::string carry_;         // the start of a message the last batch did not hold whole
-  std::size_t fill_to_ = batch_bytes;
-  std::string tag_scratch_;  // an AREA: line without its line feeds
 };
 
 }  // namespace dov::pkt2kyr

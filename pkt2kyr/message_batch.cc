@@ -69,7 +69,6 @@ void convert_message(message_batch& b, message_batch::message& m, const batch_se
 }  // namespace
 
 void message_batch::clear() {
-  input_begin = input_length = 0;
   messages.clear();
   mailbag.clear();
   index.clear();

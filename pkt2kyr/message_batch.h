@@ -1,8 +1,9 @@
 // A batch of packed messages of one packet and what they become: the
 // mailbag's entries, index records, summary, echo log and node file lines,
 // all as bytes. Converting a batch reads and writes no file and cannot end
-// the run, so batches are converted on helper threads; the thread that
-// reads the packets fills them and writes their bytes out in order.
+// the run, so batches are converted on helper threads. The packets' bytes
+// and messages come from the read-ahead (packet_feed); the calling thread
+// numbers the messages and writes the batches' bytes out in order.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +26,14 @@ struct batch_settings {
 struct message_batch {
   struct message {
     fido::message_view packed;  // views `input`
-    unsigned number = 0;        // in the mailbag
     unsigned area = 0;
+    bool echomail = false;      // it has an AREA: tag (area 0: no area was left for it)
+    bool new_area = false;      // its tag made the area
+    unsigned number = 0;        // in the mailbag
     std::size_t entry = 0;      // converted: where its entry begins in `mailbag`
   };
   fido::packet_header packet;  // the packet of every message here
-  std::string input;           // room: input_length bytes from input_begin are the packet's
-  std::size_t input_begin = 0;
-  std::size_t input_length = 0;
+  std::vector<char> input;     // room the packet's bytes lie in
   std::vector<message> messages;
 
   // Converted: entries as they follow each other in the mailbag, one
@@ -43,9 +44,6 @@ struct message_batch {
   // For the conversion: reused from message to message.
   std::string body, line, from, scratch;
   message_facts facts;
-
-  // The packet's bytes the messages lie in.
-  std::string_view bytes() const { return std::string_view(input.data() + input_begin, input_length); }
 
   // Empty, for the next batch; the members keep their memory.
   void clear();
