@@ -94,7 +94,7 @@ class output_file {
   static constexpr std::size_t buffer_size = 1 << 16;
   // Every this many bytes written, the disk is asked to start writing them
   // (without waiting), so the flush of finish() finds little left to do.
-  static constexpr std::int64_t writeback_step = 4 << 20;
+  static constexpr std::int64_t writeback_step = 1 << 20;
 
  private:
   bool write_out(const char* data, std::size_t n);
