@@ -92,14 +92,17 @@ fido::address sender_address(const message_facts& facts, const fido::message_vie
   return packet.orig;
 }
 
+std::string_view without_line_feeds(std::string_view line, std::string& scratch) {
+  if (line.find('\n') == std::string_view::npos) return line;
+  scratch.assign(line);
+  std::erase(scratch, '\n');
+  return scratch;
+}
+
 std::string_view echo_tag(std::string_view text, std::string& scratch) {
   std::string_view line;
   if (!fido::text_lines(text).next(line)) return {};
-  if (line.find('\n') != std::string_view::npos) {
-    scratch.assign(line);
-    std::erase(scratch, '\n');
-    line = scratch;
-  }
+  line = without_line_feeds(line, scratch);
   return fido::classify_line(line, true) == fido::line_kind::area ? fido::area_tag(line) : std::string_view();
 }
 

@@ -66,6 +66,11 @@ bool note_line(std::string_view line, bool first_line, message_facts& facts);
 fido::address sender_address(const message_facts& facts, const fido::message_view& head,
                              const fido::packet_header& packet);
 
+// A line of a message's text as it is read: a line feed of its own, from
+// a writer that ends lines the Unix way, ends nothing (the carriage
+// return does) and is dropped. `scratch` holds the line when it had one.
+std::string_view without_line_feeds(std::string_view line, std::string& scratch);
+
 // The AREA: tag of a message's text (from its first line, as note_line
 // reads it); empty for netmail. `scratch` may hold the line.
 std::string_view echo_tag(std::string_view text, std::string& scratch);

@@ -22,13 +22,7 @@ void convert_message(message_batch& b, message_batch::message& m, const batch_se
   fido::text_lines lines(head.text);
   bool first = true;
   for (std::string_view line; lines.next(line); first = false) {
-    // A line feed of its own, from a writer that ends lines the Unix way,
-    // ends nothing here: the carriage return does.
-    if (line.find('\n') != std::string_view::npos) {
-      b.line.assign(line);
-      std::erase(b.line, '\n');
-      line = b.line;
-    }
+    line = without_line_feeds(line, b.line);
     if (note_line(line, first, facts)) put_wrapped(b.body, line);
   }
   const std::string& area_name = s.areas->name(m.area);
