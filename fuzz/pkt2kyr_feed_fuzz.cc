@@ -1,13 +1,13 @@
 // Packets read as Pkt2Kyr reads them: the read-ahead cuts them into
 // pieces of whole messages (pieces of 1 to 256 bytes here, set by the
 // first input byte, so messages cross piece ends and grow past them), and
-// each piece's messages are numbered and converted as a batch. The same
+// each piece's messages are converted as a batch. The same
 // input lies in two packets, so the walk crosses from one to the next.
 //
 // Properties: the messages, their areas and what ends each packet are
-// those of one scan over the packet's bytes; every converted message has
-// its index record, summary and node line, its entry within the batch's
-// mailbag bytes in order.
+// those of one scan over the packet's bytes, numbered one after the
+// other; every converted message has its index record, summary and node
+// line, its entry within the batch's mailbag bytes in order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "formats/fido_packet.h"
 #include "formats/mailbag_format.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/little_endian.h"
 #include "pkt2kyr/message_batch.h"
 #include "pkt2kyr/packet_feed.h"
 
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t header = fido::header_layout::size;
   pkt2kyr::area_map reference_areas, areas;
-  pkt2kyr::packet_feed feed({"IN.PKT", "IN.PKT"}, header, piece, areas);
+  pkt2kyr::packet_feed feed({"IN.PKT", "IN.PKT"}, header, piece, areas, 0);
   pkt2kyr::batch_settings settings;
   settings.user_name = "JOHN SMITH               ";
   settings.echo_log = true;
@@ -87,27 +88,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pkt2kyr::message_batch b;
       std::swap(b.input, p.room);
       std::swap(b.messages, p.messages);
-      std::size_t made = 0;
-      for (pkt2kyr::message_batch::message& m : b.messages) {
-        m.number = ++number;
+      for (const pkt2kyr::message_batch::message& m : b.messages) {
+        if (m.number != ++number) fuzz::fail("a message numbered out of turn");
         got.texts.emplace_back(m.packed.text);
         got.areas.push_back(m.area);
-        if (m.new_area) {
-          if (made >= p.areas_made.size()) fuzz::fail("a new area without its tag");
-          areas.fix(m.area, p.areas_made[made], p.areas_made[made]);
-          ++made;
-        }
       }
-      if (made != p.areas_made.size()) fuzz::fail("a tag of a new area no message made");
+      std::size_t last_made = 0;
+      for (const pkt2kyr::packet_piece::area_made& a : p.areas_made) {
+        if (a.message >= b.messages.size() || b.messages[a.message].area != a.area || a.message < last_made)
+          fuzz::fail("a new area not at its message");
+        last_made = a.message;
+        areas.fix(a.area, a.tag, a.tag);
+      }
       pkt2kyr::convert_batch(b, settings);
       namespace layout = mailbag::index_record_layout;
       if (b.index.size() != b.messages.size() * layout::size) fuzz::fail("an index record missing");
       const auto lines = [](const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); };
       if (lines(b.summary) != b.messages.size() || lines(b.node) != b.messages.size())
         fuzz::fail("a summary or node line missing");
-      for (std::size_t i = 0; i < b.messages.size(); ++i) {
-        if (b.messages[i].entry >= b.mailbag.size()) fuzz::fail("an entry past the mailbag bytes");
-        if (i > 0 && b.messages[i].entry <= b.messages[i - 1].entry) fuzz::fail("entries out of order");
+      std::uint32_t last_entry = 0;
+      for (std::size_t record = 0; record < b.index.size(); record += layout::size) {
+        const std::uint32_t entry = little_endian::get32(b.index, record + layout::entry_offset);
+        if (entry >= b.mailbag.size()) fuzz::fail("an entry past the mailbag bytes");
+        if (record > 0 && entry <= last_entry) fuzz::fail("entries out of order");
+        last_entry = entry;
       }
       if (p.end != piece_end::more) {
         got.end = p.end;

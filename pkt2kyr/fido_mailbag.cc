@@ -1,5 +1,6 @@
 #include "pkt2kyr/fido_mailbag.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -147,7 +148,7 @@ void fido_mailbag::check_destination(const fido::packet_header& h, const std::st
 }
 
 void fido_mailbag::read_ahead(const std::vector<std::string>& packets) {
-  feed_ = std::make_unique<packet_feed>(packets, fido::header_layout::size, batch_bytes, areas_);
+  feed_ = std::make_unique<packet_feed>(packets, fido::header_layout::size, batch_bytes, areas_, counts_.messages);
 }
 
 bool fido_mailbag::convert_packet(const std::string& path) {
@@ -213,24 +214,26 @@ bool fido_mailbag::convert_packet(const std::string& path) {
 }
 
 bool fido_mailbag::take_messages(message_batch& b, const packet_piece& p, const std::string& path) {
-  std::size_t made = 0;
-  for (std::size_t i = 0; i < b.messages.size(); ++i) {
-    message_batch::message& m = b.messages[i];
-    if (counts_.messages + 1 > s_.message_limit) {
-      b.messages.resize(i);
-      limit_packet_ = path;
-      return false;
-    }
-    m.number = ++counts_.messages;
-    if (m.new_area) {
-      // Made here too, in the same order: the read-ahead's areas are its own.
-      const std::string& tag = p.areas_made[made++];
-      areas_.fix(m.area, tag, tag);
-    }
-    if (m.echomail && m.area == 0) ++counts_.unplaced;
+  // The read-ahead numbered them on from the last message taken: the
+  // limit cuts the piece where it falls.
+  const std::size_t whole = b.messages.size();
+  const std::size_t room = s_.message_limit > counts_.messages ? s_.message_limit - counts_.messages : 0;
+  const std::size_t taken = std::min(whole, room);
+  for (const packet_piece::area_made& a : p.areas_made) {
+    // Made here too, in the same order: the read-ahead's areas are its own.
+    if (a.message < taken) areas_.fix(a.area, a.tag, a.tag);
   }
+  if (taken == whole) {
+    counts_.unplaced += p.unplaced;
+  } else {
+    std::string scratch;
+    for (std::size_t i = 0; i < taken; ++i)
+      if (b.messages[i].area == 0 && !echo_tag(b.messages[i].packed.text, scratch).empty()) ++counts_.unplaced;
+    b.messages.resize(taken);
+  }
+  counts_.messages += static_cast<unsigned>(taken);
   // The limit counts a message once its head is whole, cut text or not.
-  if (p.end == piece_end::cut && p.cut_head_whole && counts_.messages + 1 > s_.message_limit) {
+  if (taken < whole || (p.end == piece_end::cut && p.cut_head_whole && counts_.messages + 1 > s_.message_limit)) {
     limit_packet_ = path;
     return false;
   }
@@ -244,17 +247,20 @@ void fido_mailbag::stop(error::code code, const std::string& path, int system_er
 
 void fido_mailbag::write_batch(message_batch& b) {
   namespace layout = mailbag::index_record_layout;
+  // Each record holds its entry's offset from the start of the batch.
   const std::int64_t base = mailbag_out_.offset();
-  for (std::size_t i = 0; i < b.messages.size(); ++i) {
-    const std::size_t record = i * layout::size;
-    const std::int64_t offset = base + static_cast<std::int64_t>(b.messages[i].entry);
+  for (std::size_t record = 0; record + layout::size <= b.index.size(); record += layout::size) {
+    const std::int64_t offset = base + little_endian::get32(b.index, record + layout::entry_offset);
     if (offset > std::numeric_limits<std::int32_t>::max()) fatal_error(error::cannot_write, mailbag_->name());
     little_endian::put32(b.index, record + layout::entry_offset, static_cast<std::uint32_t>(offset));
-    if (little_endian::get16(b.index, record + layout::flags_offset) & layout::to_user) ++counts_.to_you;
-    // The count on the screen now and then: drawing it for every message
-    // would cost more than converting it.
-    const unsigned number = b.messages[i].number;
-    if (number % count_every == 0) show_count(number, counts_.to_you);
+  }
+  counts_.to_you += b.to_user;
+  // The count on the screen now and then: drawing it for every message
+  // would cost more than converting it.
+  if (!b.messages.empty()) {
+    const unsigned last = b.messages.back().number;
+    if (last / count_every != (last - static_cast<unsigned>(b.messages.size())) / count_every)
+      show_count(last, counts_.to_you);
   }
   // The mailbag first: where the disk fills up, it is the file named.
   mailbag_out_.write(b.mailbag);

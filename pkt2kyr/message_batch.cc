@@ -1,5 +1,8 @@
 #include "pkt2kyr/message_batch.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "formats/fido_node_file.h"
 #include "formats/mailbag_format.h"
 
@@ -30,7 +33,7 @@ void convert_message(message_batch& b, message_batch::message& m, const batch_se
   b.from.clear();
   put_from_field(b.from, head.from, sender);
   const std::string date = date_text(head.date);
-  m.entry = b.mailbag.size();
+  const std::size_t entry = b.mailbag.size();
   put_entry_head(b.mailbag, m.number, head, b.from, date, area_name, m.area);
   b.mailbag += b.body;
   b.mailbag += mailbag::entry_end;
@@ -40,7 +43,13 @@ void convert_message(message_batch& b, message_batch::message& m, const batch_se
   r.number = static_cast<std::uint16_t>(m.number);
   r.area = static_cast<std::uint16_t>(m.area);
   r.flags = s.mark_read ? mailbag::index_record_layout::already_read : 0;
-  if (mailbag::addressed_to_user(head.to, s.user_name)) r.flags |= mailbag::index_record_layout::to_user;
+  if (mailbag::addressed_to_user(head.to, s.user_name)) {
+    r.flags |= mailbag::index_record_layout::to_user;
+    ++b.to_user;
+  }
+  // From the start of the batch; past 2 GB it stays at the most a record
+  // holds, which the writer refuses.
+  r.offset = static_cast<std::int32_t>(std::min<std::size_t>(entry, std::numeric_limits<std::int32_t>::max()));
   const auto record = mailbag::encode_index(r);
   b.index.append(reinterpret_cast<const char*>(record.data()), record.size());
 
@@ -69,6 +78,7 @@ void message_batch::clear() {
   summary.clear();
   echo.clear();
   node.clear();
+  to_user = 0;
 }
 
 void message_batch::release() { *this = message_batch{}; }

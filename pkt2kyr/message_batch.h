@@ -27,19 +27,18 @@ struct message_batch {
   struct message {
     fido::message_view packed;  // views `input`
     unsigned area = 0;
-    bool echomail = false;      // it has an AREA: tag (area 0: no area was left for it)
-    bool new_area = false;      // its tag made the area
     unsigned number = 0;        // in the mailbag
-    std::size_t entry = 0;      // converted: where its entry begins in `mailbag`
   };
   fido::packet_header packet;  // the packet of every message here
   std::vector<char> input;     // room the packet's bytes lie in
   std::vector<message> messages;
 
   // Converted: entries as they follow each other in the mailbag, one
-  // index record per message (its entry's offset left to the writer), the
-  // other files' lines with their line ends.
+  // index record per message (its entry's offset counted from the start
+  // of `mailbag`, for the writer to move on), the other files' lines with
+  // their line ends; how many messages are to the user.
   std::string mailbag, index, summary, echo, node;
+  unsigned to_user = 0;
 
   // For the conversion: reused from message to message.
   std::string body, line, from, scratch;

@@ -8,17 +8,19 @@
 namespace dov::pkt2kyr {
 
 packet_feed::packet_feed(std::vector<std::string> paths, std::size_t header_size, std::size_t piece_size,
-                         area_map areas)
+                         area_map areas, unsigned numbered)
     : paths_(std::move(paths)),
       header_size_(header_size),
       piece_size_(piece_size),
       areas_(std::move(areas)),
+      numbered_(numbered),
       pieces_([this](packet_piece& p) { return fill(p); }) {}
 
 bool packet_feed::fill(packet_piece& p) {
   p.length = 0;
   p.messages.clear();
   p.areas_made.clear();
+  p.unplaced = 0;
   p.end = piece_end::more;
   p.cut_head_whole = p.grown = false;
   p.open_error = p.read_error = 0;
@@ -105,10 +107,12 @@ fido::scan_result packet_feed::take_messages(packet_piece& p, std::size_t& at) {
     if (r.status != fido::scan_status::message) return r;
     message_batch::message& out = p.messages.emplace_back();
     out.packed = m;
+    out.number = ++numbered_;
     if (const std::string_view tag = echo_tag(m.text, tag_scratch_); !tag.empty()) {
-      out.echomail = true;
-      out.area = areas_.area_of(tag, out.new_area);
-      if (out.new_area) p.areas_made.push_back(areas_.tag(out.area));
+      bool made = false;
+      out.area = areas_.area_of(tag, made);
+      if (made) p.areas_made.push_back({p.messages.size() - 1, out.area, areas_.tag(out.area)});
+      if (out.area == 0) ++p.unplaced;
     }
     at += r.size;
   }

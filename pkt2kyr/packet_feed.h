@@ -4,10 +4,10 @@
 // calling thread converts what came before. A message larger than a piece
 // gets a piece of its own, read on until it is whole.
 //
-// The helper also finds each echomail message's area, in the order of
-// first appearance that the calling thread would follow, on its own copy
-// of the areas: the calling thread is left only what depends on the
-// message limit. A packet that cannot be opened or read, or whose bytes
+// The helper also numbers the messages and finds each echomail message's
+// area, in the order of first appearance that the calling thread would
+// follow, on its own copy of the areas: the calling thread is left only
+// what depends on the message limit, a piece at a time. A packet that cannot be opened or read, or whose bytes
 // are damaged, is the caller's to report, at its place in the order.
 #pragma once
 
@@ -37,12 +37,17 @@ struct packet_piece {
   std::vector<char> room;  // the bytes, `length` of them from the start
   std::size_t length = 0;
   // The whole messages, viewing `room` (they keep viewing it when the room
-  // is swapped into another vector), with their areas; numbers are left
-  // to the caller.
+  // is swapped into another vector), numbered on from the last piece's,
+  // with their areas.
   std::vector<message_batch::message> messages;
-  // The tags (in upper case) of the messages whose tag made a new area,
-  // in their order.
-  std::vector<std::string> areas_made;
+  // The areas the messages' tags made, in their order.
+  struct area_made {
+    std::size_t message = 0;  // the message (in `messages`) whose tag made it
+    unsigned area = 0;
+    std::string tag;  // in upper case
+  };
+  std::vector<area_made> areas_made;
+  unsigned unplaced = 0;  // echomail messages left without an area (all 255 taken)
   piece_end end = piece_end::more;
   bool cut_head_whole = false;  // cut: the head of the message that was cut is whole
   bool grown = false;           // the piece holds one message larger than a piece
@@ -55,8 +60,10 @@ class packet_feed {
  public:
   // Reads the packets `paths` in that order: `header_size` bytes of each,
   // then pieces of about `piece_size`, up to each packet's end mark. The
-  // areas start as `areas` stand.
-  packet_feed(std::vector<std::string> paths, std::size_t header_size, std::size_t piece_size, area_map areas);
+  // areas start as `areas` stand; the first message is number
+  // `numbered + 1`.
+  packet_feed(std::vector<std::string> paths, std::size_t header_size, std::size_t piece_size, area_map areas,
+              unsigned numbered);
 
   // The next piece in order: a packet's header bytes (`messages` empty,
   // `end` more; fewer bytes than a header when the packet is shorter or
@@ -85,6 +92,7 @@ class packet_feed {
   const std::size_t header_size_, piece_size_;
   // The helper's own, from here on.
   area_map areas_;
+  unsigned numbered_;
   std::size_t packet_ = 0;                        // the helper's place in the packets
   std::unique_ptr<std::FILE, file_closer> file_;  // none: a header is next
   std::string carry_;                             // the start of a message the last piece did not hold whole

@@ -28,8 +28,9 @@ struct seen {
   int open_error = 0;
   std::size_t header_length = 0;
   std::vector<std::string> texts;
-  std::vector<unsigned> areas;
+  std::vector<unsigned> areas, numbers;
   std::vector<std::string> areas_made;
+  unsigned unplaced = 0;
   std::vector<bool> grown;  // per piece with messages
   piece_end end = piece_end::more;
   bool cut_head_whole = false;
@@ -50,7 +51,7 @@ class PacketFeed : public ::testing::Test {
   }
   // Every packet of `paths` through a feed with pieces of `piece` bytes.
   static std::vector<seen> read_all(const std::vector<std::string>& paths, std::size_t piece, area_map areas = {}) {
-    packet_feed feed(paths, header_size, piece, std::move(areas));
+    packet_feed feed(paths, header_size, piece, std::move(areas), 10);
     std::vector<seen> all;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       seen s;
@@ -63,8 +64,13 @@ class PacketFeed : public ::testing::Test {
           for (const message_batch::message& m : p.messages) {
             s.texts.emplace_back(m.packed.text);
             s.areas.push_back(m.area);
+            s.numbers.push_back(m.number);
           }
-          s.areas_made.insert(s.areas_made.end(), p.areas_made.begin(), p.areas_made.end());
+          for (const packet_piece::area_made& a : p.areas_made) {
+            EXPECT_EQ(p.messages[a.message].area, a.area);
+            s.areas_made.push_back(a.tag);
+          }
+          s.unplaced += p.unplaced;
           if (!p.messages.empty()) s.grown.push_back(p.grown);
           if (p.end != piece_end::more) {
             s.end = p.end;
@@ -96,6 +102,8 @@ TEST_F(PacketFeed, MessagesComeWholeWhateverThePieceSize) {
         << piece;
     EXPECT_EQ(all[0].areas, (std::vector<unsigned>{1, 0, 2, 1})) << piece;
     EXPECT_EQ(all[0].areas_made, (std::vector<std::string>{"ECHO.A", "ECHO.B"})) << piece;
+    EXPECT_EQ(all[0].numbers, (std::vector<unsigned>{11, 12, 13, 14})) << "numbered on from the given count";
+    EXPECT_EQ(all[1].numbers, (std::vector<unsigned>{15}));
     EXPECT_EQ(all[0].end, piece_end::end_mark);
     EXPECT_EQ(all[1].texts, (std::vector<std::string>{"AREA:ECHO.C\rthree"}));
     EXPECT_EQ(all[1].areas, (std::vector<unsigned>{5}));
