@@ -7,6 +7,7 @@
 // memory from one fill to the next.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <new>
 #include <utility>
 
+#include "common/spin_wait.h"
 #include "platform/quiet_thread.h"
 
 namespace dov {
@@ -33,6 +35,7 @@ class filled_ahead {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      stopping_flag_.store(true, std::memory_order_release);
     }
     changed_.notify_all();
     helper_.reset();  // joined
@@ -47,13 +50,22 @@ class filled_ahead {
       fill_or_fail(s);
       return take(s);
     }
-    std::unique_lock lock(mutex_);
     if (holding_) {
-      slots_[(taken_ - 1) % ring_size].ready = false;
-      changed_.notify_all();
+      bool wake = false;
+      {
+        std::lock_guard lock(mutex_);
+        slots_[(taken_ - 1) % ring_size].ready.store(false, std::memory_order_release);
+        wake = helper_sleeping_;
+      }
+      if (wake) changed_.notify_all();
     }
     slot& s = slots_[taken_ % ring_size];
-    changed_.wait(lock, [&s] { return s.ready; });
+    if (!spin_for([&s] { return s.ready.load(std::memory_order_acquire); }, hand_over_spin())) {
+      std::unique_lock lock(mutex_);
+      caller_sleeping_ = true;
+      changed_.wait(lock, [&s] { return s.ready.load(std::memory_order_relaxed); });
+      caller_sleeping_ = false;
+    }
     ++taken_;
     holding_ = true;
     return take(s);
@@ -62,25 +74,35 @@ class filled_ahead {
  private:
   struct slot {
     Item item;
-    bool ready = false;  // filled, not yet given back by the caller
+    // Filled, not yet given back by the caller; set under the mutex,
+    // looked at without it while spinning.
+    std::atomic<bool> ready{false};
     std::exception_ptr failure;
   };
 
   void work() {
     for (std::size_t n = 0;; ++n) {
       slot& s = slots_[n % ring_size];
-      {
+      if (!spin_for([&] { return !s.ready.load(std::memory_order_acquire) || stopping_flag_.load(std::memory_order_acquire); },
+                    hand_over_spin())) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || !s.ready; });
+        helper_sleeping_ = true;
+        changed_.wait(lock, [&] { return stopping_ || !s.ready.load(std::memory_order_relaxed); });
+        helper_sleeping_ = false;
+      }
+      {
+        std::lock_guard lock(mutex_);
         if (stopping_) return;
       }
       // The slot is the helper's alone until it is marked ready.
       const bool more = fill_or_fail(s);
+      bool wake = false;
       {
         std::lock_guard lock(mutex_);
-        s.ready = true;
+        s.ready.store(true, std::memory_order_release);
+        wake = caller_sleeping_;
       }
-      changed_.notify_all();
+      if (wake) changed_.notify_all();
       if (!more) return;
     }
   }
@@ -104,6 +126,8 @@ class filled_ahead {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
+  std::atomic<bool> stopping_flag_{false};  // stopping_, for the spinning helper
+  bool helper_sleeping_ = false, caller_sleeping_ = false;
   std::unique_ptr<platform::quiet_thread> helper_;  // none: next() fills
 };
 
