@@ -12,7 +12,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -23,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/spin_wait.h"
 #include "platform/quiet_thread.h"
 
 namespace dov {
@@ -59,7 +57,6 @@ class batch_pipeline {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      stopping_flag_.store(true, std::memory_order_release);
     }
     work_ready_.notify_all();
     workers_.clear();  // each joined
@@ -80,16 +77,12 @@ class batch_pipeline {
       take_oldest_converted();
       return;
     }
-    bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      s.converted.store(false, std::memory_order_relaxed);
+      s.converted = false;
       queue_.push_back(&s);
-      queued_.store(queue_.size(), std::memory_order_release);
-      // A helper that is looking for work takes it without being woken.
-      wake = sleeping_helpers_ > 0 && queue_.size() > looking_helpers_.load(std::memory_order_acquire);
     }
-    if (wake) work_ready_.notify_one();
+    work_ready_.notify_one();
   }
   // Takes every batch still in work, in order.
   void finish() {
@@ -99,26 +92,19 @@ class batch_pipeline {
  private:
   struct slot {
     Batch batch;
-    std::atomic<bool> converted{false};  // set under the mutex; looked at without it while spinning
+    bool converted = false;
     std::exception_ptr failure;
   };
 
   void work() {
     for (;;) {
       slot* s = nullptr;
-      ++looking_helpers_;
-      spin_for([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_flag_.load(std::memory_order_acquire); },
-               hand_over_spin());
-      --looking_helpers_;
       {
         std::unique_lock lock(mutex_);
-        ++sleeping_helpers_;
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        --sleeping_helpers_;
         if (stopping_) return;
         s = queue_.front();
         queue_.pop_front();
-        queued_.store(queue_.size(), std::memory_order_release);
       }
       std::exception_ptr failure;
       try {
@@ -126,24 +112,20 @@ class batch_pipeline {
       } catch (...) {
         failure = std::current_exception();
       }
-      bool wake = false;
       {
         std::lock_guard lock(mutex_);
         s->failure = failure;
-        s->converted.store(true, std::memory_order_release);
-        wake = taker_sleeping_;
+        s->converted = true;
       }
-      if (wake) converted_.notify_all();
+      converted_.notify_all();
     }
   }
 
   void take_oldest() {
     slot& s = *slots_[oldest_];
-    if (!spin_for([&s] { return s.converted.load(std::memory_order_acquire); }, hand_over_spin())) {
+    {
       std::unique_lock lock(mutex_);
-      taker_sleeping_ = true;
-      converted_.wait(lock, [&s] { return s.converted.load(std::memory_order_relaxed); });
-      taker_sleeping_ = false;
+      converted_.wait(lock, [&s] { return s.converted; });
     }
     if (s.failure) std::rethrow_exception(std::exchange(s.failure, nullptr));
     take_oldest_converted();
@@ -163,13 +145,6 @@ class batch_pipeline {
   std::condition_variable work_ready_, converted_;
   std::deque<slot*> queue_;  // submitted, not yet picked up by a helper
   bool stopping_ = false;
-  // For handing over without waking: what the spinning threads look at,
-  // and who sleeps (under the mutex).
-  std::atomic<std::size_t> queued_{0};
-  std::atomic<bool> stopping_flag_{false};
-  std::atomic<std::size_t> looking_helpers_{0};
-  std::size_t sleeping_helpers_ = 0;
-  bool taker_sleeping_ = false;
   std::vector<std::unique_ptr<platform::quiet_thread>> workers_;
 };
 

@@ -7,7 +7,6 @@
 // memory from one fill to the next.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -17,7 +16,6 @@
 #include <new>
 #include <utility>
 
-#include "common/spin_wait.h"
 #include "platform/quiet_thread.h"
 
 namespace dov {
@@ -35,7 +33,6 @@ class filled_ahead {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      stopping_flag_.store(true, std::memory_order_release);
     }
     changed_.notify_all();
     helper_.reset();  // joined
@@ -50,22 +47,13 @@ class filled_ahead {
       fill_or_fail(s);
       return take(s);
     }
+    std::unique_lock lock(mutex_);
     if (holding_) {
-      bool wake = false;
-      {
-        std::lock_guard lock(mutex_);
-        slots_[(taken_ - 1) % ring_size].ready.store(false, std::memory_order_release);
-        wake = helper_sleeping_;
-      }
-      if (wake) changed_.notify_all();
+      slots_[(taken_ - 1) % ring_size].ready = false;
+      changed_.notify_all();
     }
     slot& s = slots_[taken_ % ring_size];
-    if (!spin_for([&s] { return s.ready.load(std::memory_order_acquire); }, hand_over_spin())) {
-      std::unique_lock lock(mutex_);
-      caller_sleeping_ = true;
-      changed_.wait(lock, [&s] { return s.ready.load(std::memory_order_relaxed); });
-      caller_sleeping_ = false;
-    }
+    changed_.wait(lock, [&s] { return s.ready; });
     ++taken_;
     holding_ = true;
     return take(s);
@@ -74,35 +62,25 @@ class filled_ahead {
  private:
   struct slot {
     Item item;
-    // Filled, not yet given back by the caller; set under the mutex,
-    // looked at without it while spinning.
-    std::atomic<bool> ready{false};
+    bool ready = false;  // filled, not yet given back by the caller
     std::exception_ptr failure;
   };
 
   void work() {
     for (std::size_t n = 0;; ++n) {
       slot& s = slots_[n % ring_size];
-      if (!spin_for([&] { return !s.ready.load(std::memory_order_acquire) || stopping_flag_.load(std::memory_order_acquire); },
-                    hand_over_spin())) {
-        std::unique_lock lock(mutex_);
-        helper_sleeping_ = true;
-        changed_.wait(lock, [&] { return stopping_ || !s.ready.load(std::memory_order_relaxed); });
-        helper_sleeping_ = false;
-      }
       {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || !s.ready; });
         if (stopping_) return;
       }
       // The slot is the helper's alone until it is marked ready.
       const bool more = fill_or_fail(s);
-      bool wake = false;
       {
         std::lock_guard lock(mutex_);
-        s.ready.store(true, std::memory_order_release);
-        wake = caller_sleeping_;
+        s.ready = true;
       }
-      if (wake) changed_.notify_all();
+      changed_.notify_all();
       if (!more) return;
     }
   }
@@ -126,8 +104,6 @@ class filled_ahead {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
-  std::atomic<bool> stopping_flag_{false};  // stopping_, for the spinning helper
-  bool helper_sleeping_ = false, caller_sleeping_ = false;
   std::unique_ptr<platform::quiet_thread> helper_;  // none: next() fills
 };
 
