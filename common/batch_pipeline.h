@@ -77,12 +77,17 @@ class batch_pipeline {
       take_oldest_converted();
       return;
     }
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       s.converted = false;
       queue_.push_back(&s);
+      // A helper at work takes the next batch once it is done: another is
+      // woken only when more batches wait than helpers are at work, as
+      // waking a sleeping thread costs this thread about what a batch does.
+      wake = queue_.size() > converting_;
     }
-    work_ready_.notify_one();
+    if (wake) work_ready_.notify_one();
   }
   // Takes every batch still in work, in order.
   void finish() {
@@ -105,6 +110,7 @@ class batch_pipeline {
         if (stopping_) return;
         s = queue_.front();
         queue_.pop_front();
+        ++converting_;
       }
       std::exception_ptr failure;
       try {
@@ -116,6 +122,7 @@ class batch_pipeline {
         std::lock_guard lock(mutex_);
         s->failure = failure;
         s->converted = true;
+        --converting_;
       }
       converted_.notify_all();
     }
@@ -145,6 +152,7 @@ class batch_pipeline {
   std::condition_variable work_ready_, converted_;
   std::deque<slot*> queue_;  // submitted, not yet picked up by a helper
   bool stopping_ = false;
+  std::size_t converting_ = 0;  // helpers at work on a batch
   std::vector<std::unique_ptr<platform::quiet_thread>> workers_;
 };
 
