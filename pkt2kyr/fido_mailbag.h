@@ -4,10 +4,10 @@
 // Access%c.Kyr and Bag_ID.Kyr, all through one unit of work.
 //
 // The packets are read ahead on a helper thread (packet_feed) in pieces
-// of whole messages with their areas, each piece becoming a batch without
-// a copy; the calling thread numbers the messages, applies the message
-// limit and reports damage in order, helper threads convert the batches,
-// and the calling thread writes each batch's bytes in order. Memory stays
+// of whole messages, numbered and with their areas, each piece becoming a
+// batch without a copy; the calling thread applies the message limit and
+// reports damage in order, helper threads convert the batches, and the
+// calling thread writes each batch's bytes in order. Memory stays
 // flat: a few batches of fixed size, and a message larger than a batch
 // held whole while it is converted.
 #pragma once
@@ -60,7 +60,7 @@ class fido_mailbag {
   static constexpr std::size_t batch_bytes = 1 << 18;
 
   void check_destination(const fido::packet_header& h, const std::string& path) const;
-  // Numbers for the batch's messages, which came with the piece `p`, and
+  // Counts the batch's messages, which came with the piece `p`, and makes
   // their new areas; false when the message limit stops the run in the
   // piece (the messages past it dropped, limit_packet_ set).
   bool take_messages(message_batch& b, const packet_piece& p, const std::string& path);

@@ -2,8 +2,8 @@
 // mailbag's entries, index records, summary, echo log and node file lines,
 // all as bytes. Converting a batch reads and writes no file and cannot end
 // the run, so batches are converted on helper threads. The packets' bytes
-// and messages come from the read-ahead (packet_feed); the calling thread
-// numbers the messages and writes the batches' bytes out in order.
+// and numbered messages come from the read-ahead (packet_feed); the
+// calling thread writes the batches' bytes out in order.
 #pragma once
 
 #include <cstdint>

@@ -211,6 +211,19 @@ TEST(Pkt2Kyr, TheLimitKeepsThePacketWhereItStopped) {
   EXPECT_EQ(read_text(d.mail + "/MAIL1IDX.KYR").size(), 24u);
 }
 
+// The areas are found ahead of the limit: one that only a message past it
+// would make is not made.
+TEST(Pkt2Kyr, AnAreaOnlyPastTheLimitIsNotMade) {
+  fido_dirs d;
+  write_text(d.in + "/1.PKT", packet({echo("KEPT.ECHO", "One"), echo("LATER.ECHO", "Two"), echo("KEPT.ECHO", "Three")}));
+  ASSERT_EQ(d.pkt2kyr("0", "1").status, 0);
+  EXPECT_EQ(read_text(d.mail + "/MAIL1IDX.KYR").size(), 12u);
+  const std::string areas = read_text(d.mail + "/AREAS1.KYR");
+  EXPECT_NE(areas.find("KEPT.ECHO"), std::string::npos) << areas;
+  EXPECT_EQ(areas.find("LATER.ECHO"), std::string::npos) << areas;
+  EXPECT_EQ(read_text(d.mail + "/FIDO1.KYR").find("LATER.ECHO"), std::string::npos);
+}
+
 TEST(Pkt2Kyr, AppendingGoesOnWithNumbersAndAreas) {
   fido_dirs d;
   write_text(d.mail + "/Config.Kyr", good_config + "Area FIXED.ONE The fixed one\r\n");
