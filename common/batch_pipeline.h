@@ -43,12 +43,16 @@ class batch_pipeline {
     const std::size_t slots = workers == 0 ? 1 : std::size_t{workers} + 1;
     for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<slot>());
     // As many helpers as the system gives; with none, the calling thread
-    // converts.
+    // converts. Room for them first: a helper started must never be left
+    // waiting by an exception.
+    workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
       auto t = platform::quiet_thread::start([this] { work(); });
       if (!t) break;
       workers_.push_back(std::move(t));
     }
+    // Slots for helpers the system did not give are given back.
+    slots_.resize(workers_.empty() ? 1 : workers_.size() + 1);
   }
   batch_pipeline(const batch_pipeline&) = delete;
   batch_pipeline& operator=(const batch_pipeline&) = delete;

@@ -39,8 +39,8 @@ class filled_ahead {
   }
 
   // The next item in order; the caller's until the next call. Not called
-  // again once an item was the last. std::bad_alloc when filling the item
-  // found no memory.
+  // again once an item was the last. What filling the item threw comes
+  // out here, at its place (std::bad_alloc when it found no memory).
   Item& next() {
     if (!helper_) {
       slot& s = slots_[0];
@@ -87,7 +87,7 @@ class filled_ahead {
   bool fill_or_fail(slot& s) {
     try {
       return fill_(s.item);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
       s.failure = std::current_exception();
       return false;
     }

@@ -28,6 +28,7 @@ std::unique_ptr<quiet_thread> quiet_thread::start(std::function<void()> body) {
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ::pthread_attr_destroy(&attr);
   if (made != 0) return nullptr;
+  t->started_ = true;
   return t;
 }
 
@@ -36,7 +37,11 @@ void* quiet_thread::run(void* self) {
   return nullptr;
 }
 
-quiet_thread::~quiet_thread() { ::pthread_join(id_, nullptr); }
+quiet_thread::~quiet_thread() {
+  // One that could not be made (its record given back by start()) has
+  // nothing to wait for.
+  if (started_) ::pthread_join(id_, nullptr);
+}
 
 unsigned usable_processors() {
   cpu_set_t set;

@@ -28,6 +28,7 @@ class quiet_thread {
 
   std::function<void()> body_;
   pthread_t id_{};
+  bool started_ = false;
 };
 
 // Processors this process may run on (its affinity), at least 1.
