@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dov {
 
@@ -59,6 +61,17 @@ std::string detail_with_hint(std::string_view path, std::string_view short_name,
 // lines on standard error (and on the terminal's normal screen) as
 // "System error: No space left on device"; the box is as above.
 [[noreturn]] void fatal_error(int code, std::string_view detail, int system_error);
+
+// Runs `work`: memory that cannot be had on the way (a low limit on it)
+// ends the run with error 4, never a crash.
+template <class Work>
+decltype(auto) ending_on_no_memory(Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (const std::bad_alloc&) {
+    fatal_error(error::no_memory, "");
+  }
+}
 
 // The three texts of the box for a code and detail ("" where a line stays
 // blank because it is too long or the code has none).

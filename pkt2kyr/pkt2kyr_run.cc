@@ -1,7 +1,6 @@
 #include "pkt2kyr/pkt2kyr_run.h"
 
 #include <cstdio>
-#include <new>
 
 #include "common/converter_args.h"
 #include "common/fatal_error.h"
@@ -88,17 +87,13 @@ run_counts convert_packets(run_settings& s, const std::vector<std::string>& pack
   progress::show_status("Converting packets to the mailbag...");
   files::unit_of_work work(journal_name);
   fido_mailbag bag(work, s);
-  // Memory that cannot be had (a low limit on it) ends the run with its
-  // error, never a crash.
-  try {
+  return ending_on_no_memory([&] {
     bag.open_files();
     bag.read_ahead(packets);
     for (const std::string& p : packets)
       if (!bag.convert_packet(p)) break;
     return bag.finish();
-  } catch (const std::bad_alloc&) {
-    fatal_error(error::no_memory, "");
-  }
+  });
 }
 
 void show_closing(const run_settings& s, const run_counts& c) {

@@ -336,13 +336,7 @@ void mailbag_writer::convert_messages() {
   block producer;
   if (messages.read_into(producer) != block_size) fatal_error(error::cannot_read, messages_path_, messages.error());
 
-  // Memory that cannot be had (a low limit on it) ends the run with its
-  // error, never a crash.
-  try {
-    convert_runs(messages);
-  } catch (const std::bad_alloc&) {
-    fatal_error(error::no_memory, "");
-  }
+  convert_runs(messages);
 }
 
 void mailbag_writer::convert_runs(messages_file& messages) {
