@@ -324,6 +324,15 @@ void unit_of_work::close_journal(bool remove) {
   signal_undo::drop(journal_slot_);
   journal_slot_ = -1;
   if (remove && !journal_.empty()) {
+    // The inputs' deletions reach the disk before the journal's does: a
+    // crash must not bring an input back with no journal left to delete
+    // it again (its mail would come twice).
+    std::vector<std::string> dirs;
+    for (const input_file& input : inputs_) {
+      const std::string dir = directory_part(input.path);
+      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+    }
+    for (const std::string& dir : dirs) sync_directory(dir);
     ::unlink(journal_.c_str());
     sync_directory(directory_part(journal_));
   }
