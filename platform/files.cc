@@ -308,7 +308,7 @@ std::string directory_part(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string name_part(std::string_view path) { return std::string(path.substr(directory_part(path).size())); }
+std::string name_part(std::string_view path) { return std::string(last_component(path)); }
 
 std::string absolute_path(const std::string& path) {
   return !path.empty() && path.front() == '/' ? path : current_directory() + "/" + path;
