@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The long kill loop, run by hand (the test command does not run it):
-# each converter is killed with SIGKILL as it enters one of its file
-# system calls (strace injects the signal at the n-th write, fdatasync,
-# rename, unlink, openat or ftruncate), then run once more as the user
+# each converter is killed with SIGKILL as its main thread enters one of
+# its file system calls (strace injects the signal at the n-th write,
+# fdatasync, rename, unlink, openat or ftruncate), then run once more as the user
 # would, and the directories it works in must hold the files of one clean
 # run. Prints trials and failures per program; status 1 when any trial
 # failed. A failed trial's directory is kept under build/kill-loop/.
