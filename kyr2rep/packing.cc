@@ -20,9 +20,7 @@ namespace dov::kyr2rep {
 
 namespace {
 
-
 bool packet_exists(const run_settings& s) { return files::is_ordinary_file(packet_path(s)); }
-
 
 // Writes `bytes` as the new file `path`; false when any step fails.
 bool write_new_file(const std::string& path, std::string_view bytes) {
@@ -62,7 +60,6 @@ void check_packet(const run_settings& s, const std::string& staging, const std::
   if (!back || *back != message_bytes)
     fatal_error(error::cannot_execute, "'" + row.pack_program + "' made a packet without " + message_name);
 }
-
 
 // Every file the deletion must spare: the message file when its name has the
 // reply texts' form (a board of one or two characters), and every "??.Msg"

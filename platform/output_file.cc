@@ -29,7 +29,6 @@ void ignore_file_size_signal() {
   (void)done;
 }
 
-
 // Asking the disk to start writing a range makes the file system place
 // its blocks there and then, which costs the writing thread as much as a
 // good part of the write. One quiet helper takes the requests instead: a

@@ -81,10 +81,9 @@ class unit_of_work {
   // journal_failed()), everything rolled back.
   const output_file* commit();
   // Every file abandoned (temporaries removed, extended files cut back,
-  // created files removed, will_be_made files removed) and the journal
-  // removed.
-  // Undoes the files; the journal goes too unless `keep_journal` (an undo
-  // that did not succeed is left for the next run to finish).
+  // created files removed, will_be_made files removed); the journal goes
+  // too unless `keep_journal` (an undo that did not succeed is left for
+  // the next run to finish).
   void rollback(bool keep_journal = false);
   bool committed() const { return committed_; }
 

@@ -276,7 +276,7 @@ void mailbag_writer::convert_batch(const entry_context& c, message_batch& b) {
     if (b.index.back().flags & mailbag::index_record_layout::to_user) ++b.to_you;
     b.decoder.start_message();
     bool zero_seen = false;
-    const std::size_t text_size = (blocks_of(header) - 1) * block_size;
+    const std::size_t text_size = (std::max<std::size_t>(h.block_count, 1) - 1) * block_size;
     if (text_size != 0) put_text(std::span(b.in.data() + start + block_size, text_size), zero_seen, b.decoder, store);
     end_entry(b.decoder, store, b.mailbag);
   }
@@ -310,7 +310,7 @@ void mailbag_writer::convert_large_message(message_splitter& splitter, std::span
   decoder_.start_message();
   bool zero_seen = false;
   // Its first bytes, then the runs that hold the rest.
-  std::size_t left = (blocks_of(header) - 1) * block_size;
+  std::size_t left = (std::max<std::size_t>(h.block_count, 1) - 1) * block_size;
   std::span<const std::uint8_t> text = first.subspan(block_size);
   for (;;) {
     if (!text.empty()) put_text(text, zero_seen, decoder_, store);

@@ -17,13 +17,11 @@ bool message_splitter::fill(message_run& r) {
   r.bytes.resize(run_capacity);
   r.starts.clear();
   r.after = message_run::then::more;
-  r.large_rest = false;
   r.error = 0;
   if (large_left_ != 0) {
     // More of a large message, as much as a run holds.
     const std::size_t wanted = std::min(large_left_, run_capacity);
     r.filled = read(r.bytes.data(), wanted);
-    r.large_rest = true;
     r.count = count_;
     large_left_ -= r.filled;
     if (r.filled < wanted) {

@@ -22,7 +22,7 @@ struct message_run {
     limit,    // a message over the limit: it and the rest stay in the packet
     damaged,  // a message whose blocks are not all there, or a failed read
     large,    // a message larger than a run: `bytes` from large_at hold its
-              // first bytes, the runs after it the rest (large_rest)
+              // first bytes, the runs after it the rest
   };
   std::vector<std::uint8_t> bytes;
   std::size_t filled = 0;
@@ -30,7 +30,6 @@ struct message_run {
   std::uint32_t count = 0;          // the entry count after the run's messages
   then after = then::more;
   std::size_t large_at = 0;
-  bool large_rest = false;  // the run holds only bytes of the large message before it
   int error = 0;            // then::damaged: the system's reason (0 when the file is short)
 };
 
@@ -44,7 +43,7 @@ class message_splitter {
   message_splitter(messages_file& file, std::uint32_t count, std::uint32_t most);
 
   // The next run, in order; it stays the caller's until the next call
-  // (its buffer may be swapped for another of the same size meanwhile).
+  // (its buffer may be swapped for another meanwhile).
   // std::bad_alloc when the run found no memory.
   message_run& next() { return runs_.next(); }
 

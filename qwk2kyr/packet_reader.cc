@@ -173,7 +173,6 @@ bool messages_file::open(const std::string& path) {
   close();
   f_ = files::open_read(path);
   error_ = f_ ? 0 : errno;
-  buffer_.resize(buffer_size);
   pos_ = end_ = 0;
   return f_ != nullptr;
 }
@@ -187,6 +186,9 @@ bool messages_file::read_block(block& b) {
 
 std::span<const std::uint8_t> messages_file::read_blocks(std::size_t count) {
   if (!f_ || count == 0) return {};
+  // Only reads by blocks need a buffer: one of read_into() goes straight
+  // into the caller's room.
+  if (buffer_.empty()) buffer_.resize(buffer_size);
   if (end_ - pos_ < block_size) {
     // Keep the piece left over and fill the rest of the buffer.
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
@@ -207,7 +209,7 @@ std::span<const std::uint8_t> messages_file::read_blocks(std::size_t count) {
 std::size_t messages_file::read_into(std::span<std::uint8_t> to) {
   if (!f_ || to.empty()) return 0;
   const std::size_t buffered = std::min(end_ - pos_, to.size());
-  std::memcpy(to.data(), buffer_.data() + pos_, buffered);
+  if (buffered != 0) std::memcpy(to.data(), buffer_.data() + pos_, buffered);
   pos_ += buffered;
   std::size_t filled = buffered;
   while (filled < to.size()) {

@@ -39,7 +39,6 @@ constexpr progress::banner_lines banner = {
      progress::trademark_notice,
      " The reply packets themselves are kept as they are. "}};
 
-
 // The board a packet is for: its name without the extension.
 std::string board_of(const std::string& packet) {
   const std::string name = files::name_part(packet);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/qwk2kyr/qwk2kyr_run.h"
@@ -238,6 +239,8 @@ TEST(Qwk2KyrConversion, FixturePacketByteForByte) {
 TEST(Qwk2KyrConversion, OneProcessorOrManyTheSameBytes) {
   const std::string taskset = "/usr/bin/taskset";
   if (!file_exists(taskset)) GTEST_SKIP() << "no taskset";
+  // On one processor both runs take the same road: nothing to compare.
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor";
   qwk_packet p;
   p.control.conferences = {{0, "Main Board"}, {1, "General"}, {7, "Seven"}};
   std::uint32_t seed = 12345;
