@@ -241,6 +241,33 @@ TEST(FidoRoad, ReplyToAnEchoGoesOutAsAPacket) {
   EXPECT_NE(packet.find("JD> How do points work?"), std::string::npos);
 }
 
+// P writes the read marks before the packer takes the mailbag: when they
+// cannot be written (here the index's temporary name is taken by a
+// directory), a notice says so and nothing is packed.
+TEST(FidoRoad, NoPackingWhenTheReadMarksCannotBeWritten) {
+  test::scratch_dir dir;
+  const std::string mail = fido_mail(dir);
+  ASSERT_FALSE(HasFailure());
+  fs::create_directory(mail + "/.MAIL1IDX.KYR.new");
+  const std::string index = test::read_text(mail + "/MAIL1IDX.KYR");
+  const std::string reply = "Enter Enter \"r\" Enter Enter Ctrl-End \"Kept.\" Esc \"y\"\nEsc Esc \"p\"\n";
+  // The script ends at the notice, then once more with the notice taken
+  // away (a packer run afterwards would leave its packet).
+  for (const std::string& then : {std::string(), std::string("Enter\n")}) {
+    const test::run_result r = run_kyr(dir.path(), mail, reply + then);
+    EXPECT_EQ(r.status, 124);
+    if (then.empty()) {
+      const auto image = read_video_file(dir / "screen.dov");
+      ASSERT_TRUE(image);
+      std::string text;
+      for (int row = 0; row < image->rows; ++row) text += test::screen_row(*image, row) + "\n";
+      EXPECT_NE(text.find("the read marks are not saved"), std::string::npos) << text;
+    }
+    for (const std::string& name : test::list_dir(mail)) EXPECT_FALSE(name.ends_with(".PKT")) << name;
+  }
+  EXPECT_EQ(test::read_text(mail + "/MAIL1IDX.KYR"), index);
+}
+
 // I takes no QWK packet into a mailbag of FidoNet mail: a notice, and the
 // packet and the mailbag stay as they are.
 TEST(FidoRoad, FetchingAQwkPacketIsRefused) {
