@@ -26,10 +26,7 @@ struct kwil_outcome {
 
   // The screen's rows as text, one after the other.
   std::string screen_text() const {
-    std::string out;
-    if (!screen) return out;
-    for (int r = 0; r < screen->rows; ++r) out += test::screen_row(*screen, r) + "\n";
-    return out;
+    return screen ? test::screen_text(*screen) : std::string();
   }
   bool shows(const std::string& text) const { return screen_text().find(text) != std::string::npos; }
 };

@@ -57,9 +57,7 @@ class reader_files : public ::testing::Test {
 
   std::string screen_text() {
     const auto image = read_video_file(dir_ / "screen.dov");
-    std::string text;
-    for (int r = 0; image && r < image->rows; ++r) text += test::screen_row(*image, r) + "\n";
-    return text;
+    return image ? test::screen_text(*image) : std::string();
   }
 
   test::scratch_dir dir_;

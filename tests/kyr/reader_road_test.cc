@@ -259,8 +259,7 @@ TEST(FidoRoad, NoPackingWhenTheReadMarksCannotBeWritten) {
     if (then.empty()) {
       const auto image = read_video_file(dir / "screen.dov");
       ASSERT_TRUE(image);
-      std::string text;
-      for (int row = 0; row < image->rows; ++row) text += test::screen_row(*image, row) + "\n";
+      const std::string text = test::screen_text(*image);
       EXPECT_NE(text.find("the read marks are not saved"), std::string::npos) << text;
     }
     for (const std::string& name : test::list_dir(mail)) EXPECT_FALSE(name.ends_with(".PKT")) << name;
@@ -280,8 +279,7 @@ TEST(FidoRoad, FetchingAQwkPacketIsRefused) {
   EXPECT_EQ(r.status, 124);  // the script ends at the notice
   const auto image = read_video_file(dir / "screen.dov");
   ASSERT_TRUE(image);
-  std::string text;
-  for (int row = 0; row < image->rows; ++row) text += test::screen_row(*image, row) + "\n";
+  const std::string text = test::screen_text(*image);
   EXPECT_NE(text.find("A FidoNet mailbag: its packets come in through Pkt2Kyr"), std::string::npos) << text;
   EXPECT_EQ(test::read_text(mail + "/OTHER.QWK"), "not a packet");
   EXPECT_EQ(test::read_text(mail + "/BAT1MAIL.KYR"), bag);

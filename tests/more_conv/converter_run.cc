@@ -14,8 +14,7 @@ screen_run run_on_screen(const std::string& program, const std::string& cwd, con
   o.env["DOV_VIDEO"] = video / "SCREEN.VID";
   o.env["DOV_ROWS"] = "25";
   screen_run r{run(bin(program), o), {}};
-  if (const auto screen = read_video_file(video / "SCREEN.VID"))
-    for (int row = 0; row < screen->rows; ++row) r.screen += screen_row(*screen, row) + "\n";
+  if (const auto screen = read_video_file(video / "SCREEN.VID")) r.screen = screen_text(*screen);
   return r;
 }
 

@@ -169,6 +169,12 @@ std::vector<std::string> list_dir(const std::string& path) {
 
 std::string screen_row(const video_image& image, int row) { return image.row_text(row); }
 
+std::string screen_text(const video_image& image) {
+  std::string text;
+  for (int row = 0; row < image.rows; ++row) text += screen_row(image, row) + "\n";
+  return text;
+}
+
 bool make_special(const std::string& path, special_kind kind) {
   switch (kind) {
     case special_kind::fifo:

@@ -72,5 +72,7 @@ const char* kind_name(special_kind kind);
 
 // Text of a screen row from a video file (characters only).
 std::string screen_row(const video_image& image, int row);
+// Every row's text, each ended by a line feed.
+std::string screen_text(const video_image& image);
 
 }  // namespace dov::test
