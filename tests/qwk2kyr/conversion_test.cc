@@ -364,6 +364,9 @@ TEST(Qwk2KyrConversion, AppendToAFidoNetMailbagIsCode19) {
   write_text(d.cwd / "MAIL1IDX.KYR", std::string(12, '\0'));
   const qwk_run r = run_qwk2kyr(d.cwd.path(), qwk_args("pk/MESSAGES.DAT", "1", "1"));
   EXPECT_EQ(r.result.status, 19) << r.result.err;
+  ASSERT_TRUE(r.has_screen);
+  const std::string shown = screen_text(r.screen);
+  EXPECT_NE(shown.find("(FidoNet mail: use another node)"), std::string::npos) << shown;
   EXPECT_EQ(read_text(d.cwd / "BAT1MAIL.KYR"), bag);
   EXPECT_EQ(read_text(d.cwd / "MAIL1IDX.KYR"), std::string(12, '\0'));
   EXPECT_EQ(list_dir(d.cwd.path()), (std::vector<std::string>{"BAT1MAIL.KYR", "MAIL1IDX.KYR", "pk"}));
