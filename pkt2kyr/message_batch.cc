@@ -84,6 +84,15 @@ void message_batch::clear() {
 void message_batch::release() { *this = message_batch{}; }
 
 void convert_batch(message_batch& b, const batch_settings& s) {
+  // Room for the output at once, from what a batch like this one makes:
+  // strings grown by doubling touch about twice the memory, and fresh
+  // memory is what costs most here. A batch kept for the next one has it.
+  const std::size_t n = b.messages.size();
+  b.mailbag.reserve(b.input.size() + n * 256);
+  b.index.reserve(n * mailbag::index_record_layout::size);
+  b.summary.reserve(n * 96);
+  b.node.reserve(n * 64);
+  if (s.echo_log) b.echo.reserve(n * 64);
   for (message_batch::message& m : b.messages) convert_message(b, m, s);
 }
 

@@ -29,10 +29,17 @@ bool packet_feed::fill(packet_piece& p) {
     start_packet(p);
     return packet_ < paths_.size();
   }
-  // Room left large by a message larger than a piece is given back.
+  // Room left large by a message larger than a piece is given back. Room
+  // is made a little larger than it must be, and at once to its size: the
+  // carry differs from piece to piece, and a vector grown a byte at a time
+  // doubles, touching twice the memory.
   const std::size_t usual = carry_.size() + piece_size_;
   if (p.room.size() > 2 * usual) std::vector<char>().swap(p.room);
-  if (p.room.size() < usual) p.room.resize(usual);
+  if (p.room.size() < usual) {
+    const std::size_t size = usual + piece_size_ / 8;
+    p.room.reserve(size);
+    p.room.resize(size);
+  }
   std::copy(carry_.begin(), carry_.end(), p.room.begin());
   p.length = carry_.size();
   carry_.clear();
