@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/fatal_error.h"
 #include "formats/user_record.h"
 #include "platform/file_bytes.h"
 #include "platform/files.h"
@@ -176,6 +177,10 @@ std::optional<bag_maker> maker_of_mailbag(const std::string& path) {
   if (head.status != files::read_status::ok) return std::nullopt;
   const auto h = parse_bag_header(head.bytes);
   return h ? std::optional<bag_maker>(h->maker) : std::nullopt;
+}
+
+void refuse_mailbag_made_by(const std::string& name, bag_maker maker, std::string_view hint) {
+  if (maker_of_mailbag(name) == maker) fatal_error(error::no_node_line, detail_with_hint(files::resolve(name), name, hint));
 }
 
 std::string_view damage_text(damage d) {

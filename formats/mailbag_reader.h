@@ -40,6 +40,10 @@ std::optional<bag_header> parse_bag_header(std::string_view bytes);
 // The maker of the mailbag file at `path` (found whatever its letter
 // case); empty when there is none or it names neither maker.
 std::optional<bag_maker> maker_of_mailbag(const std::string& path);
+// Fatal error 19 when the mailbag file `name` is one that `maker` made:
+// mail of the other network is not added to it (its replies would go out
+// the wrong way). `hint` follows the file's path in the box.
+void refuse_mailbag_made_by(const std::string& name, bag_maker maker, std::string_view hint);
 
 enum class damage {
   none,

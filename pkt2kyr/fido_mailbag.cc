@@ -78,11 +78,10 @@ void fido_mailbag::open_files() {
 
   const std::string index = name_of(mailbag::index_pattern, s_.node);
   if (s_.append && !files::is_ordinary_file(index)) s_.append = false;
-  // Its replies go out as a QWK reply packet: FidoNet entries among them
-  // would be answered to the wrong network.
-  const std::string bag = name_of(mailbag::mailbag_pattern, s_.node);
-  if (s_.append && formats::maker_of_mailbag(bag) == formats::bag_maker::qwk2kyr)
-    fatal_error(error::no_node_line, detail_with_hint(files::resolve(bag), bag, " (QWK mail: use another node)"));
+  // Its replies go out as a QWK reply packet.
+  if (s_.append)
+    formats::refuse_mailbag_made_by(name_of(mailbag::mailbag_pattern, s_.node), formats::bag_maker::qwk2kyr,
+                                    " (QWK mail: use another node)");
   new_mailbag_ = !s_.append;
   const auto open = [&](const std::string& name, files::name_case nc, bool extend) {
     return extend ? &extend_or_stop(work_, name, nc) : &replace_or_stop(work_, name, nc);
@@ -223,14 +222,9 @@ bool fido_mailbag::take_messages(message_batch& b, const packet_piece& p, const 
     // Made here too, in the same order: the read-ahead's areas are its own.
     if (a.message < taken) areas_.fix(a.area, a.tag, a.tag);
   }
-  if (taken == whole) {
-    counts_.unplaced += p.unplaced;
-  } else {
-    std::string scratch;
-    for (std::size_t i = 0; i < taken; ++i)
-      if (b.messages[i].area == 0 && !echo_tag(b.messages[i].packed.text, scratch).empty()) ++counts_.unplaced;
-    b.messages.resize(taken);
-  }
+  counts_.unplaced += static_cast<unsigned>(
+      std::count_if(p.unplaced.begin(), p.unplaced.end(), [taken](std::size_t m) { return m < taken; }));
+  b.messages.resize(taken);
   counts_.messages += static_cast<unsigned>(taken);
   // The limit counts a message once its head is whole, cut text or not.
   if (taken < whole || (p.end == piece_end::cut && p.cut_head_whole && counts_.messages + 1 > s_.message_limit)) {

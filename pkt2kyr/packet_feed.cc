@@ -20,7 +20,7 @@ bool packet_feed::fill(packet_piece& p) {
   p.length = 0;
   p.messages.clear();
   p.areas_made.clear();
-  p.unplaced = 0;
+  p.unplaced.clear();
   p.end = piece_end::more;
   p.cut_head_whole = p.grown = false;
   p.open_error = p.read_error = 0;
@@ -119,7 +119,7 @@ fido::scan_result packet_feed::take_messages(packet_piece& p, std::size_t& at) {
       bool made = false;
       out.area = areas_.area_of(tag, made);
       if (made) p.areas_made.push_back({p.messages.size() - 1, out.area, areas_.tag(out.area)});
-      if (out.area == 0) ++p.unplaced;
+      if (out.area == 0) p.unplaced.push_back(p.messages.size() - 1);
     }
     at += r.size;
   }

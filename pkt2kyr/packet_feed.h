@@ -7,8 +7,9 @@
 // The helper also numbers the messages and finds each echomail message's
 // area, in the order of first appearance that the calling thread would
 // follow, on its own copy of the areas: the calling thread is left only
-// what depends on the message limit, a piece at a time. A packet that cannot be opened or read, or whose bytes
-// are damaged, is the caller's to report, at its place in the order.
+// what depends on the message limit, a piece at a time. A packet that
+// cannot be opened or read, or whose bytes are damaged, is the caller's
+// to report, at its place in the order.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +48,9 @@ struct packet_piece {
     std::string tag;  // in upper case
   };
   std::vector<area_made> areas_made;
-  unsigned unplaced = 0;  // echomail messages left without an area (all 255 taken)
+  // The echomail messages (in `messages`) left without an area, all 255
+  // being taken, in order.
+  std::vector<std::size_t> unplaced;
   piece_end end = piece_end::more;
   bool cut_head_whole = false;  // cut: the head of the message that was cut is whole
   bool grown = false;           // the piece holds one message larger than a piece

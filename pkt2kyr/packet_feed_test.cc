@@ -30,7 +30,7 @@ struct seen {
   std::vector<std::string> texts;
   std::vector<unsigned> areas, numbers;
   std::vector<std::string> areas_made;
-  unsigned unplaced = 0;
+  std::vector<std::size_t> unplaced;  // echomail without an area, counted in the packet
   std::vector<bool> grown;  // per piece with messages
   piece_end end = piece_end::more;
   bool cut_head_whole = false;
@@ -70,7 +70,10 @@ class PacketFeed : public ::testing::Test {
             EXPECT_EQ(p.messages[a.message].area, a.area);
             s.areas_made.push_back(a.tag);
           }
-          s.unplaced += p.unplaced;
+          for (const std::size_t m : p.unplaced) {
+            EXPECT_EQ(p.messages[m].area, 0u);
+            s.unplaced.push_back(s.texts.size() - p.messages.size() + m);
+          }
           if (!p.messages.empty()) s.grown.push_back(p.grown);
           if (p.end != piece_end::more) {
             s.end = p.end;
@@ -111,6 +114,23 @@ TEST_F(PacketFeed, MessagesComeWholeWhateverThePieceSize) {
     // The large message has a piece of its own when pieces are small.
     const bool grown_seen = std::find(all[0].grown.begin(), all[0].grown.end(), true) != all[0].grown.end();
     EXPECT_EQ(grown_seen, piece < big.size()) << piece;
+  }
+}
+
+// Past the 255th tag echomail has no area; it is told apart from netmail,
+// which has none either.
+TEST_F(PacketFeed, TagsPastTheLastAreaAreUnplaced) {
+  std::string bytes(header_size, 'h');
+  for (int i = 0; i < 257; ++i) bytes += packed("ECHO." + std::to_string(i), "text");
+  bytes += packed("", "net") + packed("ECHO.3", "known") + end_mark;
+  const std::string path = write("tags", bytes);
+  for (const std::size_t piece : {std::size_t{100}, std::size_t{1} << 18}) {
+    const seen s = read_all({path}, piece)[0];
+    ASSERT_EQ(s.areas.size(), 259u) << piece;
+    EXPECT_EQ(s.areas[254], 255u) << piece;
+    EXPECT_EQ(s.areas[258], 4u) << piece;
+    EXPECT_EQ(s.areas_made.size(), 255u) << piece;
+    EXPECT_EQ(s.unplaced, (std::vector<std::size_t>{255, 256})) << piece;
   }
 }
 

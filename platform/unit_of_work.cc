@@ -112,6 +112,16 @@ void put_record(std::string& out, char kind, std::int64_t length, const std::str
   out += '\0';
 }
 
+// Syncs the directory of each path, each directory once.
+void sync_directories_of(const std::vector<std::string>& paths) {
+  std::vector<std::string> dirs;
+  for (const std::string& path : paths) {
+    const std::string dir = directory_part(path);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  for (const std::string& dir : dirs) sync_directory(dir);
+}
+
 bool remove_if_file(const std::string& path) { return !regular_file(path) || ::unlink(path.c_str()) == 0; }
 
 // A file the run made at a path it recorded first: an ordinary file, or a
@@ -327,12 +337,9 @@ void unit_of_work::close_journal(bool remove) {
     // The inputs' deletions reach the disk before the journal's does: a
     // crash must not bring an input back with no journal left to delete
     // it again (its mail would come twice).
-    std::vector<std::string> dirs;
-    for (const input_file& input : inputs_) {
-      const std::string dir = directory_part(input.path);
-      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
-    }
-    for (const std::string& dir : dirs) sync_directory(dir);
+    std::vector<std::string> inputs;
+    for (const input_file& input : inputs_) inputs.push_back(input.path);
+    sync_directories_of(inputs);
     ::unlink(journal_.c_str());
     sync_directory(directory_part(journal_));
   }
@@ -409,12 +416,9 @@ const output_file* unit_of_work::commit() {
   const output_file* failed = nullptr;
   for (auto& f : files_)
     if (!f->publish() && failed == nullptr) failed = f.get();
-  std::vector<std::string> dirs;
-  for (auto& f : files_) {
-    const std::string dir = directory_part(f->final_path());
-    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
-  }
-  for (const std::string& dir : dirs) sync_directory(dir);
+  std::vector<std::string> published;
+  for (auto& f : files_) published.push_back(f->final_path());
+  sync_directories_of(published);
   if (failed != nullptr) {
     if (!commit_point) {
       // No commit point: the set is undone, the files already in place

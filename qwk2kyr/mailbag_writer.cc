@@ -103,14 +103,6 @@ void mailbag_writer::copy_board_text(const std::string& file_name, std::string_v
   if (board_may_delete(file_name, control_.board_id)) packet_files_done_.push_back(path);
 }
 
-void mailbag_writer::refuse_fido_mailbag() const {
-  // Its replies go out as FidoNet packets: QWK entries among them would be
-  // answered to the wrong network.
-  if (formats::maker_of_mailbag(mailbag_name_) == formats::bag_maker::pkt2kyr)
-    fatal_error(error::no_node_line,
-                detail_with_hint(files::resolve(mailbag_name_), mailbag_name_, " (FidoNet mail: use another node)"));
-}
-
 void mailbag_writer::open_files() {
   constexpr files::name_case package = files::name_case::package;
   const auto open = [this](const std::string& name) -> files::output_file& {
@@ -123,7 +115,9 @@ void mailbag_writer::open_files() {
   } else {
     settings_.append = false;
   }
-  if (settings_.append) refuse_fido_mailbag();
+  // Its replies go out as FidoNet packets.
+  if (settings_.append)
+    formats::refuse_mailbag_made_by(mailbag_name_, formats::bag_maker::pkt2kyr, " (FidoNet mail: use another node)");
   index_.attach(open(index_name));
   // Records added after a cut one would be read out of step, and their
   // offsets with them.

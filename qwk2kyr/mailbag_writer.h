@@ -173,8 +173,6 @@ class mailbag_writer {
   // converted by others and written here in order.
   void convert_runs(messages_file& messages);
 
-  // Fatal error 19 when the mailbag appended to is one of FidoNet mail.
-  void refuse_fido_mailbag() const;
   void copy_board_text(const std::string& file_name, std::string_view status, buffered_output& to);
   void copy_ansi(std::FILE* in, buffered_output& to);
   void write_index(const mailbag::index_record& r);

@@ -211,6 +211,31 @@ TEST(Pkt2Kyr, TheLimitKeepsThePacketWhereItStopped) {
   EXPECT_EQ(read_text(d.mail + "/MAIL1IDX.KYR").size(), 24u);
 }
 
+// More tags than areas: the echomail of the tags past the 255th goes to
+// area 0, and the closing box counts it.
+TEST(Pkt2Kyr, TagsPastTheAreasAreCountedInTheClosingBox) {
+  fido_dirs d;
+  std::vector<std::string> messages;
+  for (int i = 0; i < 300; ++i) messages.push_back(echo("TAG." + std::to_string(i), std::to_string(i)));
+  write_text(d.in + "/1.PKT", packet(messages));
+  run_options o;
+  o.cwd = d.mail;
+  o.env["DOV_VIDEO"] = d.scratch / "screen.vid";
+  o.args = {d.in + "/*.Pkt", "1", "0", "0", "0", "7", "65535"};
+  const run_result r = run(bin("pkt2kyr"), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto screen = read_video_file(d.scratch / "screen.vid");
+  ASSERT_TRUE(screen);
+  EXPECT_NE(screen_text(*screen).find("300 messages, 0 to you, 45 without area"), std::string::npos)
+      << screen_text(*screen);
+  const std::string index = read_text(d.mail + "/MAIL1IDX.KYR");
+  ASSERT_EQ(index.size(), 300 * 12u);
+  const auto area_of = [&index](int record) { return little_endian::get16(index, record * 12 + 2); };
+  EXPECT_EQ(area_of(254), 255);
+  EXPECT_EQ(area_of(255), 0);
+  EXPECT_EQ(area_of(299), 0);
+}
+
 // The areas are found ahead of the limit: one that only a message past it
 // would make is not made.
 TEST(Pkt2Kyr, AnAreaOnlyPastTheLimitIsNotMade) {
